@@ -1,0 +1,109 @@
+#pragma once
+// Where the game keeps its files, how it writes them without ever leaving a torn file behind,
+// and the small persistent key-value settings store.
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace vm {
+
+// The three per-user folders. By default they follow the XDG base directory rules
+// ($XDG_DATA_HOME/vantry-mobbel, $XDG_CONFIG_HOME/vantry-mobbel, $XDG_CACHE_HOME/vantry-mobbel,
+// falling back to ~/.local/share, ~/.config and ~/.cache; a relative XDG value is ignored).
+// With an override (the --data-dir flag) all three live under that one folder as
+// DIR/data, DIR/config and DIR/cache. Every getter creates its folder when it is missing and
+// always returns an absolute path, so nothing depends on the working directory.
+class Paths {
+  public:
+    // nullopt returns to the XDG folders. A relative override is made absolute once, here.
+    // Also makes the shared settings store reload from the new config folder on next use.
+    static void Configure(std::optional<std::filesystem::path> dataDirOverride);
+
+    static std::filesystem::path DataDirectory();
+    static std::filesystem::path ConfigDirectory();
+    static std::filesystem::path CacheDirectory();
+};
+
+// Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the
+// new one, never a mix: a uniquely named temporary file in the same folder is written, flushed
+// to disk, renamed over the target, and the folder is flushed. On failure the temporary file is
+// removed, the old file is untouched, `error` says what failed (with the system's reason) and
+// the result is false.
+bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string& error);
+
+// The whole file, or nullopt with `error` set (a missing file is an error too; ask FileExists
+// first when absence is normal).
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string& error);
+
+// True for an existing regular file (a folder of that name is not a file).
+bool FileExists(const std::filesystem::path& path);
+
+// Moves a file that could not be decoded out of the way so a later write cannot destroy it:
+// `path` becomes `path.bad`, or `path.bad.1`, `path.bad.2`, ... when those exist already.
+// Returns the new name, or nullopt with `error` set when the file could not be moved.
+std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path,
+                                                   std::string& error);
+
+// Lets tests make WriteFileAtomic fail at a chosen stage. Stays in effect until set back to
+// None.
+enum class AtomicWriteFault {
+    None,
+    OnWrite,       // the write of the contents fails half way
+    BeforeRename,  // everything is written and flushed, then the rename fails
+};
+void SetAtomicWriteFaultForTesting(AtomicWriteFault fault);
+
+// The persistent key-value store for the player's settings, like the one phone engines offer.
+// Each key holds one value of one type: float, int or string. Types are kept apart: reading a
+// key with another type's getter returns the default, and setting a key with another type
+// replaces its value and type.
+//
+// Every change (Set*, DeleteKey) is written to disk at once, atomically, so the game only has to
+// set keys and a crash never loses a setting. The file is settings.json in the config folder:
+//   {"floats": {"MainCameraFOV": 24.0}, "ints": {"IsSoundMute": 0}, "strings": {...}}
+// A file that cannot be read or decoded is logged as an error naming it, kept aside (see
+// KeepFileAside) and the store starts empty; if it cannot even be moved aside, the store stays
+// empty and refuses to write so the old file survives for the player to rescue.
+class SettingsStore {
+  public:
+    // The game's store: settings.json in Paths::ConfigDirectory(), loaded on first use and
+    // reloaded after Paths::Configure.
+    static SettingsStore& Instance();
+
+    // A store backed by any file (tests, tools). Nothing is read until Load().
+    explicit SettingsStore(std::filesystem::path file);
+
+    // Replaces the contents with the file's. A missing file gives an empty store and true; an
+    // unreadable or corrupt file gives an empty store and false (see above).
+    bool Load();
+    // Writes the whole store now. False (and an error in the log) when the write failed.
+    bool Save();
+
+    float GetFloat(std::string_view key, float defaultValue = 0.0f) const;
+    int GetInt(std::string_view key, int defaultValue = 0) const;
+    std::string GetString(std::string_view key, std::string_view defaultValue = {}) const;
+    void SetFloat(std::string_view key, float value);
+    void SetInt(std::string_view key, int value);
+    void SetString(std::string_view key, std::string_view value);
+    bool HasKey(std::string_view key) const;
+    void DeleteKey(std::string_view key);
+    void DeleteAll();
+
+    const std::filesystem::path& File() const { return file_; }
+
+  private:
+    using Value = std::variant<float, int, std::string>;
+
+    void Put(std::string_view key, Value value);
+
+    std::filesystem::path file_;
+    std::map<std::string, Value, std::less<>> values_;
+    bool writable_ = true;
+};
+
+}  // namespace vm
