@@ -87,9 +87,9 @@ Base64Result Base64Decode(std::string_view text) {
     }
     if (body + pad < text.size()) {
         size_t at = body + pad;
-        return Fail("unexpected " + Describe(static_cast<unsigned char>(text[at])) +
-                        " in the Base64 text",
-                    at);
+        return Fail(
+            "unexpected " + Describe(static_cast<unsigned char>(text[at])) + " in the Base64 text",
+            at);
     }
     if (text.size() % 4 != 0) {
         return Fail("Base64 text of " + std::to_string(text.size()) +

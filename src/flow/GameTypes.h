@@ -3,7 +3,14 @@
 
 namespace vm {
 
-enum class GameState { Prepare = 0, Intro = 1, Playing = 2, Paused = 3, PreGameOver = 4, GameOver = 5 };
+enum class GameState {
+    Prepare = 0,
+    Intro = 1,
+    Playing = 2,
+    Paused = 3,
+    PreGameOver = 4,
+    GameOver = 5
+};
 
 // The side a lane's traffic comes from: FromRight travels toward +z, FromLeft toward -z.
 enum class MoveDirection { FromLeft = 0, FromRight = 1 };

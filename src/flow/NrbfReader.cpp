@@ -116,7 +116,7 @@ bool IsUtf8(std::string_view s) {
 }
 
 class Parser {
-public:
+  public:
     explicit Parser(std::span<const uint8_t> bytes) : data_(bytes) {}
 
     std::vector<std::string>* trace = nullptr;
@@ -165,7 +165,7 @@ public:
     }
     const ClassMeta& Meta(size_t index) const { return metas_[index]; }
 
-private:
+  private:
     std::span<const uint8_t> data_;
     size_t pos_ = 0;
     NrbfError error_;
@@ -175,9 +175,9 @@ private:
     std::vector<ClassMeta> metas_;
     std::unordered_map<int32_t, size_t> metaById_;  // class object id -> its metadata
     std::unordered_map<int32_t, size_t> libraries_;
-    std::vector<std::pair<int32_t, size_t>> libraryUses_;    // id, offset
-    std::vector<std::pair<int32_t, size_t>> references_;     // id, offset
-    std::string_view record_;                                // the record being read
+    std::vector<std::pair<int32_t, size_t>> libraryUses_;  // id, offset
+    std::vector<std::pair<int32_t, size_t>> references_;   // id, offset
+    std::string_view record_;                              // the record being read
 
     size_t Remaining() const { return data_.size() - pos_; }
 
@@ -259,8 +259,8 @@ private:
         }
         if (minBytes > 0 && static_cast<uint64_t>(v) * minBytes > Remaining()) {
             return Fail(std::string(what) + " " + std::to_string(v) + " needs at least " +
-                            std::to_string(static_cast<uint64_t>(v) * minBytes) +
-                            " bytes, only " + std::to_string(Remaining()) + " left",
+                            std::to_string(static_cast<uint64_t>(v) * minBytes) + " bytes, only " +
+                            std::to_string(Remaining()) + " left",
                         at);
         }
         return true;
@@ -363,9 +363,9 @@ private:
             return false;
         }
         if (major != 1 || minor != 0) {
-            return Fail("unsupported format version " + std::to_string(major) + "." +
-                            std::to_string(minor),
-                        pos_ - 8);
+            return Fail(
+                "unsupported format version " + std::to_string(major) + "." + std::to_string(minor),
+                pos_ - 8);
         }
         return true;
     }
@@ -396,8 +396,10 @@ private:
             case RecordType::BinaryArray:
             case RecordType::ArraySinglePrimitive:
             case RecordType::ArraySingleObject:
-            case RecordType::ArraySingleString: return true;
-            default: return false;
+            case RecordType::ArraySingleString:
+                return true;
+            default:
+                return false;
         }
     }
 
@@ -426,7 +428,8 @@ private:
             case RecordType::SystemClassWithMembers:
             case RecordType::ClassWithMembers:
             case RecordType::SystemClassWithMembersAndTypes:
-            case RecordType::ClassWithMembersAndTypes: return ReadClass(type, at, depth, id);
+            case RecordType::ClassWithMembersAndTypes:
+                return ReadClass(type, at, depth, id);
             case RecordType::BinaryObjectString: {
                 const size_t idAt = pos_;
                 if (!I32(id, "object id")) {
@@ -435,7 +438,8 @@ private:
                 Object* obj = NewObject(id, idAt, Object::Kind::String, type, at);
                 return obj != nullptr && String(obj->text, "string value");
             }
-            case RecordType::BinaryArray: return ReadBinaryArray(type, at, depth, id);
+            case RecordType::BinaryArray:
+                return ReadBinaryArray(type, at, depth, id);
             case RecordType::ArraySinglePrimitive: {
                 const size_t idAt = pos_;
                 int32_t length = 0;
@@ -461,7 +465,8 @@ private:
                 obj->length = length;
                 return ReadObjectElements(id, length, depth);
             }
-            default: return Unexpected(type, at, "is not an object");
+            default:
+                return Unexpected(type, at, "is not an object");
         }
     }
 
@@ -469,7 +474,8 @@ private:
         t.binary = binary;
         switch (binary) {
             case BinaryType::Primitive:
-            case BinaryType::PrimitiveArray: return PrimitiveTypeByte(t.primitive);
+            case BinaryType::PrimitiveArray:
+                return PrimitiveTypeByte(t.primitive);
             case BinaryType::SystemClass: {
                 std::string name;
                 return String(name, "class name");
@@ -487,7 +493,8 @@ private:
                 libraryUses_.emplace_back(library, libAt);
                 return true;
             }
-            default: return true;
+            default:
+                return true;
         }
     }
 
@@ -700,8 +707,7 @@ private:
             if (nulls > 0) {
                 if (nulls > length - index) {
                     return Fail("a run of " + std::to_string(nulls) + " nulls exceeds the " +
-                                    std::to_string(length - index) +
-                                    " elements left in the array",
+                                    std::to_string(length - index) + " elements left in the array",
                                 at, record);
                 }
                 index += nulls;
@@ -817,7 +823,7 @@ private:
 
 // Turns the parsed object graph into the record, checking every type on the way.
 class Builder {
-public:
+  public:
     explicit Builder(const Parser& parser) : p_(parser) {}
 
     const NrbfError& error() const { return error_; }
@@ -829,9 +835,9 @@ public:
                         p_.rootOffset(), "SerializedStreamHeader");
         }
         if (root->kind != Object::Kind::Class) {
-            return Fail("the root object is a " + std::string(root->record) +
-                            ", not the save record",
-                        root->offset, root->record);
+            return Fail(
+                "the root object is a " + std::string(root->record) + ", not the save record",
+                root->offset, root->record);
         }
         std::vector<const Value*> m;
         if (!Match(*root, nrbf::kGeneralGameDataMembers, "the root object", m)) {
@@ -862,7 +868,7 @@ public:
         return true;
     }
 
-private:
+  private:
     const Parser& p_;
     NrbfError error_;
     std::vector<int32_t> path_;  // objects being built, outermost first: a repeat is a cycle
@@ -905,7 +911,9 @@ private:
                    std::string_view expected) {
         std::string got;
         switch (v.kind) {
-            case Value::Kind::Null: got = "null"; break;
+            case Value::Kind::Null:
+                got = "null";
+                break;
             case Value::Kind::Primitive:
                 got = "a " + std::string(nrbf::PrimitiveTypeName(v.primitive));
                 break;
@@ -915,8 +923,8 @@ private:
                 break;
             }
         }
-        return Fail("member " + std::string(member) + " of " + ClassName(owner) + " holds " +
-                        got + " where " + std::string(expected) + " is expected",
+        return Fail("member " + std::string(member) + " of " + ClassName(owner) + " holds " + got +
+                        " where " + std::string(expected) + " is expected",
                     v.offset, owner.record);
     }
 
@@ -986,8 +994,7 @@ private:
         return true;
     }
 
-    bool Str(const Object& o, std::string_view m, const Value& v,
-             std::optional<std::string>& out) {
+    bool Str(const Object& o, std::string_view m, const Value& v, std::optional<std::string>& out) {
         const Object* s = nullptr;
         if (!Deref(o, m, v, s, "a string")) {
             return false;

@@ -20,8 +20,8 @@ constexpr std::string_view kStringListClass =
     "Culture=neutral, PublicKeyToken=b77a5c561934e089]]";
 
 std::string FeatureListClass() {
-    return "System.Collections.Generic.List`1[[" + std::string(kCharacterFeaturesClassName) +
-           ", " + std::string(kSaveLibraryName) + "]]";
+    return "System.Collections.Generic.List`1[[" + std::string(kCharacterFeaturesClassName) + ", " +
+           std::string(kSaveLibraryName) + "]]";
 }
 
 // A list grown one Add at a time: capacity 0, then 4, then doubling. Writing the same spare
@@ -34,7 +34,7 @@ int32_t ListCapacity(size_t count) {
 }
 
 class Out {
-public:
+  public:
     std::vector<uint8_t> bytes;
 
     void U8(uint8_t v) { bytes.push_back(v); }
@@ -79,7 +79,7 @@ public:
         }
     }
 
-private:
+  private:
     void Le(uint64_t v, int n) {
         for (int i = 0; i < n; ++i) {
             U8(static_cast<uint8_t>(v >> (8 * i)));
@@ -88,7 +88,7 @@ private:
 };
 
 class Writer {
-public:
+  public:
     explicit Writer(const GeneralGameData& d) : d_(d) {}
 
     std::vector<uint8_t> Write() {
@@ -106,19 +106,31 @@ public:
             Pending p = queue_.front();
             queue_.pop_front();
             switch (p.kind) {
-                case Pending::Kind::SeqNumbers: WriteSeqNumbers(p.id); break;
-                case Pending::Kind::StringList: WriteStringList(p.id); break;
-                case Pending::Kind::FeatureList: WriteFeatureList(p.id); break;
-                case Pending::Kind::StringItems: WriteStringItems(p.id); break;
-                case Pending::Kind::FeatureItems: WriteFeatureItems(p.id); break;
-                case Pending::Kind::Feature: WriteFeature(p.id, p.index); break;
+                case Pending::Kind::SeqNumbers:
+                    WriteSeqNumbers(p.id);
+                    break;
+                case Pending::Kind::StringList:
+                    WriteStringList(p.id);
+                    break;
+                case Pending::Kind::FeatureList:
+                    WriteFeatureList(p.id);
+                    break;
+                case Pending::Kind::StringItems:
+                    WriteStringItems(p.id);
+                    break;
+                case Pending::Kind::FeatureItems:
+                    WriteFeatureItems(p.id);
+                    break;
+                case Pending::Kind::Feature:
+                    WriteFeature(p.id, p.index);
+                    break;
             }
         }
         out_.Record(RecordType::MessageEnd);
         return std::move(out_.bytes);
     }
 
-private:
+  private:
     static constexpr int32_t kRootId = 1;
     static constexpr int32_t kLibraryId = 2;
 
@@ -168,11 +180,11 @@ private:
             out_.Str(n);
         }
         const BinaryType kinds[] = {
-            BinaryType::Primitive,   BinaryType::Primitive, BinaryType::Primitive,
+            BinaryType::Primitive,      BinaryType::Primitive,   BinaryType::Primitive,
             BinaryType::PrimitiveArray, BinaryType::SystemClass, BinaryType::SystemClass,
-            BinaryType::Primitive,   BinaryType::String,    BinaryType::Primitive,
-            BinaryType::Primitive,   BinaryType::Primitive, BinaryType::Primitive,
-            BinaryType::Primitive,   BinaryType::Primitive, BinaryType::Primitive,
+            BinaryType::Primitive,      BinaryType::String,      BinaryType::Primitive,
+            BinaryType::Primitive,      BinaryType::Primitive,   BinaryType::Primitive,
+            BinaryType::Primitive,      BinaryType::Primitive,   BinaryType::Primitive,
         };
         for (BinaryType k : kinds) {
             out_.Binary(k);

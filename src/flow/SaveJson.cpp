@@ -25,13 +25,22 @@ Json FloatJson(float f) {
     // The shortest decimal that reads back as this float; as a double it prints the same way.
     std::array<char, 32> buf{};
     auto res = std::to_chars(buf.data(), buf.data() + buf.size(), f);
-    return std::strtod(std::string(buf.data(), res.ptr).c_str(), nullptr);
+    const std::string_view text(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
+    // Whole numbers print without a fraction ("0", not "0.0"), as other tools print them.
+    int64_t whole = 0;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), whole);
+    if (ec == std::errc() && end == text.data() + text.size() && !(f == 0 && std::signbit(f))) {
+        return whole;
+    }
+    return std::strtod(std::string(text).c_str(), nullptr);
 }
 
-Json StringJson(const std::optional<std::string>& s) { return s ? Json(*s) : Json(nullptr); }
+Json StringJson(const std::optional<std::string>& s) {
+    return s ? Json(*s) : Json(nullptr);
+}
 
 class Reader {
-public:
+  public:
     std::string error;
 
     bool Float(const Json& j, std::string_view key, float& out) {
@@ -190,7 +199,7 @@ public:
                Integer(*m[14], k[14], d.CountPlayedGamesFromInstallGame);
     }
 
-private:
+  private:
     bool Fail(std::string_view key, const std::string& what) {
         error = std::string(key) + " " + what;
         return false;
