@@ -26,9 +26,15 @@ void Write(LogLevel level, std::string_view text) {
 
 }  // namespace
 
-void Log::Message(std::string_view text) { Write(LogLevel::Message, text); }
-void Log::Error(std::string_view text) { Write(LogLevel::Error, text); }
-const std::vector<LogLine>& Log::Lines() { return State().lines; }
+void Log::Message(std::string_view text) {
+    Write(LogLevel::Message, text);
+}
+void Log::Error(std::string_view text) {
+    Write(LogLevel::Error, text);
+}
+const std::vector<LogLine>& Log::Lines() {
+    return State().lines;
+}
 
 bool Log::Contains(std::string_view text) {
     for (const LogLine& line : State().lines) {
@@ -39,7 +45,11 @@ bool Log::Contains(std::string_view text) {
     return false;
 }
 
-void Log::Clear() { State().lines.clear(); }
-void Log::SetEcho(bool echo) { State().echo = echo; }
+void Log::Clear() {
+    State().lines.clear();
+}
+void Log::SetEcho(bool echo) {
+    State().echo = echo;
+}
 
 }  // namespace vm

@@ -5,9 +5,13 @@
 #include <optional>
 #include <string>
 
+#include "platform/reflect.h"
+
 namespace vm {
 
 struct CharacterFeaturesToPlay {
+    VM_RECORD(CharacterFeaturesToPlay)
+
     // Any string in the save file may be null, so the hero id may be missing.
     std::optional<std::string> CharacterID;
     int32_t GamesLeft = 0;

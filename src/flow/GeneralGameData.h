@@ -8,10 +8,13 @@
 #include <vector>
 
 #include "flow/CharacterFeaturesToPlay.h"
+#include "platform/reflect.h"
 
 namespace vm {
 
 struct GeneralGameData {
+    VM_RECORD(GeneralGameData)
+
     float TotalBestDistance = 0.0f;
     int32_t TotalScore = 0;
     int32_t TotalCoins = 0;

@@ -11,6 +11,8 @@
 
 namespace vm {
 
+VM_REFLECT(SaveDataSerial) {}
+
 std::string EncodeSaveFile(const GeneralGameData& data, bool base64) {
     const std::vector<uint8_t> bytes = WriteGeneralGameDataNrbf(data);
     if (base64) {

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "flow/GeneralGameData.h"
+#include "platform/scene.h"
 
 namespace vm {
 
@@ -29,7 +30,10 @@ struct SaveFileDecode {
 // record.
 SaveFileDecode DecodeSaveFile(std::string_view contents, bool base64);
 
-class SaveDataSerial {
+// The component on the game manager's object; it has no configured fields.
+class SaveDataSerial : public Behaviour {
+    VM_COMPONENT(SaveDataSerial, Behaviour)
+
   public:
     // Both forms write the Base64 file. True when the file now holds the record.
     bool SaveGeneralGameData(const GeneralGameData& data);

@@ -17,7 +17,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     static void Message(std::string_view text);
     static void Error(std::string_view text);
 

@@ -1,0 +1,586 @@
+#pragma once
+// Field and operation reflection. Every component and plain record declares its configured
+// fields and the operations scene controls may call in one table next to the class; the content
+// loader, the cloner, scenario scripts and the inspector all read that table.
+//
+//   In the header, inside the class:   VM_COMPONENT(GameManager, Behaviour)
+//   In the source:
+//     VM_REFLECT(GameManager) {
+//         b.Field("panelLoading", &Self::panelLoading);
+//         b.Operation("StartGame", &Self::StartGame);
+//         b.Property("GameState", &Self::GameState);
+//     }
+//
+// Plain records use VM_RECORD(Lane) inside the class and VM_REFLECT_RECORD(Lane) { ... } in the
+// source; enumerations use VM_ENUM(GameState, Prepare, Intro, ...) after their declaration.
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/math.h"
+
+namespace vm {
+
+using Json = nlohmann::ordered_json;
+
+class Object;
+class Component;
+class GameObject;
+struct TypeInfo;
+
+// Maps objects of a template hierarchy to their copies while instantiating.
+using RemapTable = std::unordered_map<const Object*, Object*>;
+
+// What a field needs while it is read from content or from a script: a way to turn a reference
+// path into an object, and a queue for references that can only be resolved once everything exists.
+class LoadContext {
+  public:
+    virtual ~LoadContext() = default;
+    // `wanted` is the component type the reference must name, or null for a GameObject.
+    virtual Object* ResolveReference(const std::string& path, const TypeInfo* wanted,
+                                     std::string& error) = 0;
+    // Runs `fixup` after the whole file has been read (or at once, where nothing is pending).
+    virtual void Defer(std::function<bool(std::string& error)> fixup) = 0;
+    // Path of an object as content writes it ("/Manager/Canvas", "#CarTaxi/Body", with ":Type").
+    static std::string PathOf(const Object* object);
+};
+
+// Per-type serialisation of a field value.
+template <class T, class Enable = void>
+struct FieldTraits {
+    static_assert(sizeof(T) == 0, "this field type has no FieldTraits");
+};
+
+template <class Owner>
+struct MemberInfo {
+    std::string name;
+    std::function<Json(const Owner&)> save;
+    std::function<bool(Owner&, const Json&, LoadContext&, std::string&)> load;
+    std::function<void(Owner&, const Owner&)> copy;
+    std::function<void(Owner&, const RemapTable&)> remap;
+};
+
+using FieldInfo = MemberInfo<Component>;
+
+struct PropertyInfo {
+    std::string name;
+    std::function<Json(const Component&)> get;
+    // Empty for read-only properties.
+    std::function<bool(Component&, const Json&, LoadContext&, std::string&)> set;
+};
+
+struct OperationInfo {
+    std::string name;
+    size_t arity = 0;
+    std::function<bool(Component&, const std::vector<Json>&, LoadContext&, Json& result,
+                       std::string& error)>
+        invoke;
+};
+
+struct TypeInfo {
+    std::string name;
+    const TypeInfo* base = nullptr;
+    std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+    std::function<bool(const Component&)> isInstance;
+    std::vector<FieldInfo> fields;
+    std::vector<PropertyInfo> properties;
+    std::vector<OperationInfo> operations;
+
+    // These search the base types too.
+    const FieldInfo* FindField(std::string_view name) const;
+    const PropertyInfo* FindProperty(std::string_view name) const;
+    const OperationInfo* FindOperation(std::string_view name) const;
+    bool IsA(const TypeInfo& other) const;
+    // Fields of the base types first, then this type's own.
+    void ForEachField(const std::function<void(const FieldInfo&)>& visit) const;
+};
+
+class TypeRegistry {
+  public:
+    static void Register(const TypeInfo& type);
+    static const TypeInfo* Find(std::string_view name);
+    static std::vector<const TypeInfo*> All();
+};
+
+// ---- records ------------------------------------------------------------------------------
+
+template <class R>
+struct RecordInfo {
+    std::string name;
+    std::vector<MemberInfo<R>> members;
+};
+
+template <class T>
+concept ReflectedRecord = requires {
+    T::StaticRecord();
+};
+
+template <class T>
+struct EnumInfo;  // specialised by VM_ENUM
+
+template <class T>
+concept ReflectedEnum = std::is_enum_v<T> && requires {
+    EnumInfo<T>::Names();
+};
+
+namespace detail {
+
+template <class Owner, class C, class T>
+MemberInfo<Owner> MakeMember(std::string name, T C::*member) {
+    MemberInfo<Owner> m;
+    m.name = std::move(name);
+    m.save = [member](const Owner& o) {
+        return FieldTraits<T>::Save(static_cast<const C&>(o).*member);
+    };
+    m.load = [member](Owner& o, const Json& j, LoadContext& ctx, std::string& err) {
+        return FieldTraits<T>::Load(static_cast<C&>(o).*member, j, ctx, err);
+    };
+    m.copy = [member](Owner& d, const Owner& s) {
+        static_cast<C&>(d).*member = static_cast<const C&>(s).*member;
+    };
+    m.remap = [member](Owner& o, const RemapTable& table) {
+        FieldTraits<T>::Remap(static_cast<C&>(o).*member, table);
+    };
+    return m;
+}
+
+template <class T>
+bool LoadArgument(T& out, const Json& j, LoadContext& ctx, std::string& err) {
+    return FieldTraits<T>::Load(out, j, ctx, err);
+}
+
+template <class C, class R, class... Args, size_t... I>
+bool CallWithJson(C& self, R (C::*method)(Args...), const std::vector<Json>& args, LoadContext& ctx,
+                  Json& result, std::string& err, std::index_sequence<I...>) {
+    std::tuple<std::decay_t<Args>...> values;
+    bool ok = true;
+    ((ok = ok && LoadArgument(std::get<I>(values), args[I], ctx, err)), ...);
+    if (!ok) {
+        return false;
+    }
+    if constexpr (std::is_void_v<R>) {
+        (self.*method)(std::get<I>(values)...);
+        result = nullptr;
+    } else {
+        result = FieldTraits<std::decay_t<R>>::Save((self.*method)(std::get<I>(values)...));
+    }
+    return true;
+}
+
+std::vector<std::string> SplitEnumNames(const char* list);
+
+}  // namespace detail
+
+template <class R>
+class RecordBuilder {
+  public:
+    explicit RecordBuilder(RecordInfo<R>& info) : info_(info) {}
+    template <class T>
+    RecordBuilder& Field(std::string name, T R::*member) {
+        info_.members.push_back(detail::MakeMember<R>(std::move(name), member));
+        return *this;
+    }
+
+  private:
+    RecordInfo<R>& info_;
+};
+
+// ---- components ---------------------------------------------------------------------------
+
+template <class C>
+class TypeBuilder {
+  public:
+    explicit TypeBuilder(TypeInfo& info) : info_(info) {}
+
+    template <class Owner, class T>
+    TypeBuilder& Field(std::string name, T Owner::*member) {
+        info_.fields.push_back(
+            detail::MakeMember<Component, C, T>(std::move(name), static_cast<T C::*>(member)));
+        return *this;
+    }
+
+    template <class Owner, class R, class... Args>
+    TypeBuilder& Operation(std::string name, R (Owner::*method)(Args...)) {
+        OperationInfo op;
+        op.name = std::move(name);
+        op.arity = sizeof...(Args);
+        op.invoke = [method](Component& c, const std::vector<Json>& args, LoadContext& ctx,
+                             Json& result, std::string& err) {
+            if (args.size() != sizeof...(Args)) {
+                err = "expects " + std::to_string(sizeof...(Args)) + " argument(s), got " +
+                      std::to_string(args.size());
+                return false;
+            }
+            return detail::CallWithJson<C>(static_cast<C&>(c),
+                                           static_cast<R (C::*)(Args...)>(method), args, ctx,
+                                           result, err, std::index_sequence_for<Args...>{});
+        };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
+    // A read-only value computed by a const member function.
+    template <class Owner, class R>
+    TypeBuilder& Property(std::string name, R (Owner::*getter)() const) {
+        PropertyInfo p;
+        p.name = std::move(name);
+        p.get = [getter](const Component& c) {
+            return FieldTraits<std::decay_t<R>>::Save((static_cast<const C&>(c).*getter)());
+        };
+        info_.properties.push_back(std::move(p));
+        return *this;
+    }
+
+    template <class Owner, class R, class V>
+    TypeBuilder& Property(std::string name, R (Owner::*getter)() const, void (Owner::*setter)(V)) {
+        Property(name, getter);
+        info_.properties.back().set = [setter](Component& c, const Json& j, LoadContext& ctx,
+                                               std::string& err) {
+            std::decay_t<V> value{};
+            if (!FieldTraits<std::decay_t<V>>::Load(value, j, ctx, err)) {
+                return false;
+            }
+            (static_cast<C&>(c).*setter)(value);
+            return true;
+        };
+        return *this;
+    }
+
+  private:
+    TypeInfo& info_;
+};
+
+// ---- field value traits -------------------------------------------------------------------
+
+namespace detail {
+bool TypeError(std::string& err, const char* expected, const Json& got);
+}  // namespace detail
+
+template <class T>
+struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {
+    static Json Save(const T& v) { return v; }
+    static bool Load(T& out, const Json& j, LoadContext&, std::string& err) {
+        if (!j.is_number()) {
+            return detail::TypeError(err, "a number", j);
+        }
+        if constexpr (std::is_integral_v<T>) {
+            if (!j.is_number_integer()) {
+                const double d = j.get<double>();
+                if (d != static_cast<double>(static_cast<int64_t>(d))) {
+                    return detail::TypeError(err, "an integer", j);
+                }
+                out = static_cast<T>(d);
+                return true;
+            }
+        }
+        out = j.get<T>();
+        return true;
+    }
+    static void Remap(T&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<bool> {
+    static Json Save(const bool& v) { return v; }
+    static bool Load(bool& out, const Json& j, LoadContext&, std::string& err) {
+        if (!j.is_boolean()) {
+            return detail::TypeError(err, "true or false", j);
+        }
+        out = j.get<bool>();
+        return true;
+    }
+    static void Remap(bool&, const RemapTable&) {}
+};
+
+template <>
+struct FieldTraits<std::string> {
+    static Json Save(const std::string& v) { return v; }
+    static bool Load(std::string& out, const Json& j, LoadContext&, std::string& err) {
+        if (!j.is_string()) {
+            return detail::TypeError(err, "a string", j);
+        }
+        out = j.get<std::string>();
+        return true;
+    }
+    static void Remap(std::string&, const RemapTable&) {}
+};
+
+namespace detail {
+template <int N, class V>
+Json SaveFloats(const V& v) {
+    Json a = Json::array();
+    for (int i = 0; i < N; ++i) {
+        a.push_back(v[i]);
+    }
+    return a;
+}
+template <int N, class V>
+bool LoadFloats(V& out, const Json& j, std::string& err) {
+    if (!j.is_array() || j.size() != N) {
+        return TypeError(err, N == 2 ? "[x, y]" : N == 3 ? "[x, y, z]" : "[x, y, z, w]", j);
+    }
+    for (int i = 0; i < N; ++i) {
+        if (!j[i].is_number()) {
+            return TypeError(err, "numbers", j);
+        }
+        out[i] = j[i].get<float>();
+    }
+    return true;
+}
+}  // namespace detail
+
+template <int N>
+struct FieldTraits<glm::vec<N, float, glm::defaultp>> {
+    using V = glm::vec<N, float, glm::defaultp>;
+    static Json Save(const V& v) { return detail::SaveFloats<N>(v); }
+    static bool Load(V& out, const Json& j, LoadContext&, std::string& err) {
+        return detail::LoadFloats<N>(out, j, err);
+    }
+    static void Remap(V&, const RemapTable&) {}
+};
+
+// Rotations are written as Euler angles in degrees.
+template <>
+struct FieldTraits<Quaternion> {
+    static Json Save(const Quaternion& q) { return detail::SaveFloats<3>(QuaternionToEuler(q)); }
+    static bool Load(Quaternion& out, const Json& j, LoadContext&, std::string& err) {
+        Vector3 e;
+        if (!detail::LoadFloats<3>(e, j, err)) {
+            return false;
+        }
+        out = EulerToQuaternion(e);
+        return true;
+    }
+    static void Remap(Quaternion&, const RemapTable&) {}
+};
+
+// Colours are [r, g, b] or [r, g, b, a] in 0..1, or "#rrggbb" / "#rrggbbaa".
+template <>
+struct FieldTraits<Color> {
+    static Json Save(const Color& c) { return Json::array({c.r, c.g, c.b, c.a}); }
+    static bool Load(Color& out, const Json& j, LoadContext&, std::string& err);
+    static void Remap(Color&, const RemapTable&) {}
+};
+
+template <class E>
+struct FieldTraits<E, std::enable_if_t<ReflectedEnum<E>>> {
+    static Json Save(const E& v) {
+        for (const auto& [name, value] : EnumInfo<E>::Names()) {
+            if (value == v) {
+                return name;
+            }
+        }
+        return static_cast<int64_t>(v);
+    }
+    static bool Load(E& out, const Json& j, LoadContext&, std::string& err) {
+        if (j.is_number_integer()) {
+            out = static_cast<E>(j.get<int64_t>());
+            return true;
+        }
+        if (j.is_string()) {
+            for (const auto& [name, value] : EnumInfo<E>::Names()) {
+                if (name == j.get<std::string>()) {
+                    out = value;
+                    return true;
+                }
+            }
+        }
+        std::string names;
+        for (const auto& [name, value] : EnumInfo<E>::Names()) {
+            names += (names.empty() ? "" : ", ") + name;
+        }
+        err = "expected one of " + names + ", got " + j.dump();
+        return false;
+    }
+    static void Remap(E&, const RemapTable&) {}
+};
+
+template <class T>
+struct FieldTraits<std::vector<T>> {
+    static Json Save(const std::vector<T>& v) {
+        Json a = Json::array();
+        for (const T& item : v) {
+            a.push_back(FieldTraits<T>::Save(item));
+        }
+        return a;
+    }
+    static bool Load(std::vector<T>& out, const Json& j, LoadContext& ctx, std::string& err) {
+        if (!j.is_array()) {
+            return detail::TypeError(err, "a list", j);
+        }
+        // Sized first so that deferred reference fixups keep pointing at live elements.
+        out.clear();
+        out.resize(j.size());
+        for (size_t i = 0; i < j.size(); ++i) {
+            if (!FieldTraits<T>::Load(out[i], j[i], ctx, err)) {
+                err = "[" + std::to_string(i) + "]: " + err;
+                return false;
+            }
+        }
+        return true;
+    }
+    static void Remap(std::vector<T>& v, const RemapTable& table) {
+        for (T& item : v) {
+            FieldTraits<T>::Remap(item, table);
+        }
+    }
+};
+
+template <class T>
+struct FieldTraits<std::optional<T>> {
+    static Json Save(const std::optional<T>& v) {
+        return v ? FieldTraits<T>::Save(*v) : Json(nullptr);
+    }
+    static bool Load(std::optional<T>& out, const Json& j, LoadContext& ctx, std::string& err) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        out.emplace();
+        return FieldTraits<T>::Load(*out, j, ctx, err);
+    }
+    static void Remap(std::optional<T>& v, const RemapTable& table) {
+        if (v) {
+            FieldTraits<T>::Remap(*v, table);
+        }
+    }
+};
+
+template <class R>
+struct FieldTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
+    static Json Save(const R& v) {
+        Json o = Json::object();
+        for (const auto& m : R::StaticRecord().members) {
+            o[m.name] = m.save(v);
+        }
+        return o;
+    }
+    static bool Load(R& out, const Json& j, LoadContext& ctx, std::string& err) {
+        if (!j.is_object()) {
+            return detail::TypeError(err, "an object", j);
+        }
+        const auto& members = R::StaticRecord().members;
+        for (const auto& [key, value] : j.items()) {
+            const MemberInfo<R>* found = nullptr;
+            for (const auto& m : members) {
+                if (m.name == key) {
+                    found = &m;
+                }
+            }
+            if (!found) {
+                err = "." + key + ": " + R::StaticRecord().name + " has no field " + key;
+                return false;
+            }
+            if (!found->load(out, value, ctx, err)) {
+                err = "." + key + ": " + err;
+                return false;
+            }
+        }
+        return true;
+    }
+    static void Remap(R& v, const RemapTable& table) {
+        for (const auto& m : R::StaticRecord().members) {
+            m.remap(v, table);
+        }
+    }
+};
+
+namespace detail {
+// One TypeInfo per component class, built on first use and registered by name.
+template <class C>
+const TypeInfo& BuildType(const char* name, void (*reflect)(TypeBuilder<C>&)) {
+    static TypeInfo info;
+    info.name = name;
+    if constexpr (!std::is_same_v<typename C::Base, C>) {
+        info.base = &C::Base::StaticType();
+    }
+    if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
+        info.create = [] { return std::unique_ptr<Component>(new C()); };
+    }
+    info.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
+    TypeBuilder<C> builder(info);
+    reflect(builder);
+    TypeRegistry::Register(info);
+    return info;
+}
+}  // namespace detail
+
+}  // namespace vm
+
+// Inside a component class: its type and its base's.
+#define VM_COMPONENT(Class, BaseClass)                \
+  public:                                             \
+    using Base = BaseClass;                           \
+    using Self = Class;                               \
+    static const ::vm::TypeInfo& StaticType();        \
+    const ::vm::TypeInfo& type() const override {     \
+        return StaticType();                          \
+    }                                                 \
+                                                      \
+  private:                                            \
+    static void Reflect(::vm::TypeBuilder<Class>& b); \
+                                                      \
+  public:
+
+// In the component's source: the table of fields, operations and properties.
+#define VM_REFLECT(Class)                                                         \
+    const ::vm::TypeInfo& Class::StaticType() {                                   \
+        static const ::vm::TypeInfo& info =                                       \
+            ::vm::detail::BuildType<Class>(#Class, &Class::Reflect);              \
+        return info;                                                              \
+    }                                                                             \
+    namespace {                                                                   \
+    [[maybe_unused]] const bool kRegistered##Class = (Class::StaticType(), true); \
+    }                                                                             \
+    void Class::Reflect([[maybe_unused]] ::vm::TypeBuilder<Class>& b)
+
+// Inside a plain record.
+#define VM_RECORD(Class)                                      \
+  public:                                                     \
+    using Self = Class;                                       \
+    static const ::vm::RecordInfo<Class>& StaticRecord();     \
+    static void ReflectRecord(::vm::RecordBuilder<Class>& b); \
+                                                              \
+  public:
+
+#define VM_REFLECT_RECORD(Class)                           \
+    const ::vm::RecordInfo<Class>& Class::StaticRecord() { \
+        static const ::vm::RecordInfo<Class> info = [] {   \
+            ::vm::RecordInfo<Class> r;                     \
+            r.name = #Class;                               \
+            ::vm::RecordBuilder<Class> b(r);               \
+            Class::ReflectRecord(b);                       \
+            return r;                                      \
+        }();                                               \
+        return info;                                       \
+    }                                                      \
+    void Class::ReflectRecord([[maybe_unused]] ::vm::RecordBuilder<Class>& b)
+
+// After an enumeration, in namespace vm: its enumerator names for content and scripts.
+#define VM_ENUM(Enum, ...)                                                      \
+    template <>                                                                 \
+    struct EnumInfo<Enum> {                                                     \
+        static const std::vector<std::pair<std::string, Enum>>& Names() {       \
+            static const auto names = [] {                                      \
+                using enum Enum;                                                \
+                const std::vector<Enum> values{__VA_ARGS__};                    \
+                const auto labels = ::vm::detail::SplitEnumNames(#__VA_ARGS__); \
+                std::vector<std::pair<std::string, Enum>> out;                  \
+                for (size_t i = 0; i < values.size(); ++i) {                    \
+                    out.emplace_back(labels[i], values[i]);                     \
+                }                                                               \
+                return out;                                                     \
+            }();                                                                \
+            return names;                                                       \
+        }                                                                       \
+    };

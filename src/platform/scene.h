@@ -1,0 +1,572 @@
+#pragma once
+// The scene model: objects with transforms, components and behaviours, generation-checked
+// handles, templates and instantiation, finding, events and the frame loop.
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/reflect.h"
+
+namespace vm {
+
+class GameObject;
+class Transform;
+class Scene;
+class Behaviour;
+class Routine;
+struct Collision;
+class Collider;
+
+// ---- objects and handles --------------------------------------------------------------------
+
+// Anything a handle can point at: game objects and components.
+class Object {
+  public:
+    Object();
+    virtual ~Object();
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    uint32_t handleIndex() const { return index_; }
+    uint32_t handleGeneration() const { return generation_; }
+    // False from the moment the object is destroyed, although its memory lives to the frame's end.
+    bool alive() const;
+
+    static Object* Resolve(uint32_t index, uint32_t generation);
+
+  protected:
+    // Every handle to this object reads as none from now on.
+    void InvalidateHandles();
+
+  private:
+    uint32_t index_;
+    uint32_t generation_;
+};
+
+// A generation-checked handle: reads as none once its target is destroyed.
+template <class T>
+class Ref {
+  public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* target) {  // NOLINT: implicit like a pointer
+        if (target && target->alive()) {
+            index_ = target->handleIndex();
+            generation_ = target->handleGeneration();
+        }
+    }
+    template <class U>
+    requires std::is_base_of_v<T, U> Ref(const Ref<U>& other) : Ref(other.get()) {}
+
+    T* get() const {
+        Object* o = Object::Resolve(index_, generation_);
+        return o ? static_cast<T*>(o) : nullptr;
+    }
+    T* operator->() const { return get(); }
+    T& operator*() const { return *get(); }
+    explicit operator bool() const { return get() != nullptr; }
+    bool operator==(const Ref& o) const { return get() == o.get(); }
+    bool operator==(const T* p) const { return get() == p; }
+    void reset() { index_ = kNone; }
+
+  private:
+    static constexpr uint32_t kNone = UINT32_MAX;
+    uint32_t index_ = kNone;
+    uint32_t generation_ = 0;
+};
+
+// ---- components -----------------------------------------------------------------------------
+
+class Component : public Object {
+  public:
+    static const TypeInfo& StaticType();
+    virtual const TypeInfo& type() const { return StaticType(); }
+
+    GameObject& gameObject() const { return *owner_; }
+    Transform& transform() const;
+    const std::string& name() const;
+    const std::string& tag() const;
+    bool CompareTag(std::string_view tag) const;
+
+    template <class T>
+    T* GetComponent() const;
+
+  protected:
+    friend class GameObject;
+    friend class Scene;
+    // Engine-level notifications used by behaviours; plain components ignore them.
+    virtual void HandleActivated() {}
+    virtual void HandleDeactivated() {}
+    virtual void HandleDestroyed() {}
+
+  private:
+    GameObject* owner_ = nullptr;
+};
+
+enum class Space { Self, World };
+
+class Transform final : public Component {
+    VM_COMPONENT(Transform, Component)
+  public:
+    Vector3 position() const;
+    void setPosition(const Vector3& p);
+    Quaternion rotation() const;
+    void setRotation(const Quaternion& q);
+    Vector3 eulerAngles() const { return QuaternionToEuler(rotation()); }
+    void setEulerAngles(const Vector3& e) { setRotation(EulerToQuaternion(e)); }
+
+    const Vector3& localPosition() const { return localPosition_; }
+    void setLocalPosition(const Vector3& p);
+    const Quaternion& localRotation() const { return localRotation_; }
+    void setLocalRotation(const Quaternion& q);
+    Vector3 localEulerAngles() const { return QuaternionToEuler(localRotation_); }
+    void setLocalEulerAngles(const Vector3& e) { setLocalRotation(EulerToQuaternion(e)); }
+    const Vector3& localScale() const { return localScale_; }
+    void setLocalScale(const Vector3& s);
+    Vector3 lossyScale() const;
+
+    Vector3 forward() const { return rotation() * Vector3(0, 0, 1); }
+    Vector3 right() const { return rotation() * Vector3(1, 0, 0); }
+    Vector3 up() const { return rotation() * Vector3(0, 1, 0); }
+
+    void Translate(const Vector3& delta, Space space = Space::Self);
+    void Rotate(const Vector3& eulerDegrees, Space space = Space::Self);
+    void Rotate(const Vector3& axis, float degrees, Space space = Space::Self);
+    // Turns forward toward a world point; a zero direction leaves the rotation unchanged.
+    void LookAt(const Vector3& worldPoint, const Vector3& worldUp = Vector3(0, 1, 0));
+
+    const Matrix4& localToWorldMatrix() const;
+    Vector3 TransformPoint(const Vector3& p) const;
+    Vector3 InverseTransformPoint(const Vector3& p) const;
+    Vector3 TransformDirection(const Vector3& d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(const Vector3& d) const;
+
+    Transform* parent() const { return parent_; }
+    // Keeps the world pose unless told otherwise.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
+    size_t childCount() const { return children_.size(); }
+    Transform* GetChild(size_t i) const { return i < children_.size() ? children_[i] : nullptr; }
+    const std::vector<Transform*>& children() const { return children_; }
+    size_t GetSiblingIndex() const;
+    // A direct child by name, or a path "a/b/c" below this transform.
+    Transform* Find(std::string_view path) const;
+    bool IsChildOf(const Transform* ancestor) const;
+
+  private:
+    friend class GameObject;
+    friend class Scene;
+    void MarkDirty() const;
+    void DetachFromParent();
+
+    Vector3 localPosition_{0, 0, 0};
+    Quaternion localRotation_{1, 0, 0, 0};
+    Vector3 localScale_{1, 1, 1};
+    Transform* parent_ = nullptr;
+    std::vector<Transform*> children_;
+    mutable Matrix4 world_{1.0f};
+    mutable bool dirty_ = true;
+};
+
+// Components with a life: the engine calls these hooks.
+class Behaviour : public Component {
+    VM_COMPONENT(Behaviour, Component)
+  public:
+    ~Behaviour() override;
+
+    bool enabled() const { return enabled_; }
+    void setEnabled(bool enabled);
+    bool isActiveAndEnabled() const { return enableCalled_; }
+
+    // Delayed calls on scaled game time; several may be pending; cancelled when destroyed.
+    template <class C>
+    void Invoke(void (C::*method)(), float seconds) {
+        ScheduleInvoke([method](Behaviour& self) { (static_cast<C&>(self).*method)(); }, seconds);
+    }
+    void CancelInvoke();
+    bool IsInvoking() const;
+
+    // Starts a routine at once (it runs to its first wait); it is stopped when this behaviour is
+    // disabled or destroyed.
+    void StartRoutine(Routine routine);
+    void StopAllRoutines();
+
+  protected:
+    virtual void Awake() {}
+    virtual void OnEnable() {}
+    virtual void OnDisable() {}
+    virtual void OnDestroy() {}
+    virtual void Start() {}
+    virtual void Update() {}
+    virtual void OnCollisionEnter(const Collision&) {}
+    virtual void OnTriggerEnter(Collider&) {}
+
+    void HandleActivated() override;
+    void HandleDeactivated() override;
+    void HandleDestroyed() override;
+
+  private:
+    friend class Scene;
+    friend class GameObject;
+    void ScheduleInvoke(std::function<void(Behaviour&)> call, float seconds);
+    void CallEnable();
+    void CallDisable();
+
+    bool enabled_ = true;
+    bool awoken_ = false;
+    bool enableCalled_ = false;
+    bool started_ = false;
+    bool startQueued_ = false;
+    size_t updateIndex_ = SIZE_MAX;
+};
+
+// ---- game objects ---------------------------------------------------------------------------
+
+class GameObject final : public Object {
+  public:
+    ~GameObject() override;
+
+    const std::string& name() const { return name_; }
+    void setName(std::string name) { name_ = std::move(name); }
+    const std::string& tag() const { return tag_; }
+    void setTag(std::string tag) { tag_ = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return tag_ == tag; }
+    int layer() const { return layer_; }
+    void setLayer(int layer) { layer_ = layer; }
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const { return activeInHierarchy_; }
+    void SetActive(bool active);
+
+    Transform& transform() const { return *transform_; }
+    // True for template hierarchies: never active, never found by scene searches.
+    bool isTemplate() const { return template_; }
+    Scene& scene() const { return *scene_; }
+
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    Component* AddComponent(const TypeInfo& type);
+    template <class T>
+    T* AddComponent() {
+        return static_cast<T*>(AddComponent(T::StaticType()));
+    }
+    Component* GetComponent(const TypeInfo& type) const;
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : components_) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) {
+                return t;
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out, bool includeInactive = false) const;
+    template <class T>
+    T* GetComponentInParent() const;
+
+    // Removes one component now (its hooks run, its handles read none).
+    void DestroyComponent(Component* component);
+
+    bool dontDestroyOnLoad = false;
+
+  private:
+    friend class Scene;
+    friend class Transform;
+    explicit GameObject(Scene& scene, std::string name, bool isTemplate);
+    void PropagateActive(bool parentActive);
+    template <class F>
+    void ForEachInHierarchy(bool includeInactive, F&& visit) const;
+
+    Scene* scene_;
+    std::string name_;
+    std::string tag_ = "Untagged";
+    int layer_ = 0;
+    bool activeSelf_ = true;
+    bool activeInHierarchy_ = false;
+    bool template_ = false;
+    bool destroyed_ = false;
+    Transform* transform_ = nullptr;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+template <class T>
+T* Component::GetComponent() const {
+    return owner_->GetComponent<T>();
+}
+
+template <class F>
+void GameObject::ForEachInHierarchy(bool includeInactive, F&& visit) const {
+    if (!includeInactive && !activeInHierarchy_ && !template_) {
+        return;
+    }
+    if (!includeInactive && template_ && !activeSelf_) {
+        return;
+    }
+    if (!visit(*this)) {
+        return;
+    }
+    for (Transform* child : transform_->children()) {
+        child->gameObject().ForEachInHierarchy(includeInactive, visit);
+    }
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    T* found = nullptr;
+    ForEachInHierarchy(includeInactive, [&](const GameObject& go) {
+        found = go.GetComponent<T>();
+        return found == nullptr;
+    });
+    return found;
+}
+
+template <class T>
+void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
+    ForEachInHierarchy(includeInactive, [&](const GameObject& go) {
+        for (const auto& c : go.components()) {
+            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) {
+                out.push_back(t);
+            }
+        }
+        return true;
+    });
+}
+
+template <class T>
+T* GameObject::GetComponentInParent() const {
+    for (Transform* t = transform_; t; t = t->parent()) {
+        if (T* c = t->gameObject().GetComponent<T>()) {
+            return c;
+        }
+    }
+    return nullptr;
+}
+
+// ---- events ---------------------------------------------------------------------------------
+
+// A multicast event: handlers run synchronously in subscription order. Handlers may subscribe
+// and unsubscribe while it is being raised: removed ones are skipped, added ones wait for the
+// next raise.
+template <class... Args>
+class Event {
+  public:
+    void Subscribe(const void* owner, std::function<void(Args...)> handler) {
+        entries_.push_back(std::make_shared<Entry>(Entry{owner, std::move(handler), false}));
+    }
+    void Unsubscribe(const void* owner) {
+        for (auto& e : entries_) {
+            if (e->owner == owner) {
+                e->removed = true;
+            }
+        }
+        if (raising_ == 0) {
+            Compact();
+        }
+    }
+    void Invoke(Args... args) {
+        ++raising_;
+        const size_t n = entries_.size();
+        for (size_t i = 0; i < n; ++i) {
+            std::shared_ptr<Entry> e = entries_[i];
+            if (!e->removed) {
+                e->handler(args...);
+            }
+        }
+        if (--raising_ == 0) {
+            Compact();
+        }
+    }
+    size_t subscriberCount() const {
+        size_t n = 0;
+        for (const auto& e : entries_) {
+            n += e->removed ? 0 : 1;
+        }
+        return n;
+    }
+    void Clear() {
+        for (auto& e : entries_) {
+            e->removed = true;
+        }
+        if (raising_ == 0) {
+            entries_.clear();
+        }
+    }
+
+  private:
+    struct Entry {
+        const void* owner;
+        std::function<void(Args...)> handler;
+        bool removed;
+    };
+    void Compact() {
+        std::erase_if(entries_, [](const auto& e) { return e->removed; });
+    }
+    std::vector<std::shared_ptr<Entry>> entries_;
+    int raising_ = 0;
+};
+
+// ---- the scene ------------------------------------------------------------------------------
+
+// Backends hook into the frame here (input, physics, animation, rendering).
+class EngineSystem {
+  public:
+    virtual ~EngineSystem() = default;
+    virtual void OnFrameStart() {}
+    virtual void OnFixedStep(float) {}
+    virtual void OnLateUpdate() {}
+    virtual void OnRender() {}
+    virtual void OnFrameEnd() {}
+};
+
+class Scene {
+  public:
+    Scene();
+    ~Scene();
+    Scene(const Scene&) = delete;
+    Scene& operator=(const Scene&) = delete;
+
+    // The one scene the game runs; set while a Scene exists.
+    static Scene& Current();
+    static bool HasCurrent();
+
+    // A new, empty, active object at the root.
+    GameObject& CreateObject(std::string name, Transform* parent = nullptr);
+    // A new template root (never active, not found by scene searches).
+    GameObject& CreateTemplate(std::string name);
+    GameObject* FindTemplate(std::string_view name) const;
+    const std::vector<GameObject*>& templates() const { return templateRoots_; }
+
+    // Copies a hierarchy with its configured field values; references inside it point into the
+    // copy, references outside it are kept.
+    GameObject& Instantiate(const GameObject& original, Transform* parent = nullptr);
+    GameObject& Instantiate(const GameObject& original, const Vector3& position,
+                            const Quaternion& rotation, Transform* parent = nullptr);
+
+    void Destroy(GameObject* object);
+    void Destroy(Component* component);
+    // After `seconds` of game time.
+    void Destroy(GameObject* object, float seconds);
+
+    // "/a/b/c" from the root, "#Template/a" inside a template.
+    GameObject* Find(std::string_view path) const;
+    const std::vector<GameObject*>& roots() const { return roots_; }
+
+    // Active objects only, in creation order.
+    template <class T>
+    T* FindObjectOfType() const {
+        for (GameObject* go : objects_) {
+            if (go && go->activeInHierarchy()) {
+                if (T* c = go->GetComponent<T>()) {
+                    return c;
+                }
+            }
+        }
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
+        std::vector<T*> out;
+        for (GameObject* go : objects_) {
+            if (go && (includeInactive || go->activeInHierarchy())) {
+                for (const auto& c : go->components()) {
+                    if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) {
+                        out.push_back(t);
+                    }
+                }
+            }
+        }
+        return out;
+    }
+    Component* FindObjectOfType(const TypeInfo& type, bool includeInactive = false) const;
+    std::vector<Component*> FindObjectsOfType(const TypeInfo& type,
+                                              bool includeInactive = false) const;
+    size_t CountActiveObjects() const;
+    size_t CountObjects() const;
+
+    // The frame: input, fixed steps, every-frame hooks, due delayed calls and routines, late
+    // systems, rendering, end-of-frame routines, deferred frees.
+    void RunFrame(float unscaledDeltaSeconds);
+
+    void AddSystem(EngineSystem* system);
+    void RemoveSystem(EngineSystem* system);
+
+    // Layers are named; content refers to them by name.
+    static int NameToLayer(std::string_view name);
+    static std::string LayerToName(int layer);
+    static void DefineLayer(int index, std::string name);
+
+    static constexpr float kFixedDeltaTime = 0.02f;
+    static constexpr int kMaxFixedStepsPerFrame = 4;
+
+  private:
+    friend class GameObject;
+    friend class Behaviour;
+    friend class Transform;
+    friend class RoutineScheduler;
+    struct Impl;
+
+    GameObject& NewObject(std::string name, bool isTemplate);
+    void RegisterUpdate(Behaviour* b);
+    void UnregisterUpdate(Behaviour* b);
+    void QueueStart(Behaviour* b);
+    void RunPendingStarts();
+    void DestroyHierarchy(GameObject* go);
+    void RemoveRoot(GameObject* go);
+
+    std::vector<GameObject*> objects_;  // every live non-template object, creation order (holes)
+    std::vector<GameObject*> roots_;
+    std::vector<GameObject*> templateRoots_;
+    std::vector<Behaviour*> updateList_;
+    std::vector<Behaviour*> pendingStarts_;
+    std::vector<EngineSystem*> systems_;
+    std::unique_ptr<Impl> impl_;
+};
+
+// ---- references as content fields -----------------------------------------------------------
+
+template <class T>
+struct FieldTraits<Ref<T>> {
+    static Json Save(const Ref<T>& r) {
+        return r ? Json(LoadContext::PathOf(r.get())) : Json(nullptr);
+    }
+    static bool Load(Ref<T>& out, const Json& j, LoadContext& ctx, std::string& err) {
+        if (j.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!j.is_string()) {
+            return detail::TypeError(err, "a reference path or null", j);
+        }
+        const std::string path = j.get<std::string>();
+        Ref<T>* target = &out;
+        ctx.Defer([target, path, &ctx](std::string& e) {
+            const TypeInfo* wanted = nullptr;
+            if constexpr (!std::is_same_v<T, GameObject>) {
+                wanted = &T::StaticType();
+            }
+            Object* o = ctx.ResolveReference(path, wanted, e);
+            if (!o) {
+                return false;
+            }
+            *target = Ref<T>(static_cast<T*>(o));
+            return true;
+        });
+        return true;
+    }
+    static void Remap(Ref<T>& r, const RemapTable& table) {
+        if (T* t = r.get()) {
+            if (auto it = table.find(t); it != table.end()) {
+                r = Ref<T>(static_cast<T*>(it->second));
+            }
+        }
+    }
+};
+
+}  // namespace vm
