@@ -296,6 +296,8 @@ class GameObject final : public Object {
     bool destroyed_ = false;
     Transform* transform_ = nullptr;
     std::vector<std::unique_ptr<Component>> components_;
+    size_t ownedIndex_ = SIZE_MAX;
+    size_t objectIndex_ = SIZE_MAX;
 };
 
 template <class T>
