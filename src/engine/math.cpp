@@ -68,6 +68,11 @@ float MoveTowards(float current, float target, float maxDelta) {
     return current + (target > current ? maxDelta : -maxDelta);
 }
 
+int RoundHalfToEven(float value) {
+    // The default floating-point environment rounds to nearest, ties to even.
+    return static_cast<int>(std::nearbyint(value));
+}
+
 float AngleBetween(const Vector3& a, const Vector3& b) {
     const float la = glm::length(a), lb = glm::length(b);
     if (la < 1e-12f || lb < 1e-12f) {

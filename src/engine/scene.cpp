@@ -526,6 +526,7 @@ struct Scene::Impl {
     bool compactUpdateList = false;
     bool compactObjects = false;
     double fixedAccumulator = 0;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems;
 };
 
 Behaviour::~Behaviour() = default;
@@ -751,6 +752,11 @@ Scene::~Scene() {
         DestroyHierarchy(templateRoots_.back());
     }
     impl_->scheduler.Clear();
+    // Owned systems go after the objects, which may still talk to them while they leave.
+    for (auto& s : impl_->ownedSystems) {
+        RemoveSystem(s.get());
+    }
+    impl_->ownedSystems.clear();
     impl_->graveyard.clear();
     impl_->deadComponents.clear();
     impl_->owned.clear();
@@ -769,8 +775,10 @@ bool Scene::HasCurrent() {
 GameObject& Scene::NewObject(std::string name, bool isTemplate) {
     auto go = std::unique_ptr<GameObject>(new GameObject(*this, std::move(name), isTemplate));
     GameObject& ref = *go;
+    ref.ownedIndex_ = impl_->owned.size();
     impl_->owned.push_back(std::move(go));
     if (!isTemplate) {
+        ref.objectIndex_ = objects_.size();
         objects_.push_back(&ref);
     }
     return ref;
@@ -905,19 +913,13 @@ void Scene::DestroyHierarchy(GameObject* go) {
     }
     go->InvalidateHandles();
     go->transform_->DetachFromParent();
-    if (!go->template_) {
-        auto it = std::find(objects_.begin(), objects_.end(), go);
-        if (it != objects_.end()) {
-            *it = nullptr;
-            impl_->compactObjects = true;
-        }
+    if (!go->template_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
+        objects_[go->objectIndex_] = nullptr;
     }
-    auto owned = std::find_if(impl_->owned.begin(), impl_->owned.end(),
-                              [go](const auto& p) { return p.get() == go; });
-    if (owned != impl_->owned.end()) {
-        impl_->graveyard.push_back(std::move(*owned));
-        *owned = nullptr;
+    if (go->ownedIndex_ < impl_->owned.size() && impl_->owned[go->ownedIndex_].get() == go) {
+        impl_->graveyard.push_back(std::move(impl_->owned[go->ownedIndex_]));
     }
+    impl_->compactObjects = true;
 }
 
 void Scene::Destroy(GameObject* go) {
@@ -928,7 +930,6 @@ void Scene::Destroy(GameObject* go) {
     go->destroyed_ = true;
     go->PropagateActive(false);
     DestroyHierarchy(go);
-    std::erase_if(impl_->owned, [](const auto& p) { return p == nullptr; });
 }
 
 void Scene::Destroy(GameObject* go, float seconds) {
@@ -1057,6 +1058,12 @@ void Scene::AddSystem(EngineSystem* system) {
 void Scene::RemoveSystem(EngineSystem* system) {
     std::erase(systems_, system);
 }
+EngineSystem& Scene::AdoptSystem(std::unique_ptr<EngineSystem> system) {
+    EngineSystem& ref = *system;
+    impl_->ownedSystems.push_back(std::move(system));
+    AddSystem(&ref);
+    return ref;
+}
 
 void Scene::RunFrame(float unscaledDelta) {
     Time::BeginFrame(unscaledDelta);
@@ -1123,6 +1130,13 @@ void Scene::RunFrame(float unscaledDelta) {
     }
     if (impl_->compactObjects) {
         std::erase(objects_, nullptr);
+        for (size_t i = 0; i < objects_.size(); ++i) {
+            objects_[i]->objectIndex_ = i;
+        }
+        std::erase(impl_->owned, nullptr);
+        for (size_t i = 0; i < impl_->owned.size(); ++i) {
+            impl_->owned[i]->ownedIndex_ = i;
+        }
         impl_->compactObjects = false;
     }
 }

@@ -34,7 +34,11 @@ std::string ErrnoText(int err) {
 }
 
 std::string Quoted(const fs::path& path) {
-    return "'" + path.string() + "'";
+    // Built by appending: g++ 12 warns falsely (-Wrestrict) on "'" + std::string&& at -O3.
+    std::string quoted = "'";
+    quoted += path.string();
+    quoted += '\'';
+    return quoted;
 }
 
 // XDG: an unset, empty or relative value means "use the default".

@@ -42,6 +42,8 @@ inline float Lerp(float a, float b, float t) {
     return a + (b - a) * Clamp01(t);
 }
 float MoveTowards(float current, float target, float maxDelta);
+// Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
+int RoundHalfToEven(float value);
 // Angle between two directions in degrees, 0 when either is zero.
 float AngleBetween(const Vector3& a, const Vector3& b);
 

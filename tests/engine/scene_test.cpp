@@ -187,6 +187,33 @@ TEST_F(SceneTest, DestroyedObjectsReadAsNoneAtOnceAndAreFreedAtFrameEnd) {
     EXPECT_EQ(Recorder::destructed, 1);
 }
 
+TEST_F(SceneTest, DestroyDuringUpdateStopsTheVictimThisFrame) {
+    GameObject& killer = scene.CreateObject("killer");
+    GameObject& victim = scene.CreateObject("victim");
+    victim.AddComponent<Recorder>();
+    auto* k = killer.AddComponent<Recorder>();
+    scene.RunFrame(kFrame);
+    Take();
+    k->onHook = [&](Recorder&, const char* what) {
+        if (std::string(what) == "Update") {
+            scene.Destroy(&victim);
+        }
+    };
+    scene.RunFrame(kFrame);
+    // The victim updates first (creation order) this frame, then never again.
+    EXPECT_EQ(Take(), (std::vector<std::string>{"victim.Update", "killer.Update",
+                                                "victim.OnDisable", "victim.OnDestroy"}));
+    k->onHook = nullptr;
+    scene.Destroy(&killer, 0.5f);
+    for (int i = 0; i < 29; ++i) {
+        scene.RunFrame(kFrame);
+    }
+    EXPECT_NE(scene.Find("/killer"), nullptr);
+    scene.RunFrame(kFrame);
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(scene.Find("/killer"), nullptr);
+}
+
 TEST_F(SceneTest, HandlesSurviveSlotReuse) {
     GameObject& a = scene.CreateObject("a");
     Ref<GameObject> old(&a);

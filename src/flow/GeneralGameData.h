@@ -1,0 +1,40 @@
+#pragma once
+// The player's whole progress: the record the save file holds. Members keep the order in which
+// the file records them.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "flow/CharacterFeaturesToPlay.h"
+#include "platform/reflect.h"
+
+namespace vm {
+
+struct GeneralGameData {
+    VM_RECORD(GeneralGameData)
+
+    float TotalBestDistance = 0.0f;
+    int32_t TotalScore = 0;
+    int32_t TotalCoins = 0;
+    // The older form of the unlocked list; null in every file written since the id list exists.
+    std::optional<std::vector<int32_t>> UnlockedCharactersSeqNumbers;
+    // Items are optional because a list entry in the file may be a null string.
+    std::vector<std::optional<std::string>> UnlockedCharactersID;
+    std::vector<CharacterFeaturesToPlay> CharacterFeaturesList;
+    int32_t SelectedCharacterSeqNumber = 0;
+    std::optional<std::string> SelectedCharacterID;
+    int32_t ScoreFromInstallGame = 0;
+    int32_t CoinsFromInstallGame = 0;
+    int32_t RewardCoinsFromInstallGame = 0;
+    int32_t DistanceFromInstallGame = 0;
+    float TimeInSecondsOnLevelFromInstallGame = 0.0f;
+    bool NotNeedTraining = false;
+    int32_t CountPlayedGamesFromInstallGame = 0;
+
+    // Member by member; floats compare by value, as the file stores them bit-exact anyway.
+    friend bool operator==(const GeneralGameData&, const GeneralGameData&) = default;
+};
+
+}  // namespace vm

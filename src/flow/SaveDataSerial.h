@@ -1,0 +1,59 @@
+#pragma once
+// Reads and writes the player's record in General.dat in the data directory: one line of Base64
+// over the record's MS-NRBF bytes (or the raw bytes, for the variant the game does not use).
+//
+// A save goes through a temporary file that is flushed and renamed over the old one, so a crash
+// or a full disk never leaves a torn save; a failed save logs an error and the caller keeps its
+// record, so the next save writes it whole. A file that exists but cannot be decoded is moved
+// aside to General.dat.bad before anything can overwrite it, the error is logged and the
+// caller's record stays as it was.
+
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include "flow/GeneralGameData.h"
+#include "platform/scene.h"
+
+namespace vm {
+
+// The file's contents for a record: Base64 text plus line terminator, or the raw bytes.
+std::string EncodeSaveFile(const GeneralGameData& data, bool base64);
+
+struct SaveFileDecode {
+    bool ok = false;
+    GeneralGameData record;
+    std::string error;  // one line: what is wrong and where
+};
+
+// Refuses anything but a whole, valid save; the error names the layer, the offset and the
+// record.
+SaveFileDecode DecodeSaveFile(std::string_view contents, bool base64);
+
+// The component on the game manager's object; it has no configured fields.
+class SaveDataSerial : public Behaviour {
+    VM_COMPONENT(SaveDataSerial, Behaviour)
+
+  public:
+    // Both forms write the Base64 file. True when the file now holds the record.
+    bool SaveGeneralGameData(const GeneralGameData& data);
+    bool SaveGeneralGameData64String(const GeneralGameData& data);
+    // Both forms read the Base64 file into `data`, which is replaced only by a whole, valid
+    // record. True when it was.
+    bool LoadGeneralGameData(GeneralGameData& data);
+    bool LoadGeneralGameData64String(GeneralGameData& data);
+
+    bool SaveGeneralGameDataNotCrypted(const GeneralGameData& data);
+    bool LoadGeneralGameDataNotCrypted(GeneralGameData& data);
+
+    static std::filesystem::path SaveFilePath();
+
+  private:
+    bool Save(const GeneralGameData& data, bool base64);
+    bool Load(GeneralGameData& data, bool base64);
+
+    // Cleared when an undecodable file could not be moved aside: writing then would destroy it.
+    bool mayWrite_ = true;
+};
+
+}  // namespace vm

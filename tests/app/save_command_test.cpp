@@ -1,0 +1,117 @@
+#include <gtest/gtest.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "../flow/save_fixtures.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using test::SaveFixtureNames;
+using test::SaveFixturePath;
+
+struct Outcome {
+    int status = -1;
+    std::string out;
+};
+
+// Runs the real executable with the shell, capturing standard output (stderr too when asked).
+Outcome Game(const std::string& args, bool withStderr = false) {
+    std::string command = std::string("'") + VM_GAME_BINARY + "' " + args;
+    command += withStderr ? " 2>&1" : " 2>/dev/null";
+    Outcome run;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return run;
+    }
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
+        run.out.append(buf, n);
+    }
+    const int raw = pclose(pipe);
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return run;
+}
+
+float AsFloat(const nlohmann::json& j) {
+    return static_cast<float>(j.get<double>());
+}
+
+class SaveCommandTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vm-savecmd-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir_); }
+    fs::path dir_;
+};
+
+TEST_F(SaveCommandTest, DumpPrintsEachFixtureAsItsJson) {
+    for (const std::string& name : SaveFixtureNames()) {
+        SCOPED_TRACE(name);
+        Outcome run = Game("save dump '" + SaveFixturePath(name, "dat") + "'");
+        ASSERT_EQ(run.status, 0);
+        ASSERT_FALSE(run.out.empty());
+        EXPECT_EQ(run.out.find('\n'), run.out.size() - 1);  // one line
+        const std::string expected = ReadText(SaveFixturePath(name, "json"));
+        auto a = nlohmann::ordered_json::parse(run.out);
+        auto b = nlohmann::ordered_json::parse(expected);
+        // Same keys in the same order; floats by value, everything else exactly.
+        for (const char* key : {"TotalBestDistance", "TimeInSecondsOnLevelFromInstallGame"}) {
+            EXPECT_EQ(AsFloat(a[key]), AsFloat(b[key])) << key;
+            a[key] = 0;
+            b[key] = 0;
+        }
+        EXPECT_EQ(a.dump(), b.dump());
+    }
+}
+
+TEST_F(SaveCommandTest, WriteThenDumpGivesTheSameJson) {
+    for (const std::string& name : SaveFixtureNames()) {
+        SCOPED_TRACE(name);
+        const std::string out = (dir_ / (name + ".dat")).string();
+        ASSERT_EQ(Game("save write '" + SaveFixturePath(name, "json") + "' '" + out + "'").status,
+                  0);
+        Outcome mine = Game("save dump '" + out + "'");
+        Outcome theirs = Game("save dump '" + SaveFixturePath(name, "dat") + "'");
+        ASSERT_EQ(mine.status, 0);
+        EXPECT_EQ(mine.out, theirs.out);
+    }
+}
+
+TEST_F(SaveCommandTest, BrokenFilesAndBadArgumentsGiveTheirStatus) {
+    const std::string bad = (dir_ / "bad.dat").string();
+    std::string text = ReadText(SaveFixturePath("typical", "dat"));
+    std::ofstream(bad) << text.substr(0, 1000) << "\n";
+    Outcome broken = Game("save dump '" + bad + "'", true);
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_EQ(broken.out.find('\n'), broken.out.size() - 1);
+    EXPECT_NE(broken.out.find("at byte offset"), std::string::npos) << broken.out;
+    EXPECT_NE(broken.out.find("record"), std::string::npos) << broken.out;
+
+    const std::string badJson = (dir_ / "bad.json").string();
+    std::ofstream(badJson) << "{\"TotalScore\": 1}";
+    Outcome json = Game("save write '" + badJson + "' '" + (dir_ / "x.dat").string() + "'", true);
+    EXPECT_EQ(json.status, 1);
+    EXPECT_FALSE(fs::exists(dir_ / "x.dat"));
+
+    EXPECT_EQ(Game("save").status, 2);
+    EXPECT_EQ(Game("save dump").status, 2);
+    EXPECT_EQ(Game("save frobnicate x").status, 2);
+    EXPECT_EQ(Game("save write only-one").status, 2);
+    EXPECT_EQ(Game("save dump '" + (dir_ / "missing.dat").string() + "'").status, 1);
+}
+
+}  // namespace
+}  // namespace vm

@@ -1,0 +1,216 @@
+#include "flow/SaveDataSerial.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "flow/Base64.h"
+#include "flow/NrbfWriter.h"
+#include "platform/log.h"
+#include "platform/storage.h"
+#include "save_fixtures.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+using test::ReadText;
+using test::SaveFixturePath;
+
+class SaveDataSerialTest : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vm-save-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        Paths::Configure(root_);
+        Log::Clear();
+    }
+    void TearDown() override {
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+        Paths::Configure(std::nullopt);
+        fs::remove_all(root_);
+    }
+
+    static void Put(const std::string& contents) {
+        std::ofstream out(SaveDataSerial::SaveFilePath(), std::ios::binary);
+        out << contents;
+    }
+
+    // A record unlike any fixture, standing for the scene's initial one.
+    static GeneralGameData Initial() {
+        GeneralGameData d;
+        d.TotalCoins = 5;
+        d.UnlockedCharactersID = {"ID_Grandma"};
+        d.SelectedCharacterID = "ID_Grandma";
+        return d;
+    }
+
+    static GeneralGameData Typical() {
+        SaveDataSerial serial;
+        GeneralGameData d;
+        Put(ReadText(SaveFixturePath("typical", "dat")));
+        EXPECT_TRUE(serial.LoadGeneralGameData(d));
+        return d;
+    }
+
+    fs::path root_;
+};
+
+TEST_F(SaveDataSerialTest, NoFileLogsAndKeepsTheRecordThenTheFirstSaveCreatesIt) {
+    SaveDataSerial serial;
+    GeneralGameData d = Initial();
+    EXPECT_FALSE(serial.LoadGeneralGameData(d));
+    EXPECT_EQ(d, Initial());
+    ASSERT_FALSE(Log::Lines().empty());
+    EXPECT_EQ(Log::Lines().back().level, LogLevel::Error);
+    EXPECT_EQ(Log::Lines().back().text, "There is no save data!");
+
+    d.CountPlayedGamesFromInstallGame = 1;
+    ASSERT_TRUE(serial.SaveGeneralGameData(d));
+    EXPECT_EQ(SaveDataSerial::SaveFilePath(), Paths::DataDirectory() / "General.dat");
+    GeneralGameData loaded;
+    ASSERT_TRUE(serial.LoadGeneralGameData(loaded));
+    EXPECT_EQ(loaded, d);
+    EXPECT_EQ(Log::Lines().back().text, "Game data loaded!");
+    EXPECT_EQ(Log::Lines().back().level, LogLevel::Message);
+}
+
+TEST_F(SaveDataSerialTest, WritesOneLineOfBase64) {
+    SaveDataSerial serial;
+    const GeneralGameData d = Typical();
+    ASSERT_TRUE(serial.SaveGeneralGameData64String(d));
+    const std::string text = ReadText(SaveDataSerial::SaveFilePath().string());
+    ASSERT_FALSE(text.empty());
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(text.find('\n'), text.size() - 1);
+    Base64Result b = Base64Decode(text);
+    ASSERT_TRUE(b.ok);
+    EXPECT_EQ(b.bytes, WriteGeneralGameDataNrbf(d));
+}
+
+TEST_F(SaveDataSerialTest, LineEndingMayBeMissingOrCrLf) {
+    std::string text = ReadText(SaveFixturePath("typical", "dat"));
+    text.pop_back();
+    const GeneralGameData expected = Typical();
+    for (const std::string& variant : {text, text + "\r\n"}) {
+        Put(variant);
+        SaveDataSerial serial;
+        GeneralGameData d;
+        ASSERT_TRUE(serial.LoadGeneralGameData(d));
+        EXPECT_EQ(d, expected);
+    }
+}
+
+TEST_F(SaveDataSerialTest, NotCryptedFormHoldsTheRawBytes) {
+    SaveDataSerial serial;
+    const GeneralGameData d = Typical();
+    ASSERT_TRUE(serial.SaveGeneralGameDataNotCrypted(d));
+    const std::string raw = ReadText(SaveDataSerial::SaveFilePath().string());
+    const std::vector<uint8_t> bytes = WriteGeneralGameDataNrbf(d);
+    EXPECT_EQ(raw, std::string(bytes.begin(), bytes.end()));
+    GeneralGameData loaded;
+    ASSERT_TRUE(serial.LoadGeneralGameDataNotCrypted(loaded));
+    EXPECT_EQ(loaded, d);
+    // The Base64 reader refuses the raw form rather than guessing.
+    GeneralGameData other = Initial();
+    EXPECT_FALSE(serial.LoadGeneralGameData(other));
+    EXPECT_EQ(other, Initial());
+}
+
+// Every undecodable file: the caller's record stays, an error is logged, and the file is kept
+// aside before any save can overwrite it.
+TEST_F(SaveDataSerialTest, UndecodableFileIsKeptAsideAndTheRecordKept) {
+    const std::string good = ReadText(SaveFixturePath("typical", "dat"));
+    std::vector<uint8_t> bytes = Base64Decode(good).bytes;
+    std::vector<uint8_t> wrongRoot = bytes;
+    wrongRoot[1] = 5;  // the root id names a string
+    std::vector<uint8_t> trailing = bytes;
+    trailing.push_back(0);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty file", ""},
+        {"bad Base64", "!!!!"},
+        {"Base64 of nothing useful", "AAAA\n"},
+        {"cut Base64", good.substr(0, 400)},
+        {"cut NRBF", Base64Encode(std::vector<uint8_t>(bytes.begin(), bytes.begin() + 700)) + "\n"},
+        {"wrong root", Base64Encode(wrongRoot) + "\n"},
+        {"bytes after the end", Base64Encode(trailing) + "\n"},
+        {"plain text", "{\"TotalScore\": 1}\n"},
+    };
+    for (const auto& [name, contents] : cases) {
+        SCOPED_TRACE(name);
+        fs::remove(SaveDataSerial::SaveFilePath().string() + ".bad");
+        Put(contents);
+        Log::Clear();
+        SaveDataSerial serial;
+        GeneralGameData d = Initial();
+        EXPECT_FALSE(serial.LoadGeneralGameData(d));
+        EXPECT_EQ(d, Initial());
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0].level, LogLevel::Error);
+        EXPECT_NE(Log::Lines()[0].text.find("cannot be decoded"), std::string::npos);
+        EXPECT_FALSE(Log::Contains("Game data loaded!"));
+        EXPECT_FALSE(fs::exists(SaveDataSerial::SaveFilePath()));
+        EXPECT_EQ(ReadText(SaveDataSerial::SaveFilePath().string() + ".bad"), contents);
+
+        // The next save writes a fresh file and leaves the kept one alone.
+        ASSERT_TRUE(serial.SaveGeneralGameData(d));
+        EXPECT_EQ(ReadText(SaveDataSerial::SaveFilePath().string() + ".bad"), contents);
+    }
+}
+
+TEST_F(SaveDataSerialTest, FailedSaveLeavesTheOldFileLoadable) {
+    SaveDataSerial serial;
+    const GeneralGameData old = Typical();
+    ASSERT_TRUE(serial.SaveGeneralGameData(old));
+    const std::string before = ReadText(SaveDataSerial::SaveFilePath().string());
+
+    GeneralGameData newer = old;
+    newer.CountPlayedGamesFromInstallGame += 1;
+    newer.UnlockedCharactersID.push_back("ID_New");
+    for (AtomicWriteFault fault : {AtomicWriteFault::OnWrite, AtomicWriteFault::BeforeRename}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        SetAtomicWriteFaultForTesting(fault);
+        Log::Clear();
+        EXPECT_FALSE(serial.SaveGeneralGameData(newer));
+        ASSERT_EQ(Log::Lines().size(), 1u);
+        EXPECT_EQ(Log::Lines()[0].level, LogLevel::Error);
+        SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+
+        EXPECT_EQ(ReadText(SaveDataSerial::SaveFilePath().string()), before);
+        GeneralGameData loaded;
+        ASSERT_TRUE(serial.LoadGeneralGameData(loaded));
+        EXPECT_EQ(loaded, old);
+        // Nothing but the save itself is left in the folder.
+        size_t files = 0;
+        for ([[maybe_unused]] const auto& e : fs::directory_iterator(Paths::DataDirectory())) {
+            ++files;
+        }
+        EXPECT_EQ(files, 1u);
+    }
+    // The caller still holds the newer record, and the next save writes it whole.
+    ASSERT_TRUE(serial.SaveGeneralGameData(newer));
+    GeneralGameData loaded;
+    ASSERT_TRUE(serial.LoadGeneralGameData(loaded));
+    EXPECT_EQ(loaded, newer);
+}
+
+TEST_F(SaveDataSerialTest, DecodeErrorsNameTheLayerAndTheOffset) {
+    SaveFileDecode b64 = DecodeSaveFile("Zm9v!", true);
+    ASSERT_FALSE(b64.ok);
+    EXPECT_NE(b64.error.find("Base64"), std::string::npos);
+    EXPECT_NE(b64.error.find("character 4"), std::string::npos);
+
+    std::vector<uint8_t> bytes = Base64Decode(ReadText(SaveFixturePath("typical", "dat"))).bytes;
+    bytes.resize(700);
+    SaveFileDecode nrbf = DecodeSaveFile(std::string(bytes.begin(), bytes.end()), false);
+    ASSERT_FALSE(nrbf.ok);
+    EXPECT_NE(nrbf.error.find("MS-NRBF"), std::string::npos);
+    EXPECT_NE(nrbf.error.find("at byte offset 603"), std::string::npos) << nrbf.error;
+    EXPECT_NE(nrbf.error.find("ClassWithMembersAndTypes"), std::string::npos) << nrbf.error;
+}
+
+}  // namespace
+}  // namespace vm
