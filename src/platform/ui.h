@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/canvas_group.h"
 #include "platform/math.h"
 #include "platform/reflect.h"
 #include "platform/rendering.h"
@@ -155,15 +156,6 @@ class Canvas final : public Behaviour {
     // The canvas rectangle in canvas units (origin at 0, 0).
     Rect rect() const;
     static float ScaleFor(const Vector2& pixels, const Vector2& reference, float match);
-};
-
-// Fades and locks a whole subtree.
-class CanvasGroup final : public Behaviour {
-    VM_COMPONENT(CanvasGroup, Behaviour)
-  public:
-    float alpha = 1;
-    bool interactable = true;
-    bool blocksRaycasts = true;
 };
 
 // ---- widgets --------------------------------------------------------------------------------

@@ -26,12 +26,6 @@ VM_REFLECT(Canvas) {
     b.Field("sortingOrder", &Self::sortingOrder);
 }
 
-VM_REFLECT(CanvasGroup) {
-    b.Field("alpha", &Self::alpha);
-    b.Field("interactable", &Self::interactable);
-    b.Field("blocksRaycasts", &Self::blocksRaycasts);
-}
-
 VM_REFLECT(Graphic) {
     b.Field("color", &Self::color);
     b.Field("raycastTarget", &Self::raycastTarget);
@@ -311,24 +305,16 @@ Rect ScreenBounds(const Frame& f) {
 }
 
 float GroupAlpha(const GameObject& go) {
-    float a = 1;
-    for (const Transform* t = &go.transform(); t; t = t->parent()) {
-        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>();
-            g && g->isActiveAndEnabled()) {
-            a *= Clamp01(g->alpha);
-        }
-        if (t->gameObject().GetComponent<Canvas>()) {
-            break;
-        }
-    }
-    return a;
+    return CanvasGroup::EffectiveAlpha(go);
 }
 
 bool GroupsAllow(const GameObject& go, bool CanvasGroup::*flag) {
     for (const Transform* t = &go.transform(); t; t = t->parent()) {
-        if (const CanvasGroup* g = t->gameObject().GetComponent<CanvasGroup>();
-            g && g->isActiveAndEnabled() && !(g->*flag)) {
-            return false;
+        for (const auto& c : t->gameObject().components()) {
+            if (const auto* g = dynamic_cast<const CanvasGroup*>(c.get());
+                g && g->alive() && !(g->*flag)) {
+                return false;
+            }
         }
     }
     return true;
