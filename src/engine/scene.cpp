@@ -526,6 +526,7 @@ struct Scene::Impl {
     bool compactUpdateList = false;
     bool compactObjects = false;
     double fixedAccumulator = 0;
+    std::vector<std::unique_ptr<EngineSystem>> ownedSystems;
 };
 
 Behaviour::~Behaviour() = default;
@@ -751,6 +752,11 @@ Scene::~Scene() {
         DestroyHierarchy(templateRoots_.back());
     }
     impl_->scheduler.Clear();
+    // Owned systems go after the objects, which may still talk to them while they leave.
+    for (auto& s : impl_->ownedSystems) {
+        RemoveSystem(s.get());
+    }
+    impl_->ownedSystems.clear();
     impl_->graveyard.clear();
     impl_->deadComponents.clear();
     impl_->owned.clear();
@@ -1051,6 +1057,12 @@ void Scene::AddSystem(EngineSystem* system) {
 }
 void Scene::RemoveSystem(EngineSystem* system) {
     std::erase(systems_, system);
+}
+EngineSystem& Scene::AdoptSystem(std::unique_ptr<EngineSystem> system) {
+    EngineSystem& ref = *system;
+    impl_->ownedSystems.push_back(std::move(system));
+    AddSystem(&ref);
+    return ref;
 }
 
 void Scene::RunFrame(float unscaledDelta) {

@@ -22,6 +22,7 @@ class Behaviour;
 class Routine;
 struct Collision;
 class Collider;
+class PhysicsWorld;
 
 // ---- objects and handles --------------------------------------------------------------------
 
@@ -213,6 +214,7 @@ class Behaviour : public Component {
   private:
     friend class Scene;
     friend class GameObject;
+    friend class PhysicsWorld;  // delivers the contact hooks after each fixed step
     void ScheduleInvoke(std::function<void(Behaviour&)> call, float seconds);
     void CallEnable();
     void CallDisable();
@@ -498,6 +500,9 @@ class Scene {
 
     void AddSystem(EngineSystem* system);
     void RemoveSystem(EngineSystem* system);
+    // Adds a system the scene owns (per-scene backend state such as the physics world); it is
+    // destroyed with the scene, after every object.
+    EngineSystem& AdoptSystem(std::unique_ptr<EngineSystem> system);
 
     // Layers are named; content refers to them by name.
     static int NameToLayer(std::string_view name);

@@ -1,0 +1,1012 @@
+#include "engine/physics/physics_world.h"
+
+#include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "engine/physics/bullet_math.h"
+#include "platform/log.h"
+
+namespace vm {
+
+namespace {
+
+// A touch must be missing this many steps before it counts as over: manifolds of a resting or
+// pushed pair drop their points for a step now and then.
+constexpr int64_t kHysteresisSteps = 4;
+// Solid pairs count as touching a little before they overlap, as contact offsets do.
+constexpr float kSolidContactDistance = 0.01f;
+// A kinematic body that jumps farther than this in one step was placed, not moved.
+constexpr float kTeleportDistance = 5.0f;
+
+std::map<const Scene*, PhysicsWorld*>& Worlds() {
+    static std::map<const Scene*, PhysicsWorld*> worlds;
+    return worlds;
+}
+
+using Category = ObjectEntry::Category;
+
+bool PairWanted(const ObjectEntry& a, const ObjectEntry& b) {
+    if (a.owner && a.owner == b.owner) {
+        return false;
+    }
+    if (a.trigger || b.trigger) {
+        return a.category != Category::Static || b.category != Category::Static;
+    }
+    return a.category == Category::Dynamic || b.category == Category::Dynamic;
+}
+
+const ObjectEntry* EntryOf(const btCollisionObject* o) {
+    return o ? static_cast<const ObjectEntry*>(o->getUserPointer()) : nullptr;
+}
+
+class PairFilter final : public btOverlapFilterCallback {
+  public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const ObjectEntry* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
+        const ObjectEntry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
+        return a && b && PairWanted(*a, *b);
+    }
+};
+
+// Kinematic bodies hand their pose to Bullet through this, so Bullet derives their velocity.
+class PoseState final : public btMotionState {
+  public:
+    void getWorldTransform(btTransform& t) const override { t = pose; }
+    void setWorldTransform(const btTransform& t) override { pose = t; }
+    btTransform pose = btTransform::getIdentity();
+};
+
+Vector3 AbsScale(const Vector3& s) {
+    const auto fix = [](float v) { return std::max(std::fabs(v), 1e-4f); };
+    return {fix(s.x), fix(s.y), fix(s.z)};
+}
+
+bool SameShape(const ShapeDescription& a, const ShapeDescription& b,
+               const std::vector<Vector3>& builtPoints) {
+    if (a.kind != b.kind || a.center != b.center || a.upright != b.upright) {
+        return false;
+    }
+    switch (a.kind) {
+        case ColliderShape::Box:
+            return a.size == b.size;
+        case ColliderShape::Sphere:
+            return a.radius == b.radius;
+        case ColliderShape::Capsule:
+            return a.radius == b.radius && a.height == b.height && a.direction == b.direction;
+        case ColliderShape::Convex:
+            return a.points && *a.points == builtPoints;
+    }
+    return false;
+}
+
+// Bullet's scaling for each shape kind, following how the shape should grow with its object.
+btVector3 ShapeScaling(const ShapeDescription& d, const Vector3& s) {
+    switch (d.kind) {
+        case ColliderShape::Sphere: {
+            const float m = std::max({s.x, s.y, s.z});
+            return {m, m, m};
+        }
+        case ColliderShape::Capsule: {
+            const int axis = std::clamp(d.direction, 0, 2);
+            float other = 0;
+            for (int i = 0; i < 3; ++i) {
+                if (i != axis) {
+                    other = std::max(other, s[i]);
+                }
+            }
+            btVector3 out(other, other, other);
+            out[axis] = s[axis];
+            return out;
+        }
+        default:
+            return ToBt(s);
+    }
+}
+
+std::unique_ptr<btCollisionShape> BuildShape(const ShapeDescription& d) {
+    switch (d.kind) {
+        case ColliderShape::Box: {
+            const Vector3 half = glm::max(glm::abs(d.size) * 0.5f, Vector3(1e-4f));
+            return std::make_unique<btBoxShape>(ToBt(half));
+        }
+        case ColliderShape::Sphere:
+            return std::make_unique<btSphereShape>(std::max(d.radius, 1e-4f));
+        case ColliderShape::Capsule: {
+            const float r = std::max(d.radius, 1e-4f);
+            const float cyl = std::max(d.height - 2 * r, 0.0f);
+            switch (std::clamp(d.direction, 0, 2)) {
+                case 0:
+                    return std::make_unique<btCapsuleShapeX>(r, cyl);
+                case 2:
+                    return std::make_unique<btCapsuleShapeZ>(r, cyl);
+                default:
+                    return std::make_unique<btCapsuleShape>(r, cyl);
+            }
+        }
+        case ColliderShape::Convex: {
+            auto hull = std::make_unique<btConvexHullShape>();
+            if (d.points) {
+                for (const Vector3& p : *d.points) {
+                    hull->addPoint(ToBt(p), false);
+                }
+            }
+            if (!d.points || d.points->empty()) {
+                hull->addPoint(btVector3(0, 0, 0), false);
+            }
+            hull->recalcLocalAabb();
+            hull->setMargin(0.005f);
+            return hull;
+        }
+    }
+    return nullptr;
+}
+
+// The collider's world pose: its object's, moved to the shape's centre, upright if asked.
+btTransform ColliderWorldPose(const Collider& c, const ShapeDescription& d, const Vector3& scale) {
+    const Transform& t = c.transform();
+    const Quaternion rot = d.upright ? IdentityRotation() : t.rotation();
+    const Vector3 origin = t.position() + rot * (d.center * scale);
+    return btTransform(ToBt(rot), ToBt(origin));
+}
+
+btTransform BodyWorldPose(const Rigidbody& rb) {
+    const Transform& t = rb.transform();
+    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    if ((a.getOrigin() - b.getOrigin()).length2() > 1e-10f) {
+        return false;
+    }
+    return std::fabs(std::fabs(a.getRotation().dot(b.getRotation())) - 1.0f) < 1e-7f;
+}
+
+}  // namespace
+
+// ---- registry -------------------------------------------------------------------------------
+
+PhysicsWorld& PhysicsWorld::For(Scene& scene) {
+    if (PhysicsWorld* w = Find(scene)) {
+        return *w;
+    }
+    auto world = std::make_unique<PhysicsWorld>(scene);
+    PhysicsWorld& ref = *world;
+    scene.AdoptSystem(std::move(world));
+    return ref;
+}
+
+PhysicsWorld* PhysicsWorld::Find(Scene& scene) {
+    auto it = Worlds().find(&scene);
+    return it == Worlds().end() ? nullptr : it->second;
+}
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
+    config_ = std::make_unique<btDefaultCollisionConfiguration>();
+    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
+    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
+                                                       solver_.get(), config_.get());
+    filter_ = std::make_unique<PairFilter>();
+    world_->getPairCache()->setOverlapFilterCallback(filter_.get());
+    // Resting objects keep their boxes; the world refreshes the ones that move.
+    world_->setForceUpdateAllAabbs(false);
+    builtGravity_ = Physics::gravity();
+    world_->setGravity(ToBt(builtGravity_));
+    Worlds()[&scene] = this;
+}
+
+PhysicsWorld::~PhysicsWorld() {
+    Worlds().erase(&scene_);
+    // Members normally left before; whatever remains is unhooked without touching components.
+    for (auto& rec : colliders_) {
+        if (rec->object && rec->object->getBroadphaseHandle()) {
+            world_->removeCollisionObject(rec->object.get());
+        }
+    }
+    for (auto& b : bodies_) {
+        if (b->inWorld) {
+            world_->removeRigidBody(b->body.get());
+        }
+    }
+    bodies_.clear();
+    colliders_.clear();
+}
+
+// ---- membership -----------------------------------------------------------------------------
+
+BodyRecord* PhysicsWorld::NearestBody(const Collider& c) const {
+    for (const Transform* t = &c.transform(); t; t = t->parent()) {
+        for (const auto& comp : t->gameObject().components()) {
+            if (auto* rb = dynamic_cast<Rigidbody*>(comp.get()); rb && rb->record_) {
+                return static_cast<BodyRecord*>(rb->record_);
+            }
+        }
+    }
+    return nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.record_) {
+        return;
+    }
+    auto rec = std::make_unique<ColliderRecord>();
+    rec->collider = &c;
+    c.record_ = rec.get();
+    ColliderRecord& r = *rec;
+    colliders_.push_back(std::move(rec));
+    Attach(r);
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    auto* rec = static_cast<ColliderRecord*>(c.record_);
+    if (!rec) {
+        return;
+    }
+    BodyRecord* body = rec->body;
+    const bool wasChild = rec->childIndex >= 0;
+    Detach(*rec);
+    if (body && wasChild) {
+        RebuildBody(*body);
+    }
+    ForgetTouches(&c);
+    c.record_ = nullptr;
+    std::erase_if(colliders_, [rec](const auto& p) { return p.get() == rec; });
+}
+
+void PhysicsWorld::AddBody(Rigidbody& rb) {
+    if (rb.record_) {
+        return;
+    }
+    auto rec = std::make_unique<BodyRecord>();
+    rec->rb = &rb;
+    rec->isBody = true;
+    rec->owner = rec.get();
+    rec->motion = std::make_unique<PoseState>();
+    rb.record_ = rec.get();
+    BodyRecord& b = *rec;
+    bodies_.push_back(std::move(rec));
+    // Colliders below that now belong to this body move over.
+    std::vector<Collider*> below;
+    rb.gameObject().GetComponentsInChildren(below);
+    for (Collider* c : below) {
+        auto* cr = static_cast<ColliderRecord*>(c->record_);
+        if (cr && cr->body != &b && NearestBody(*c) == &b) {
+            BodyRecord* old = cr->body;
+            const bool wasChild = cr->childIndex >= 0;
+            Detach(*cr);
+            if (old && wasChild) {
+                RebuildBody(*old);
+            }
+            cr->body = &b;
+            b.colliders.push_back(cr);
+        }
+    }
+    RebuildBody(b);
+    for (ColliderRecord* cr : b.colliders) {
+        if (cr->builtTrigger) {
+            BuildColliderObject(*cr);
+        }
+    }
+}
+
+void PhysicsWorld::RemoveBody(Rigidbody& rb) {
+    auto* b = static_cast<BodyRecord*>(rb.record_);
+    if (!b) {
+        return;
+    }
+    if (b->inWorld) {
+        world_->removeRigidBody(b->body.get());
+        b->inWorld = false;
+    }
+    rb.record_ = nullptr;
+    rb.velocity_ = rb.angularVelocity_ = Vector3(0);
+    rb.pendingImpulse_ = rb.pendingAngularImpulse_ = Vector3(0);
+    rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = Vector3(0);
+    // Its colliders fall back to an outer body or stand alone.
+    std::vector<ColliderRecord*> orphans = b->colliders;
+    for (ColliderRecord* cr : orphans) {
+        RemoveColliderObject(*cr);
+        cr->body = nullptr;
+        cr->childIndex = -1;
+    }
+    b->colliders.clear();
+    b->children.clear();
+    std::unique_ptr<BodyRecord> keep;
+    for (auto& p : bodies_) {
+        if (p.get() == b) {
+            keep = std::move(p);
+        }
+    }
+    std::erase(bodies_, nullptr);
+    for (ColliderRecord* cr : orphans) {
+        Attach(*cr);
+    }
+}
+
+void PhysicsWorld::Attach(ColliderRecord& rec) {
+    const ShapeDescription d = rec.collider->Describe();
+    rec.built = d;
+    rec.builtPoints = d.points ? *d.points : std::vector<Vector3>{};
+    rec.built.points = nullptr;
+    rec.builtScale = AbsScale(rec.collider->transform().lossyScale());
+    rec.shape = BuildShape(d);
+    rec.shape->setLocalScaling(ShapeScaling(d, rec.builtScale));
+    rec.builtTrigger = rec.collider->isTrigger;
+    if (!rec.body) {
+        rec.body = NearestBody(*rec.collider);
+        if (rec.body) {
+            rec.body->colliders.push_back(&rec);
+        }
+    }
+    rec.builtAttachedSolid = rec.body && !rec.builtTrigger;
+    if (rec.builtAttachedSolid) {
+        RebuildBody(*rec.body);
+    } else {
+        BuildColliderObject(rec);
+    }
+}
+
+void PhysicsWorld::Detach(ColliderRecord& rec) {
+    RemoveColliderObject(rec);
+    if (rec.body) {
+        std::erase(rec.body->colliders, &rec);
+        std::erase(rec.body->children, &rec);
+    }
+    rec.body = nullptr;
+    rec.childIndex = -1;
+    rec.builtAttachedSolid = false;
+}
+
+void PhysicsWorld::RemoveColliderObject(ColliderRecord& rec) {
+    if (rec.object && rec.object->getBroadphaseHandle()) {
+        world_->removeCollisionObject(rec.object.get());
+    }
+}
+
+void PhysicsWorld::UpdateCategory(ColliderRecord& rec) {
+    rec.trigger = rec.builtTrigger;
+    rec.owner = rec.body;
+    if (rec.body) {
+        rec.category = rec.body->category;
+    } else {
+        rec.category = rec.collider->isCharacterMover() ? Category::Kinematic : Category::Static;
+    }
+}
+
+void PhysicsWorld::BuildColliderObject(ColliderRecord& rec) {
+    RemoveColliderObject(rec);
+    UpdateCategory(rec);
+    if (!rec.object) {
+        rec.object = std::make_unique<btCollisionObject>();
+    }
+    btCollisionObject& o = *rec.object;
+    o.setCollisionShape(rec.shape.get());
+    o.setUserPointer(static_cast<ObjectEntry*>(&rec));
+    int flags = 0;
+    if (rec.category == Category::Static) {
+        flags |= btCollisionObject::CF_STATIC_OBJECT;
+    } else {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    if (rec.trigger) {
+        flags |= btCollisionObject::CF_NO_CONTACT_RESPONSE;
+    }
+    o.setCollisionFlags(flags);
+    rec.pose = ColliderWorldPose(*rec.collider, rec.built, rec.builtScale);
+    o.setWorldTransform(rec.pose);
+    o.setInterpolationWorldTransform(rec.pose);
+    world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    // Still objects sleep (the world refreshes their boxes when they move); moving ones stay
+    // awake so that resting neighbours still meet them.
+    o.forceActivationState(rec.category == Category::Static ? ISLAND_SLEEPING
+                                                            : DISABLE_DEACTIVATION);
+    world_->updateSingleAabb(&o);
+}
+
+void PhysicsWorld::RebuildBody(BodyRecord& b) {
+    Rigidbody& rb = *b.rb;
+    if (b.inWorld) {
+        if (b.category == Category::Dynamic) {
+            rb.velocity_ = ToVm(b.body->getLinearVelocity());
+            rb.angularVelocity_ = ToVm(b.body->getAngularVelocity());
+        }
+        world_->removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    if (!b.compound) {
+        b.compound = std::make_unique<btCompoundShape>(true);
+    }
+    while (b.compound->getNumChildShapes() > 0) {
+        b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+    }
+    b.children.clear();
+    const btTransform bodyPose = BodyWorldPose(rb);
+    const btTransform inverseBody = bodyPose.inverse();
+    for (ColliderRecord* cr : b.colliders) {
+        if (cr->builtTrigger) {
+            continue;
+        }
+        cr->childIndex = static_cast<int>(b.children.size());
+        cr->builtAttachedSolid = true;
+        cr->pose = inverseBody * ColliderWorldPose(*cr->collider, cr->built, cr->builtScale);
+        b.compound->addChildShape(cr->pose, cr->shape.get());
+        b.children.push_back(cr);
+    }
+
+    b.builtKinematic = rb.isKinematic;
+    b.builtMass = rb.mass;
+    b.builtDrag = rb.drag;
+    b.builtAngularDrag = rb.angularDrag;
+    b.builtGravity = rb.useGravity;
+    b.builtFreeze = (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) |
+                    (rb.freezePositionZ ? 4 : 0) | (rb.freezeRotationX ? 8 : 0) |
+                    (rb.freezeRotationY ? 16 : 0) | (rb.freezeRotationZ ? 32 : 0);
+    b.category = rb.isKinematic ? Category::Kinematic : Category::Dynamic;
+    b.trigger = false;
+
+    btCollisionShape* shape =
+        b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape_) : b.compound.get();
+    const float mass = rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-6f);
+    btVector3 inertia(0, 0, 0);
+    if (!rb.isKinematic) {
+        if (b.children.empty()) {
+            inertia = btVector3(mass, mass, mass) * 0.4f;
+        } else {
+            b.compound->calculateLocalInertia(mass, inertia);
+        }
+    }
+    if (!b.body) {
+        btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
+        b.body = std::make_unique<btRigidBody>(info);
+        b.body->setUserPointer(static_cast<ObjectEntry*>(&b));
+    } else {
+        b.body->setCollisionShape(shape);
+        b.body->setMassProps(mass, inertia);
+        b.body->updateInertiaTensor();
+    }
+    btRigidBody& body = *b.body;
+    int flags = body.getCollisionFlags() &
+                ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+    if (rb.isKinematic) {
+        flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+    }
+    body.setCollisionFlags(flags);
+    body.setFlags(rb.useGravity ? 0 : BT_DISABLE_WORLD_GRAVITY);
+    // Per-step drag factor 1 / (1 + drag * step), as Bullet's per-second damping.
+    const float dt = Scene::kFixedDeltaTime;
+    const auto damping = [dt](float d) {
+        return std::clamp(1.0f - std::pow(1.0f + std::max(d, 0.0f) * dt, -1.0f / dt), 0.0f, 1.0f);
+    };
+    body.setDamping(damping(rb.drag), damping(rb.angularDrag));
+    body.setLinearFactor(btVector3(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1,
+                                   rb.freezePositionZ ? 0 : 1));
+    body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1,
+                                    rb.freezeRotationZ ? 0 : 1));
+    body.setWorldTransform(bodyPose);
+    body.setInterpolationWorldTransform(bodyPose);
+    static_cast<PoseState*>(b.motion.get())->pose = bodyPose;
+    if (rb.isKinematic) {
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setInterpolationLinearVelocity(btVector3(0, 0, 0));
+        body.setInterpolationAngularVelocity(btVector3(0, 0, 0));
+    } else {
+        body.setLinearVelocity(ToBt(rb.velocity_));
+        body.setAngularVelocity(ToBt(rb.angularVelocity_));
+    }
+    world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    b.inWorld = true;
+    if (rb.isKinematic) {
+        body.forceActivationState(DISABLE_DEACTIVATION);
+    } else {
+        body.forceActivationState(ACTIVE_TAG);
+        body.activate(true);
+    }
+    if (!rb.useGravity) {
+        body.setGravity(btVector3(0, 0, 0));
+    }
+    b.writtenPosition = rb.transform().position();
+    b.writtenRotation = rb.transform().rotation();
+    b.poseKnown = true;
+    b.needsRebuild = false;
+    // The body's triggers take its category.
+    for (ColliderRecord* cr : b.colliders) {
+        if (cr->builtTrigger && cr->object && cr->object->getBroadphaseHandle() &&
+            cr->category != b.category) {
+            BuildColliderObject(*cr);
+        }
+    }
+}
+
+// ---- the step -------------------------------------------------------------------------------
+
+void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
+    Collider& c = *rec.collider;
+    const ShapeDescription d = c.Describe();
+    const bool trigger = c.isTrigger;
+    const Vector3 scale = AbsScale(c.transform().lossyScale());
+    const bool shapeChanged = !SameShape(d, rec.built, rec.builtPoints);
+    if (trigger != rec.builtTrigger || shapeChanged) {
+        // Rebuilt from scratch; a collider that changes its nature starts its touches anew.
+        BodyRecord* body = rec.body;
+        const bool wasChild = rec.childIndex >= 0;
+        Detach(rec);
+        if (body && wasChild) {
+            RebuildBody(*body);
+        }
+        if (trigger != rec.builtTrigger) {
+            ForgetTouches(&c);
+        }
+        Attach(rec);
+        return;
+    }
+    if (scale != rec.builtScale) {
+        rec.builtScale = scale;
+        rec.shape->setLocalScaling(ShapeScaling(d, scale));
+        if (rec.object && rec.object->getBroadphaseHandle()) {
+            world_->updateSingleAabb(rec.object.get());
+        }
+    }
+    if (rec.childIndex >= 0 && rec.body) {
+        const btTransform inBody = BodyWorldPose(*rec.body->rb).inverse() *
+                                   ColliderWorldPose(c, rec.built, rec.builtScale);
+        if (!SamePose(inBody, rec.pose) || scale != rec.builtScale) {
+            rec.pose = inBody;
+            rec.body->compound->updateChildTransform(rec.childIndex, inBody, true);
+        }
+        return;
+    }
+    if (rec.object) {
+        const btTransform pose = ColliderWorldPose(c, rec.built, rec.builtScale);
+        if (!SamePose(pose, rec.pose)) {
+            rec.pose = pose;
+            rec.object->setWorldTransform(pose);
+            rec.object->setInterpolationWorldTransform(pose);
+            world_->updateSingleAabb(rec.object.get());
+        }
+    }
+}
+
+void PhysicsWorld::SyncBody(BodyRecord& b) {
+    Rigidbody& rb = *b.rb;
+    const int freeze = (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) |
+                       (rb.freezePositionZ ? 4 : 0) | (rb.freezeRotationX ? 8 : 0) |
+                       (rb.freezeRotationY ? 16 : 0) | (rb.freezeRotationZ ? 32 : 0);
+    if (rb.isKinematic != b.builtKinematic || rb.mass != b.builtMass || rb.drag != b.builtDrag ||
+        rb.angularDrag != b.builtAngularDrag || rb.useGravity != b.builtGravity ||
+        freeze != b.builtFreeze || b.needsRebuild) {
+        RebuildBody(b);
+        return;
+    }
+    btRigidBody& body = *b.body;
+    const Transform& t = rb.transform();
+    const Vector3 pos = t.position();
+    const Quaternion rot = t.rotation();
+    const btTransform pose(ToBt(rot), ToBt(pos));
+    if (b.category == Category::Kinematic) {
+        const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
+        static_cast<PoseState*>(b.motion.get())->pose = pose;
+        if (jump) {
+            body.setWorldTransform(pose);
+            body.setInterpolationWorldTransform(pose);
+        }
+        b.writtenPosition = pos;
+        b.writtenRotation = rot;
+        return;
+    }
+    // Dynamic: a transform moved by code since the last write places the body there.
+    const bool moved = glm::length(pos - b.writtenPosition) > 1e-4f ||
+                       std::fabs(std::fabs(glm::dot(rot, b.writtenRotation)) - 1.0f) > 1e-6f;
+    if (moved) {
+        body.setWorldTransform(pose);
+        body.setInterpolationWorldTransform(pose);
+        body.activate(true);
+        world_->updateSingleAabb(&body);
+        b.writtenPosition = pos;
+        b.writtenRotation = rot;
+    }
+}
+
+void PhysicsWorld::ApplyPendingForces(BodyRecord& b) {
+    Rigidbody& rb = *b.rb;
+    const Vector3 zero(0);
+    if (b.category == Category::Dynamic &&
+        (rb.pendingImpulse_ != zero || rb.pendingAngularImpulse_ != zero ||
+         rb.pendingVelocityChange_ != zero || rb.pendingAngularVelocityChange_ != zero)) {
+        btRigidBody& body = *b.body;
+        body.activate(true);
+        body.applyCentralImpulse(ToBt(rb.pendingImpulse_));
+        body.applyTorqueImpulse(ToBt(rb.pendingAngularImpulse_));
+        body.setLinearVelocity(body.getLinearVelocity() +
+                               ToBt(rb.pendingVelocityChange_) * body.getLinearFactor());
+        body.setAngularVelocity(body.getAngularVelocity() +
+                                ToBt(rb.pendingAngularVelocityChange_) * body.getAngularFactor());
+    }
+    rb.pendingImpulse_ = rb.pendingAngularImpulse_ = zero;
+    rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = zero;
+}
+
+void PhysicsWorld::WriteBack(BodyRecord& b) {
+    if (b.category != Category::Dynamic || !b.body->isActive()) {
+        return;
+    }
+    const btTransform& t = b.body->getWorldTransform();
+    Transform& tr = b.rb->transform();
+    tr.setPosition(ToVm(t.getOrigin()));
+    tr.setRotation(ToVm(t.getRotation()));
+    b.writtenPosition = tr.position();
+    b.writtenRotation = tr.rotation();
+}
+
+void PhysicsWorld::OnFixedStep(float dt) {
+    if (Physics::gravity() != builtGravity_) {
+        builtGravity_ = Physics::gravity();
+        world_->setGravity(ToBt(builtGravity_));
+        for (auto& b : bodies_) {
+            if (b->inWorld && b->rb->useGravity) {
+                b->body->setGravity(ToBt(builtGravity_));
+                b->body->activate(true);
+            }
+        }
+    }
+    stepping_ = true;
+    SyncAll();
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        ApplyPendingForces(*bodies_[i]);
+    }
+    world_->stepSimulation(dt, 0, dt);
+    ++stepCount_;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        WriteBack(*bodies_[i]);
+    }
+    CollectTouches();
+    Dispatch();
+    stepping_ = false;
+}
+
+void PhysicsWorld::SyncAll() {
+    // Bodies first (a rebuild places the compound), then every collider against its body.
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        SyncBody(*bodies_[i]);
+    }
+    for (size_t i = 0; i < colliders_.size(); ++i) {
+        SyncCollider(*colliders_[i]);
+    }
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        BodyRecord& b = *bodies_[i];
+        if (b.compound && b.compound->getNumChildShapes() > 0) {
+            b.compound->recalculateLocalAabb();
+            if (b.inWorld) {
+                world_->updateSingleAabb(b.body.get());
+            }
+        }
+    }
+}
+
+void PhysicsWorld::OnFrameEnd() {}
+
+// ---- touches --------------------------------------------------------------------------------
+
+Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {
+    const ObjectEntry* e = EntryOf(object);
+    if (!e) {
+        return nullptr;
+    }
+    if (e->isBody) {
+        const auto* b = static_cast<const BodyRecord*>(e);
+        if (childIndex >= 0 && static_cast<size_t>(childIndex) < b->children.size()) {
+            return b->children[static_cast<size_t>(childIndex)]->collider;
+        }
+        return b->children.size() == 1 ? b->children[0]->collider : nullptr;
+    }
+    return static_cast<const ColliderRecord*>(e)->collider;
+}
+
+void PhysicsWorld::CollectTouches() {
+    seen_.clear();
+    const int manifolds = dispatcher_->getNumManifolds();
+    for (int i = 0; i < manifolds; ++i) {
+        btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+        const int n = m->getNumContacts();
+        if (n == 0) {
+            continue;
+        }
+        const ObjectEntry* e0 = EntryOf(m->getBody0());
+        const ObjectEntry* e1 = EntryOf(m->getBody1());
+        if (!e0 || !e1 || !PairWanted(*e0, *e1)) {
+            continue;
+        }
+        const bool trigger = e0->trigger || e1->trigger;
+        const float limit = trigger ? 0.0f : kSolidContactDistance;
+        int found = -1;
+        for (int k = 0; k < n; ++k) {
+            if (m->getContactPoint(k).getDistance() < limit) {
+                found = k;
+                break;
+            }
+        }
+        if (found < 0) {
+            continue;
+        }
+        const btManifoldPoint& p = m->getContactPoint(found);
+        Collider* c0 = ColliderOf(m->getBody0(), p.m_index0);
+        Collider* c1 = ColliderOf(m->getBody1(), p.m_index1);
+        if (!c0 || !c1 || c0 == c1) {
+            continue;
+        }
+        Touch t;
+        t.trigger = trigger;
+        t.point = ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
+        t.separation = p.getDistance();
+        // Bullet's normal points from body 1 toward body 0.
+        Vector3 normal = ToVm(p.m_normalWorldOnB);
+        if (c0->handleIndex() > c1->handleIndex()) {
+            std::swap(c0, c1);
+            normal = -normal;
+        }
+        t.a = c0;
+        t.b = c1;
+        t.normalOnA = normal;
+        t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
+        t.lastStep = stepCount_;
+        seen_.push_back(t);
+    }
+    std::stable_sort(seen_.begin(), seen_.end(),
+                     [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    seen_.erase(std::unique(seen_.begin(), seen_.end(),
+                            [](const Touch& x, const Touch& y) { return x.key == y.key; }),
+                seen_.end());
+
+    merged_.clear();
+    events_.clear();
+    size_t i = 0, j = 0;
+    while (i < seen_.size() || j < pairs_.size()) {
+        if (j == pairs_.size() || (i < seen_.size() && seen_[i].key < pairs_[j].key)) {
+            merged_.push_back(seen_[i]);
+            events_.push_back(seen_[i]);
+            ++i;
+        } else if (i == seen_.size() || pairs_[j].key < seen_[i].key) {
+            if (stepCount_ - pairs_[j].lastStep <= kHysteresisSteps) {
+                merged_.push_back(pairs_[j]);
+            }
+            ++j;
+        } else {
+            Touch kept = pairs_[j];
+            kept.lastStep = stepCount_;
+            merged_.push_back(kept);
+            ++i;
+            ++j;
+        }
+    }
+    std::swap(pairs_, merged_);
+}
+
+void PhysicsWorld::ForgetTouches(const Collider* c) {
+    std::erase_if(pairs_, [c](const Touch& t) { return t.a == c || t.b == c; });
+}
+
+namespace {
+
+// Calls `hook` on every behaviour of `go`, enabled or not, while the object stays active.
+template <class F>
+void DeliverTo(GameObject* go, F&& hook) {
+    if (!go || !go->alive() || !go->activeInHierarchy()) {
+        return;
+    }
+    for (size_t i = 0; i < go->components().size(); ++i) {
+        if (!go->alive() || !go->activeInHierarchy()) {
+            return;
+        }
+        Component* c = go->components()[i].get();
+        if (auto* b = dynamic_cast<Behaviour*>(c); b && b->alive()) {
+            hook(*b);
+        }
+    }
+}
+
+}  // namespace
+
+void PhysicsWorld::Dispatch() {
+    for (const Touch& t : events_) {
+        if (!t.a->alive() || !t.b->alive()) {
+            continue;
+        }
+        Rigidbody* bodyA = t.a->attachedRigidbody();
+        Rigidbody* bodyB = t.b->attachedRigidbody();
+        // Targets of each side: the collider's object and its body's object.
+        GameObject* targetsA[2] = {&t.a->gameObject(), bodyA ? &bodyA->gameObject() : nullptr};
+        GameObject* targetsB[2] = {&t.b->gameObject(), bodyB ? &bodyB->gameObject() : nullptr};
+        if (targetsA[1] == targetsA[0]) {
+            targetsA[1] = nullptr;
+        }
+        if (targetsB[1] == targetsB[0]) {
+            targetsB[1] = nullptr;
+        }
+        if (t.trigger) {
+            Collider* a = t.a;
+            Collider* b = t.b;
+            for (GameObject* go : targetsA) {
+                DeliverTo(go, [b](Behaviour& beh) {
+                    if (b->alive()) {
+                        beh.OnTriggerEnter(*b);
+                    }
+                });
+            }
+            for (GameObject* go : targetsB) {
+                DeliverTo(go, [a](Behaviour& beh) {
+                    if (a->alive()) {
+                        beh.OnTriggerEnter(*a);
+                    }
+                });
+            }
+            continue;
+        }
+        const auto makeCollision = [&t](Collider* self, Collider* other, Rigidbody* selfBody,
+                                        Rigidbody* otherBody, const Vector3& normal) {
+            Collision c;
+            c.collider = other;
+            c.rigidbody = otherBody;
+            c.gameObject = otherBody ? &otherBody->gameObject() : &other->gameObject();
+            c.transform = &c.gameObject->transform();
+            const Vector3 vSelf = selfBody ? selfBody->velocity() : Vector3(0);
+            const Vector3 vOther = otherBody ? otherBody->velocity() : Vector3(0);
+            c.relativeVelocity = vOther - vSelf;
+            c.contactCount = 1;
+            c.contacts[0] = {t.point, normal, t.separation, self, other};
+            return c;
+        };
+        const Collision forA = makeCollision(t.a, t.b, bodyA, bodyB, t.normalOnA);
+        const Collision forB = makeCollision(t.b, t.a, bodyB, bodyA, -t.normalOnA);
+        for (GameObject* go : targetsA) {
+            DeliverTo(go, [&forA](Behaviour& beh) { beh.OnCollisionEnter(forA); });
+        }
+        for (GameObject* go : targetsB) {
+            DeliverTo(go, [&forB](Behaviour& beh) { beh.OnCollisionEnter(forB); });
+        }
+    }
+    events_.clear();
+}
+
+// ---- queries --------------------------------------------------------------------------------
+
+namespace {
+
+class RayCallback final : public btCollisionWorld::ClosestRayResultCallback {
+  public:
+    RayCallback(const btVector3& from, const btVector3& to, const PhysicsWorld& w, uint32_t mask,
+                bool triggers)
+        : ClosestRayResultCallback(from, to), world_(w), mask_(mask), triggers_(triggers) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!e || (e->trigger && !triggers_)) {
+            return false;
+        }
+        return ClosestRayResultCallback::needsCollision(proxy);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const int child = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        Collider* c = world_.ColliderOf(r.m_collisionObject, child);
+        if (!c || (mask_ & (1u << (static_cast<unsigned>(c->gameObject().layer()) & 31u))) == 0) {
+            return m_closestHitFraction;
+        }
+        hit = c;
+        return ClosestRayResultCallback::addSingleResult(r, normalInWorld);
+    }
+
+    Collider* hit = nullptr;
+
+  private:
+    const PhysicsWorld& world_;
+    uint32_t mask_;
+    bool triggers_;
+};
+
+// Sweeps of a character mover: solid things only, never its own, and only what it moves into.
+class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback {
+  public:
+    SweepCallback(const btVector3& from, const btVector3& to, const btVector3& dir,
+                  const ObjectEntry* self, const BodyRecord* selfBody)
+        : ClosestConvexResultCallback(from, to), dir_(dir), self_(self), selfBody_(selfBody) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const ObjectEntry* e = EntryOf(static_cast<btCollisionObject*>(proxy->m_clientObject));
+        if (!e || e->trigger || e == self_ || (selfBody_ && e->owner == selfBody_)) {
+            return false;
+        }
+        return ClosestConvexResultCallback::needsCollision(proxy);
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const btVector3 n = normalInWorld ? r.m_hitNormalLocal
+                                          : r.m_hitCollisionObject->getWorldTransform().getBasis() *
+                                                r.m_hitNormalLocal;
+        if (n.dot(dir_) > -1e-4f) {
+            return 1;  // touching or moving away: no obstacle
+        }
+        return ClosestConvexResultCallback::addSingleResult(r, normalInWorld);
+    }
+
+  private:
+    btVector3 dir_;
+    const ObjectEntry* self_;
+    const BodyRecord* selfBody_;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                           bool hitTriggers) {
+    // Fields set since the last step (a collider made a trigger just now) count already.
+    SyncAll();
+    world_->updateAabbs();
+    const float len = std::min(maxDistance, 1e4f);
+    const Vector3 dir =
+        glm::length(ray.direction) > 0 ? glm::normalize(ray.direction) : Vector3(0, 0, 1);
+    const btVector3 from = ToBt(ray.origin);
+    const btVector3 to = ToBt(ray.origin + dir * len);
+    RayCallback cb(from, to, *this, layerMask, hitTriggers);
+    world_->rayTest(from, to, cb);
+    if (!cb.hasHit() || !cb.hit) {
+        return false;
+    }
+    hit.point = ToVm(cb.m_hitPointWorld);
+    hit.normal = glm::normalize(ToVm(cb.m_hitNormalWorld));
+    hit.distance = cb.m_closestHitFraction * len;
+    hit.collider = cb.hit;
+    hit.rigidbody = cb.hit->attachedRigidbody();
+    return true;
+}
+
+void PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& delta, bool& grounded,
+                                 bool& sides, bool& above) {
+    grounded = sides = above = false;
+    auto* rec = static_cast<ColliderRecord*>(cc.record_);
+    Transform& t = cc.transform();
+    if (!rec) {
+        return;
+    }
+    SyncAll();
+    auto* shape = static_cast<btConvexShape*>(rec->shape.get());
+    const Vector3 offset = cc.center * rec->builtScale;
+    const ObjectEntry* self = rec->object ? static_cast<const ObjectEntry*>(rec) : nullptr;
+    Vector3 pos = t.position();
+    Vector3 remaining = delta;
+    const float skin = std::max(cc.skinWidth, 1e-4f);
+    for (int iteration = 0; iteration < 4; ++iteration) {
+        const float len = glm::length(remaining);
+        if (len < 1e-6f) {
+            break;
+        }
+        const Vector3 dir = remaining / len;
+        const btTransform from(btQuaternion::getIdentity(), ToBt(pos + offset));
+        const btTransform to(btQuaternion::getIdentity(), ToBt(pos + offset + remaining));
+        SweepCallback cb(from.getOrigin(), to.getOrigin(), ToBt(dir), self, rec->body);
+        world_->convexSweepTest(shape, from, to, cb, 0.0f);
+        if (!cb.hasHit()) {
+            pos += remaining;
+            break;
+        }
+        const float frac = cb.m_closestHitFraction;
+        pos += dir * std::max(0.0f, frac * len - skin);
+        const Vector3 n = glm::normalize(ToVm(cb.m_hitNormalWorld));
+        if (n.y > 0.7f) {
+            grounded = true;
+        } else if (n.y < -0.7f) {
+            above = true;
+        } else {
+            sides = true;
+        }
+        Vector3 rest = remaining * (1.0f - frac);
+        rest -= n * glm::dot(rest, n);
+        remaining = rest;
+    }
+    t.setPosition(pos);
+}
+
+}  // namespace vm

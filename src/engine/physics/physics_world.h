@@ -1,0 +1,150 @@
+#pragma once
+// The Bullet world behind a scene: one per scene, alive while it holds any collider or body.
+// It keeps a record per collider and per body, mirrors their configured fields and poses into
+// Bullet before each step, writes dynamic poses back after it, and turns Bullet's contact
+// manifolds into debounced enter events.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace vm {
+
+struct BodyRecord;
+
+// A record is either a collider's own collision object or a body's rigid body; Bullet's user
+// pointer on each collision object points at one.
+struct ObjectEntry {
+    enum class Category { Static, Kinematic, Dynamic };
+    bool isBody = false;
+    Category category = Category::Static;
+    bool trigger = false;
+    BodyRecord* owner = nullptr;  // the body the object belongs to (itself for a body)
+    int groupMask = 0;
+};
+
+struct ColliderRecord : ObjectEntry {
+    Collider* collider = nullptr;
+    BodyRecord* body = nullptr;  // attached body, or null
+    std::unique_ptr<btCollisionShape> shape;
+    // Own collision object: for body-less colliders and for triggers.
+    std::unique_ptr<btCollisionObject> object;
+    int childIndex = -1;  // in the body's compound, for solid attached colliders
+    // What the Bullet side was built from.
+    ShapeDescription built;
+    std::vector<Vector3> builtPoints;
+    Vector3 builtScale{1, 1, 1};
+    bool builtTrigger = false;
+    bool builtAttachedSolid = false;
+    btTransform pose;  // world pose (own object) or pose in the body (compound child)
+};
+
+struct BodyRecord : ObjectEntry {
+    Rigidbody* rb = nullptr;
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btMotionState> motion;
+    std::vector<ColliderRecord*> colliders;  // every collider attached, solid and trigger
+    std::vector<ColliderRecord*> children;   // the solid ones, in compound order
+    bool needsRebuild = true;
+    bool inWorld = false;
+    // Mirrors of the configured fields.
+    float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
+    bool builtKinematic = false, builtGravity = true;
+    int builtFreeze = -1;
+    // The pose written to the transform after the last step, to notice moves made by code.
+    Vector3 writtenPosition{0, 0, 0};
+    Quaternion writtenRotation{1, 0, 0, 0};
+    bool poseKnown = false;
+};
+
+class PhysicsWorld final : public EngineSystem {
+  public:
+    // The scene's world, created on demand; Find does not create one.
+    static PhysicsWorld& For(Scene& scene);
+    static PhysicsWorld* Find(Scene& scene);
+
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld() override;
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(Rigidbody& rb);
+    void RemoveBody(Rigidbody& rb);
+
+    void OnFixedStep(float dt) override;
+    void OnFrameEnd() override;
+
+    // Runs one step now (tests and benchmarks step without a frame loop).
+    void Step(float dt) { OnFixedStep(dt); }
+
+    bool Raycast(const Ray& ray, RaycastHit& hit, float maxDistance, uint32_t layerMask,
+                 bool hitTriggers);
+    // Collide-and-slide for a character mover.
+    void MoveCharacter(CharacterController& cc, const Vector3& delta, bool& grounded, bool& sides,
+                       bool& above);
+
+    btDiscreteDynamicsWorld& bullet() { return *world_; }
+    size_t memberCount() const { return colliders_.size() + bodies_.size(); }
+    // Touches still remembered (for tests of the debounce).
+    size_t rememberedTouches() const { return pairs_.size(); }
+
+    // Resolves a collision object and a compound child index to a collider.
+    Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+
+  private:
+    struct Touch {
+        uint64_t key = 0;
+        Collider* a = nullptr;
+        Collider* b = nullptr;
+        bool trigger = false;
+        Vector3 point{0, 0, 0};
+        Vector3 normalOnA{0, 1, 0};  // points from b toward a
+        float separation = 0;
+        int64_t lastStep = 0;
+    };
+
+    void Attach(ColliderRecord& rec);
+    void Detach(ColliderRecord& rec);
+    BodyRecord* NearestBody(const Collider& c) const;
+    void SyncBody(BodyRecord& b);
+    void RebuildBody(BodyRecord& b);
+    void SyncCollider(ColliderRecord& rec);
+    void BuildColliderObject(ColliderRecord& rec);
+    void RemoveColliderObject(ColliderRecord& rec);
+    void UpdateCategory(ColliderRecord& rec);
+    void SyncAll();
+    void ApplyPendingForces(BodyRecord& b);
+    void WriteBack(BodyRecord& b);
+    void CollectTouches();
+    void Dispatch();
+    void ForgetTouches(const Collider* c);
+    void MaybeRetire();
+
+    Scene& scene_;
+    std::unique_ptr<btDefaultCollisionConfiguration> config_;
+    std::unique_ptr<btCollisionDispatcher> dispatcher_;
+    std::unique_ptr<btBroadphaseInterface> broadphase_;
+    std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+    std::unique_ptr<btDiscreteDynamicsWorld> world_;
+    std::unique_ptr<btOverlapFilterCallback> filter_;
+    btEmptyShape emptyShape_;
+
+    std::vector<std::unique_ptr<ColliderRecord>> colliders_;
+    std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    Vector3 builtGravity_{0, 0, 0};
+
+    // Touches: those seen this step (sorted, unique), and those remembered (sorted by key).
+    std::vector<Touch> seen_;
+    std::vector<Touch> pairs_;
+    std::vector<Touch> merged_;
+    std::vector<Touch> events_;
+    int64_t stepCount_ = 0;
+    bool stepping_ = false;
+    bool retired_ = false;
+};
+
+}  // namespace vm
