@@ -46,8 +46,7 @@ void PlayerController::PreparePlayer() {
     transform().setRotation(startRotation);
     GameManager* gm = GameManager::instance();
     CharacterManager* cm = CharacterManager::instance();
-    const int gamesLeft =
-        gm && cm ? gm->GetGamesLeftByCharacterID(cm->CurrentCharacterID) : 0;
+    const int gamesLeft = gm && cm ? gm->GetGamesLeftByCharacterID(cm->CurrentCharacterID) : 0;
     if (gamesLeft <= 0) {
         SetPlayerNotEnoughLives();
     } else {
@@ -61,8 +60,8 @@ void PlayerController::SelectSkin() {
         static_cast<size_t>(cm->CurrentCharacterIndex) >= cm->characters.size()) {
         return;
     }
-    GameObject* model = cm->characters[static_cast<size_t>(cm->CurrentCharacterIndex)]
-                            .prefabCharacter.get();
+    GameObject* model =
+        cm->characters[static_cast<size_t>(cm->CurrentCharacterIndex)].prefabCharacter.get();
     if (!model) {
         return;
     }

@@ -136,7 +136,8 @@ void GameManager::InitializeManager() {
         characterManager = Catalogue();
     }
     if (characterManager) {
-        characterManager->SetCurrentCharacterByID(_generalGameData.SelectedCharacterID.value_or(""));
+        characterManager->SetCurrentCharacterByID(
+            _generalGameData.SelectedCharacterID.value_or(""));
     }
 
     primaryAdsManager = GetComponent<PrimaryAdsManager>();
@@ -331,6 +332,8 @@ void GameManager::GetDataFromTotalGameData() {
         sm->bestDistance = _generalGameData.TotalBestDistance;
         sm->coins = _generalGameData.TotalCoins;
         sm->score = _generalGameData.TotalScore;
+        // The label may have been drawn before the totals arrived.
+        sm->RefreshScore();
     }
 }
 
@@ -399,7 +402,8 @@ void GameManager::PrepareCharacterFeatures() {
     }
     // Catalogue changes reach old saves; heroes the catalogue does not know keep their entry.
     for (CharacterFeaturesToPlay& entry : _generalGameData.CharacterFeaturesList) {
-        if (CharacterParameters* p = entry.CharacterID ? ParametersFor(*entry.CharacterID) : nullptr) {
+        if (CharacterParameters* p =
+                entry.CharacterID ? ParametersFor(*entry.CharacterID) : nullptr) {
             entry.MaximumGames = p->MaximumGames;
             entry.MinutesToAddGame = p->MinutesToAddGame;
         }
@@ -434,12 +438,14 @@ CharacterFeaturesToPlay* GameManager::GetCharacterFeaturesToPlayByCharacterID(
 }
 
 int GameManager::GetGamesLeftByCharacterID(const std::string& pIDCharacter) const {
-    auto* entry = const_cast<GameManager*>(this)->GetCharacterFeaturesToPlayByCharacterID(pIDCharacter);
+    auto* entry =
+        const_cast<GameManager*>(this)->GetCharacterFeaturesToPlayByCharacterID(pIDCharacter);
     return entry ? entry->GamesLeft : 0;
 }
 
 int GameManager::GetMaximumGamesByCharacterID(const std::string& pIDCharacter) const {
-    auto* entry = const_cast<GameManager*>(this)->GetCharacterFeaturesToPlayByCharacterID(pIDCharacter);
+    auto* entry =
+        const_cast<GameManager*>(this)->GetCharacterFeaturesToPlayByCharacterID(pIDCharacter);
     return entry ? entry->MaximumGames : 0;
 }
 
@@ -490,8 +496,8 @@ int GameManager::RefillEntry(CharacterFeaturesToPlay& entry, int64_t now, bool& 
     if (add < 1) {
         return 0;
     }
-    entry.GamesLeft = static_cast<int32_t>(
-        std::min<int64_t>(entry.GamesLeft + add, entry.MaximumGames));
+    entry.GamesLeft =
+        static_cast<int32_t>(std::min<int64_t>(entry.GamesLeft + add, entry.MaximumGames));
     // Whole refill periods only, so the remainder counts toward the next game. The advance is
     // at most the elapsed ticks, so the sum cannot overflow.
     const int64_t advance = entry.MinutesToAddGame * add * Clock::TicksPerMinute;

@@ -14,7 +14,8 @@ VM_REFLECT_RECORD(CharacterElement) {
 VM_REFLECT(CharacterManager) {
     b.Field("characters", &Self::characters);
     b.Operation("SetCurrentCharacterByID", &Self::SetCurrentCharacterByID);
-    b.Operation("SetCurrentCharacterBySequenceNumber_", &Self::SetCurrentCharacterBySequenceNumber_);
+    b.Operation("SetCurrentCharacterBySequenceNumber_",
+                &Self::SetCurrentCharacterBySequenceNumber_);
     b.Field("CurrentCharacterIndex", &Self::CurrentCharacterIndex);
     b.Field("CurrentCharacterSequenceNumber", &Self::CurrentCharacterSequenceNumber);
     b.Field("CurrentCharacterID", &Self::CurrentCharacterID);

@@ -16,6 +16,8 @@ void PrimaryAdsManager::OnEnable() {
 }
 
 void PrimaryAdsManager::LoadInterstitialAd() {
+    // One advertisement in flight: a new request replaces the one still loading.
+    CancelInvoke();
     interstitialLoaded_ = false;
     Invoke(&PrimaryAdsManager::OnInterstitialLoaded, loadSeconds);
 }
