@@ -145,6 +145,13 @@ Animator* GrandMaController::walkingAnimator() {
     return mainGrandMaAnimator.get();
 }
 
+CapsuleCollider* GrandMaController::bodyCollider() {
+    if (!grandMaCapsuleCollider) {
+        grandMaCapsuleCollider = GetComponent<CapsuleCollider>();
+    }
+    return grandMaCapsuleCollider.get();
+}
+
 Animator* GrandMaController::splashAnimator() {
     GameObject* splash = grandMaSplashObject.get();
     return splash ? splash->GetComponent<Animator>() : nullptr;
@@ -186,7 +193,7 @@ void GrandMaController::ShootDownGrandMaByCar(MoveDirection pCarMoveDirection,
         return;
     }
     isDead = true;
-    if (CapsuleCollider* capsule = grandMaCapsuleCollider.get()) {
+    if (CapsuleCollider* capsule = bodyCollider()) {
         capsule->isTrigger = true;
     }
     if (Animator* anim = walkingAnimator()) {
@@ -196,6 +203,12 @@ void GrandMaController::ShootDownGrandMaByCar(MoveDirection pCarMoveDirection,
         model->SetActive(false);
     }
     if (GameObject* splash = grandMaSplashObject.get()) {
+        if (!splashStartRecorded_) {
+            // Configured after her first frame: its pose now is its start.
+            grandMaSplashObjectstartPosition = splash->transform().position();
+            grandMaSplashObjectstartRotation = splash->transform().rotation();
+            splashStartRecorded_ = true;
+        }
         if (Animator* anim = splashAnimator()) {
             anim->SetBool("NeedFall", false);
         }
@@ -427,7 +440,7 @@ void GrandMaController::PrepareGrandMa() {
     if (Animator* anim = walkingAnimator()) {
         anim->speed = 1;
     }
-    if (CapsuleCollider* capsule = grandMaCapsuleCollider.get()) {
+    if (CapsuleCollider* capsule = bodyCollider()) {
         capsule->isTrigger = false;
     }
     ResetBoosters();

@@ -81,6 +81,7 @@ class GrandMaController : public Behaviour {
     void ChangeModelColor(const Color& color);
     Animator* walkingAnimator();
     Animator* splashAnimator();
+    CapsuleCollider* bodyCollider();
 
     float Speed = 8;
     Ref<Rigidbody> grandMaRigidbody;

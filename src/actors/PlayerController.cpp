@@ -93,6 +93,28 @@ Animator* PlayerController::animator() {
     return anim.get();
 }
 
+// Looked up again when missing: a body or collider may be added after the hero first woke.
+Rigidbody* PlayerController::body() {
+    if (!rb) {
+        rb = GetComponent<Rigidbody>();
+    }
+    return rb.get();
+}
+
+CharacterController* PlayerController::mover() {
+    if (!characterController) {
+        characterController = GetComponent<CharacterController>();
+    }
+    return characterController.get();
+}
+
+BoxCollider* PlayerController::knockDownBox() {
+    if (!boxCollider) {
+        boxCollider = GetComponent<BoxCollider>();
+    }
+    return boxCollider.get();
+}
+
 float PlayerController::fistScaleZ() const {
     const GameObject* fist = FistObject.get();
     return fist ? fist->transform().localScale().z : 0.0f;
@@ -130,11 +152,11 @@ void PlayerController::ReadInput() {
 }
 
 void PlayerController::MovePlayer() {
-    Rigidbody* body = rb.get();
-    if (!body || body->isKinematic) {
+    Rigidbody* rigid = body();
+    if (!rigid || rigid->isKinematic) {
         const float dt = Time::deltaTime();
-        if (CharacterController* mover = characterController.get()) {
-            mover->Move(Vector3(moveVertical * Speed * dt, 0, -moveHorizontal * Speed * dt));
+        if (CharacterController* cc = mover()) {
+            cc->Move(Vector3(moveVertical * Speed * dt, 0, -moveHorizontal * Speed * dt));
         } else {
             transform().Translate(
                 Vector3(moveVertical * Speed * dt, 0, -moveHorizontal * Speed * dt), Space::World);
@@ -287,11 +309,11 @@ void PlayerController::SetDamageToPlayer(const std::string& pDamageSource) {
     Invoke(&PlayerController::EndImpact, 1.0f);
     Invoke(&PlayerController::EndDamage, DamageTime);
     isDamaged = true;
-    if (BoxCollider* box = boxCollider.get()) {
+    if (BoxCollider* box = knockDownBox()) {
         box->setEnabled(true);
     }
-    if (CharacterController* mover = characterController.get()) {
-        mover->setEnabled(false);
+    if (CharacterController* cc = mover()) {
+        cc->setEnabled(false);
     }
     if (pDamageSource == "Car") {
         if (CameraEffectsController* camera = CameraEffectsController::intstance()) {
@@ -301,19 +323,19 @@ void PlayerController::SetDamageToPlayer(const std::string& pDamageSource) {
 }
 
 void PlayerController::EndImpact() {
-    if (Rigidbody* body = rb.get()) {
-        body->setVelocity(Vector3(0, 0, 0));
-        body->isKinematic = true;
+    if (Rigidbody* rigid = body()) {
+        rigid->setVelocity(Vector3(0, 0, 0));
+        rigid->isKinematic = true;
     }
 }
 
 void PlayerController::EndDamage() {
     isDamaged = false;
-    if (BoxCollider* box = boxCollider.get()) {
+    if (BoxCollider* box = knockDownBox()) {
         box->setEnabled(false);
     }
-    if (CharacterController* mover = characterController.get()) {
-        mover->setEnabled(true);
+    if (CharacterController* cc = mover()) {
+        cc->setEnabled(true);
     }
 }
 

@@ -101,6 +101,9 @@ class PlayerController : public Behaviour {
     void LookAtFlat(float vertical, float horizontal);
     void ReleaseStick(const Ref<GameObject>& stick);
     Animator* animator();
+    Rigidbody* body();
+    CharacterController* mover();
+    BoxCollider* knockDownBox();
 
     float DamageTime = 3;
     float Speed = 10;
