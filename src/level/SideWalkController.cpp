@@ -171,6 +171,9 @@ int SideWalkController::CoinBudget() const {
 }
 
 GameObject* SideWalkController::CoinTemplate() const {
+    if (GameObject* own = coinTemplateOverride.get()) {
+        return own;
+    }
     return CoinTemplateOf(LevelGenerator::instance());
 }
 

@@ -128,6 +128,7 @@ class SideWalkController : public Behaviour {
     TypeLineOfRoad previousTypeOverride = TypeLineOfRoad::Road;
     TypeLineOfRoad nextTypeOverride = TypeLineOfRoad::Road;
     int coinBudgetOverride = -1;
+    Ref<GameObject> coinTemplateOverride;
 
   protected:
     void Start() override;
