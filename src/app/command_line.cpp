@@ -1,18 +1,162 @@
 #include "app/command_line.h"
 
+#include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
+#include "platform/random.h"
+#include "platform/storage.h"
+
+#if __has_include("app/save_command.h")
 #include "app/save_command.h"
+#define VM_HAS_SAVE_COMMAND 1
+#endif
 
 namespace vm {
 
+namespace {
+
+constexpr const char* kUsage =
+    "usage: vantry-mobbel [--headless|--offscreen] [--frames N] [--seed N] [--data-dir DIR]\n"
+    "                     [--content DIR] [--autoplay] [--script FILE] [--screenshot PATH]\n"
+    "       vantry-mobbel save dump FILE\n"
+    "       vantry-mobbel save write JSON_FILE FILE\n"
+    "\n"
+    "  --headless         no window, no sound: the whole simulation at 1/60 s a frame\n"
+    "  --offscreen        render without a window (for screenshots)\n"
+    "  --frames N         frames to run headless without a script (default 600)\n"
+    "  --seed N           seed of the shared random generator (default: random)\n"
+    "  --data-dir DIR     keep the save, the settings and the cache under DIR\n"
+    "  --content DIR      read the scene and templates from DIR instead of the shipped ones\n"
+    "  --autoplay         let the pilot play\n"
+    "  --script FILE      run a scenario script; exit 1 when one of its expectations fails\n"
+    "  --screenshot PATH  save a PNG of the last frame\n"
+    "\n"
+    "Exit status: 0 on a clean end, 1 when a script fails, 2 on bad arguments or content.\n";
+
+template <class T>
+bool ParseWhole(std::string_view s, T& out) {
+    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
+    return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
+}
+
+}  // namespace
+
+bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, std::string& error) {
+    help = false;
+    bool headless = false;
+    bool offscreen = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&](std::string_view& out) {
+            if (i + 1 >= argc) {
+                error = std::string(arg) + " needs a value";
+                return false;
+            }
+            out = argv[++i];
+            return true;
+        };
+        std::string_view v;
+        if (arg == "--help" || arg == "-h") {
+            help = true;
+        } else if (arg == "--headless") {
+            headless = true;
+        } else if (arg == "--offscreen") {
+            offscreen = true;
+        } else if (arg == "--autoplay") {
+            options.autoplay = true;
+        } else if (arg == "--frames") {
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseWhole(v, options.frames) || options.frames < 0) {
+                error = "--frames takes a whole number of frames, got \"" + std::string(v) + "\"";
+                return false;
+            }
+        } else if (arg == "--seed") {
+            uint32_t seed = 0;
+            if (!value(v)) {
+                return false;
+            }
+            if (!ParseWhole(v, seed)) {
+                error =
+                    "--seed takes a number from 0 to 4294967295, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            options.seed = seed;
+        } else if (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
+                   arg == "--screenshot") {
+            if (!value(v)) {
+                return false;
+            }
+            if (v.empty()) {
+                error = std::string(arg) + " needs a non-empty path";
+                return false;
+            }
+            const std::filesystem::path p(v);
+            (arg == "--data-dir"  ? options.dataDir
+             : arg == "--content" ? options.contentDir
+             : arg == "--script"  ? options.script
+                                  : options.screenshot) = p;
+        } else if (arg.starts_with("-")) {
+            error = "unknown option " + std::string(arg) + " (see --help)";
+            return false;
+        } else {
+            error = "unexpected argument \"" + std::string(arg) + "\" (see --help)";
+            return false;
+        }
+    }
+    if (headless && offscreen) {
+        error = "--headless and --offscreen exclude each other";
+        return false;
+    }
+    options.mode = headless    ? DisplayMode::Headless
+                   : offscreen ? DisplayMode::Offscreen
+                               : DisplayMode::Windowed;
+    return true;
+}
+
 int RunGame(int argc, char** argv) {
-    if (argc > 1 && std::string_view(argv[1]) == "save") {
+#ifdef VM_HAS_SAVE_COMMAND
+    if (argc > 1 && std::string(argv[1]) == "save") {
         return RunSaveCommand(argc - 1, argv + 1);
     }
-    std::puts("vantry-mobbel: nothing to run yet");
-    return 0;
+#endif
+    GameOptions options;
+    bool help = false;
+    std::string error;
+    if (!ParseGameOptions(argc, argv, options, help, error)) {
+        std::fprintf(stderr, "vantry-mobbel: %s\n", error.c_str());
+        return 2;
+    }
+    if (help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    // Systems that later steps bring; until then the flag is refused rather than ignored.
+    if (options.autoplay) {
+        std::fprintf(stderr, "vantry-mobbel: --autoplay is not available yet\n");
+        return 2;
+    }
+    if (options.mode == DisplayMode::Windowed) {
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool hasDisplay = (display && *display) || (wayland && *wayland);
+        if (!hasDisplay) {
+            std::fprintf(stderr, "vantry-mobbel: no display found; running headless\n");
+            options.mode = DisplayMode::Headless;
+        }
+    }
+
+    if (options.dataDir) {
+        Paths::Configure(*options.dataDir);
+    }
+    if (options.seed) {
+        Random::InitState(*options.seed);
+    }
+    GameApp app(options);
+    return app.Run();
 }
 
 }  // namespace vm

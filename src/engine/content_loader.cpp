@@ -185,70 +185,12 @@ void FieldContext::Defer(std::function<bool(std::string& error)> fixup) {
 
 Object* Loader::Resolve(const Origin& origin, const std::string& path, const TypeInfo* wanted,
                         std::string& error) const {
-    std::string objectPath = path;
-    std::string typeName;
-    const size_t colon = path.rfind(':');
-    if (colon != std::string::npos) {
-        objectPath = path.substr(0, colon);
-        typeName = path.substr(colon + 1);
-    }
-    GameObject* go = nullptr;
-    if (!objectPath.empty() && objectPath[0] == '/') {
-        if (origin.inTemplateFile) {
-            error = "a template cannot refer to an object of the scene (" + Quote(path) + ")";
-            return nullptr;
-        }
-        go = scene_.Find(objectPath);
-    } else if (!objectPath.empty() && objectPath[0] == '#') {
-        go = scene_.Find(objectPath);
-    } else if (objectPath == "." || objectPath.starts_with("./")) {
-        GameObject* root = origin.relativeRoot ? *origin.relativeRoot : nullptr;
-        if (!root) {
-            error = "a path starting with \".\" is only meaningful inside a template (" +
-                    Quote(path) + ")";
-            return nullptr;
-        }
-        Transform* t =
-            objectPath == "." ? &root->transform() : root->transform().Find(objectPath.substr(2));
-        go = t ? &t->gameObject() : nullptr;
-    } else {
-        error = "a reference is a path starting with \"/\", \"./\" or \"#\", got " + Quote(path);
+    if (origin.inTemplateFile && path.starts_with("/")) {
+        error = "a template cannot refer to an object of the scene (" + Quote(path) + ")";
         return nullptr;
     }
-    if (!go) {
-        error = "no object at " + Quote(objectPath);
-        return nullptr;
-    }
-    if (!typeName.empty()) {
-        const TypeInfo* type = TypeRegistry::Find(typeName);
-        if (!type) {
-            error = "unknown component type " + Quote(typeName) + " in " + Quote(path);
-            return nullptr;
-        }
-        if (!wanted) {
-            error = "expected an object, but " + Quote(path) + " names a component";
-            return nullptr;
-        }
-        Component* c = go->GetComponent(*type);
-        if (!c) {
-            error = "no " + typeName + " component on " + Quote(objectPath);
-            return nullptr;
-        }
-        if (!c->type().IsA(*wanted)) {
-            error = Quote(path) + " is a " + c->type().name + ", not a " + wanted->name;
-            return nullptr;
-        }
-        return c;
-    }
-    if (!wanted) {
-        return go;
-    }
-    Component* c = go->GetComponent(*wanted);
-    if (!c) {
-        error = "no " + wanted->name + " component on " + Quote(objectPath);
-        return nullptr;
-    }
-    return c;
+    return ResolveContentPath(scene_, path, wanted,
+                              origin.relativeRoot ? *origin.relativeRoot : nullptr, error);
 }
 
 bool Loader::Parse(const ContentFile& file, Source& out) {
@@ -879,6 +821,70 @@ bool Loader::Run(const std::vector<ContentFile>& templateFiles, const ContentFil
 }
 
 }  // namespace
+
+Object* ResolveContentPath(const Scene& scene, const std::string& path, const TypeInfo* wanted,
+                           GameObject* relativeRoot, std::string& error) {
+    std::string objectPath = path;
+    std::string typeName;
+    const size_t colon = path.rfind(':');
+    if (colon != std::string::npos) {
+        objectPath = path.substr(0, colon);
+        typeName = path.substr(colon + 1);
+    }
+    GameObject* go = nullptr;
+    if (!objectPath.empty() && objectPath[0] == '/') {
+        go = scene.Find(objectPath);
+    } else if (!objectPath.empty() && objectPath[0] == '#') {
+        go = scene.Find(objectPath);
+    } else if (objectPath == "." || objectPath.starts_with("./")) {
+        GameObject* root = relativeRoot;
+        if (!root) {
+            error = "a path starting with \".\" is only meaningful inside a template (" +
+                    Quote(path) + ")";
+            return nullptr;
+        }
+        Transform* t =
+            objectPath == "." ? &root->transform() : root->transform().Find(objectPath.substr(2));
+        go = t ? &t->gameObject() : nullptr;
+    } else {
+        error = "a reference is a path starting with \"/\", \"./\" or \"#\", got " + Quote(path);
+        return nullptr;
+    }
+    if (!go) {
+        error = "no object at " + Quote(objectPath);
+        return nullptr;
+    }
+    if (!typeName.empty()) {
+        const TypeInfo* type = TypeRegistry::Find(typeName);
+        if (!type) {
+            error = "unknown component type " + Quote(typeName) + " in " + Quote(path);
+            return nullptr;
+        }
+        if (!wanted) {
+            error = "expected an object, but " + Quote(path) + " names a component";
+            return nullptr;
+        }
+        Component* c = go->GetComponent(*type);
+        if (!c) {
+            error = "no " + typeName + " component on " + Quote(objectPath);
+            return nullptr;
+        }
+        if (!c->type().IsA(*wanted)) {
+            error = Quote(path) + " is a " + c->type().name + ", not a " + wanted->name;
+            return nullptr;
+        }
+        return c;
+    }
+    if (!wanted) {
+        return go;
+    }
+    Component* c = go->GetComponent(*wanted);
+    if (!c) {
+        error = "no " + wanted->name + " component on " + Quote(objectPath);
+        return nullptr;
+    }
+    return c;
+}
 
 bool ContentLoader::Load(Scene& scene, const std::vector<ContentFile>& templates,
                          const ContentFile& sceneFile, std::string& error, ContentStats* stats) {

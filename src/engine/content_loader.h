@@ -60,6 +60,9 @@
 namespace vm {
 
 class Scene;
+class Object;
+class GameObject;
+struct TypeInfo;
 
 // One content file already in memory: `displayName` is what errors call it.
 struct ContentFile {
@@ -84,5 +87,11 @@ class ContentLoader {
                      const ContentFile& sceneFile, std::string& error,
                      ContentStats* stats = nullptr);
 };
+
+// Turns a reference path as content writes it ("/A/B", "#Template/A", "./A" or "." below
+// `relativeRoot`, each with an optional ":Type" suffix) into an object or, when `wanted` names a
+// component type, into a component of that type. Null with `error` set when nothing matches.
+Object* ResolveContentPath(const Scene& scene, const std::string& path, const TypeInfo* wanted,
+                           GameObject* relativeRoot, std::string& error);
 
 }  // namespace vm

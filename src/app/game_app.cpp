@@ -1,0 +1,180 @@
+#include "app/game_app.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <iostream>
+
+#include "engine/content_loader.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+#include "platform/time.h"
+
+namespace vm {
+
+namespace {
+
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+
+std::vector<GameApp::Setup>& Setups() {
+    static std::vector<GameApp::Setup> setups;
+    return setups;
+}
+
+bool HasSceneFile(const std::filesystem::path& dir) {
+    std::error_code ec;
+    return std::filesystem::is_regular_file(dir / "scene.json", ec);
+}
+
+}  // namespace
+
+void GameApp::AddSetup(Setup setup) {
+    Setups().push_back(std::move(setup));
+}
+
+std::optional<std::filesystem::path> GameApp::FindContent(
+    const std::optional<std::filesystem::path>& override) {
+    if (override) {
+        return std::filesystem::absolute(*override);
+    }
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        return std::nullopt;
+    }
+    for (std::filesystem::path dir = exe.parent_path(); !dir.empty(); dir = dir.parent_path()) {
+        if (HasSceneFile(dir / "content")) {
+            return dir / "content";
+        }
+        if (HasSceneFile(dir / "share" / "vantry-mobbel" / "content")) {
+            return dir / "share" / "vantry-mobbel" / "content";
+        }
+        if (dir == dir.root_path()) {
+            break;
+        }
+    }
+    return std::nullopt;
+}
+
+GameApp::GameApp(GameOptions options) : options_(std::move(options)) {}
+
+GameApp::~GameApp() {
+    for (auto it = teardowns_.rbegin(); it != teardowns_.rend(); ++it) {
+        (*it)();
+    }
+    teardowns_.clear();
+    scene_.reset();
+}
+
+void GameApp::OnShutdown(std::function<void()> teardown) {
+    teardowns_.push_back(std::move(teardown));
+}
+
+void GameApp::OnFinish(std::function<bool(std::string&)> hook) {
+    finishers_.push_back(std::move(hook));
+}
+
+void GameApp::RunFrame() {
+    if (pumpEvents && !pumpEvents()) {
+        quit_ = true;
+    }
+    float delta = kHeadlessFrame;
+    if (options_.mode == DisplayMode::Windowed) {
+        // Real time, but a stall (a dragged window, a breakpoint) counts as one slow frame.
+        const auto now = std::chrono::steady_clock::now();
+        if (lastFrame_) {
+            delta = std::min(0.1f, std::chrono::duration<float>(now - *lastFrame_).count());
+        }
+        lastFrame_ = now;
+    }
+    scene_->RunFrame(delta);
+}
+
+int GameApp::Run() {
+    const auto content = FindContent(options_.contentDir);
+    if (!content) {
+        std::fprintf(stderr,
+                     "vantry-mobbel: no content folder found next to the executable; "
+                     "give one with --content DIR\n");
+        return 2;
+    }
+    scene_ = std::make_unique<Scene>();
+    host_.runFrame = [this] { RunFrame(); };
+    for (const Setup& setup : Setups()) {
+        std::string error;
+        if (!setup(*this, error)) {
+            std::fprintf(stderr, "vantry-mobbel: %s\n", error.c_str());
+            return 2;
+        }
+    }
+
+    std::string error;
+    ContentStats stats;
+    const auto loadStart = std::chrono::steady_clock::now();
+    if (!ContentLoader::LoadDirectory(*scene_, *content, error, &stats)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart)
+            .count();
+    char line[160];
+    std::snprintf(line, sizeof line, "Content loaded: %zu templates, %zu objects in %.1f ms",
+                  stats.templates, stats.sceneObjects, loadMs);
+    Log::Message(line);
+    int status = options_.script                          ? RunScript()
+                 : options_.mode == DisplayMode::Windowed ? RunWindowed()
+                                                          : RunHeadless();
+    for (const auto& finish : finishers_) {
+        std::string finishError;
+        if (!finish(finishError)) {
+            std::fprintf(stderr, "vantry-mobbel: %s\n", finishError.c_str());
+            status = status == 0 ? 2 : status;
+        }
+    }
+    return status;
+}
+
+int GameApp::RunWindowed() {
+    while (!quit_) {
+        RunFrame();
+    }
+    return 0;
+}
+
+int GameApp::RunHeadless() {
+    const auto start = std::chrono::steady_clock::now();
+    for (int64_t i = 0; i < options_.frames; ++i) {
+        RunFrame();
+    }
+    const double wallMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    std::printf("headless: frames %lld, objects %zu, simulated %.1f s, wall %.0f ms\n",
+                static_cast<long long>(options_.frames), scene_->CountObjects(),
+                static_cast<double>(Time::unscaledTime()), wallMs);
+    return 0;
+}
+
+int GameApp::RunScript() {
+    std::string error;
+    const auto text = ReadFile(*options_.script, error);
+    if (!text) {
+        std::fprintf(stderr, "vantry-mobbel: --script: %s\n", error.c_str());
+        return 2;
+    }
+    std::cout.flush();
+    ScriptRunner runner(*scene_, host_, std::cout);
+    const ScriptResult result = runner.Run(*text);
+    std::cout.flush();
+    const std::string name = options_.script->filename().string();
+    if (!result.passed) {
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), result.failure.c_str());
+        return 1;
+    }
+    std::printf("%s: passed, %d commands, %lld frames\n", name.c_str(), result.lines,
+                static_cast<long long>(result.frames));
+    return 0;
+}
+
+}  // namespace vm

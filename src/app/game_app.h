@@ -1,0 +1,92 @@
+#pragma once
+// One run of the game: the scene, its content and the frame loop. Windowed and offscreen play,
+// input, audio and rendering join through the setup hooks below, so the loop itself stays in
+// one place.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/script_runner.h"
+
+namespace vm {
+
+class Scene;
+
+enum class DisplayMode { Windowed, Headless, Offscreen };
+
+struct GameOptions {
+    DisplayMode mode = DisplayMode::Windowed;
+    int64_t frames = 600;  // headless run without a script
+    std::optional<uint32_t> seed;
+    std::optional<std::filesystem::path> dataDir;
+    std::optional<std::filesystem::path> contentDir;  // else found next to the executable
+    std::optional<std::filesystem::path> script;
+    std::optional<std::filesystem::path> screenshot;
+    bool autoplay = false;
+};
+
+class GameApp {
+  public:
+    explicit GameApp(GameOptions options);
+    ~GameApp();
+    GameApp(const GameApp&) = delete;
+    GameApp& operator=(const GameApp&) = delete;
+
+    // Loads the content and runs the frames or the script. The exit status: 0 after a clean
+    // run or a passing script, 1 when a script fails, 2 when the content is broken (with one
+    // line on stderr naming the file and the path).
+    int Run();
+
+    // One frame: exactly 1/60 s of unscaled time headless and offscreen, the real time since
+    // the last frame in a window.
+    void RunFrame();
+
+    const GameOptions& options() const { return options_; }
+    // Valid from the setups on (the scene exists before content is loaded).
+    Scene& scene() { return *scene_; }
+    // The script commands' hooks into input, the interface and the renderer; setups fill them.
+    ScriptHost& scriptHost() { return host_; }
+    // Runs when the run ends, before the scene goes, in reverse order of registration.
+    void OnShutdown(std::function<void()> teardown);
+    // Runs after the last frame, in order of registration (saving --screenshot); a hook that
+    // returns false with `error` set makes the exit status 2 unless it is already non-zero.
+    void OnFinish(std::function<bool(std::string& error)> hook);
+    // Windowed play: handles the window's events before each frame; false once the player
+    // closed the window, which ends the run.
+    std::function<bool()> pumpEvents;
+
+    // Subsystems that belong to every run (physics, input, audio, rendering) register a setup
+    // once, before Run (a static initialiser in their source is fine). Each setup runs after the
+    // scene exists and before content loads: it may add EngineSystems to the scene, fill script
+    // hooks and register a teardown. A setup that returns false with `error` set stops the start
+    // with exit status 2.
+    using Setup = std::function<bool(GameApp& app, std::string& error)>;
+    static void AddSetup(Setup setup);
+
+    // The content folder: `override` if given, else the first "content" folder with a
+    // scene.json found walking up from the executable (the source tree or a build inside it),
+    // or its share/vantry-mobbel/content (an installed game). Never the working directory.
+    static std::optional<std::filesystem::path> FindContent(
+        const std::optional<std::filesystem::path>& override);
+
+  private:
+    int RunHeadless();
+    int RunWindowed();
+    int RunScript();
+
+    GameOptions options_;
+    std::unique_ptr<Scene> scene_;
+    ScriptHost host_;
+    std::vector<std::function<void()>> teardowns_;
+    std::vector<std::function<bool(std::string&)>> finishers_;
+    bool quit_ = false;
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+};
+
+}  // namespace vm

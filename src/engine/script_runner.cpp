@@ -1,0 +1,1173 @@
+#include "engine/script_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <exception>
+#include <ostream>
+#include <set>
+#include <variant>
+#include <vector>
+
+#include "engine/content_loader.h"
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+#include "platform/time.h"
+
+namespace vm {
+
+namespace {
+
+constexpr double kTimeSlack = 1e-4;  // well below a frame: float time steps never miss a wait
+
+struct Token {
+    std::string text;
+    bool quoted = false;
+};
+
+// Splits a line into words and "quoted strings"; a # outside quotes ends the line.
+bool Tokenize(std::string_view line, std::vector<Token>& out, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        const char c = line[i];
+        if (c == ' ' || c == '\t' || c == '\r') {
+            ++i;
+        } else if (c == '#') {
+            break;
+        } else if (c == '"') {
+            Token t;
+            t.quoted = true;
+            ++i;
+            bool closed = false;
+            while (i < line.size()) {
+                const char d = line[i++];
+                if (d == '\\' && i < line.size()) {
+                    const char e = line[i++];
+                    t.text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else if (d == '"') {
+                    closed = true;
+                    break;
+                } else {
+                    t.text += d;
+                }
+            }
+            if (!closed) {
+                error = "a string is not closed";
+                return false;
+            }
+            out.push_back(std::move(t));
+        } else {
+            Token t;
+            while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+                   line[i] != '"') {
+                t.text += line[i++];
+            }
+            out.push_back(std::move(t));
+        }
+    }
+    return true;
+}
+
+bool ParseNumber(const std::string& s, double& out) {
+    const char* begin = s.data();
+    if (!s.empty() && s[0] == '+') {
+        ++begin;
+    }
+    const char* end = s.data() + s.size();
+    auto [ptr, ec] = std::from_chars(begin, end, out);
+    return ec == std::errc() && ptr == end && begin != end && std::isfinite(out);
+}
+
+bool IsIdentifier(const std::string& s) {
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) {
+        return false;
+    }
+    for (char c : s) {
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '_')) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A script value as JSON: numbers, strings, booleans, null; a bare word is an enumerator name.
+bool ParseValue(const Token& t, Json& out, std::string& error) {
+    if (t.quoted) {
+        out = t.text;
+        return true;
+    }
+    if (t.text == "true" || t.text == "false") {
+        out = t.text == "true";
+        return true;
+    }
+    if (t.text == "null") {
+        out = nullptr;
+        return true;
+    }
+    double d = 0;
+    if (ParseNumber(t.text, d)) {
+        if (t.text.find_first_of(".eE") == std::string::npos && std::abs(d) < 9e15) {
+            out = static_cast<int64_t>(d);
+        } else {
+            out = d;
+        }
+        return true;
+    }
+    if (IsIdentifier(t.text)) {
+        out = t.text;
+        return true;
+    }
+    error = "not a value: " + t.text;
+    return false;
+}
+
+// ---- references ------------------------------------------------------------------------------
+
+struct Member {
+    std::string name;  // empty for an index
+    size_t index = 0;
+};
+
+struct RefSpec {
+    enum Kind { Instance, Object, ObjectComponent } kind = Instance;
+    std::string text;
+    const TypeInfo* type = nullptr;
+    std::string objectPath;
+    std::vector<Member> members;
+};
+
+bool ParseMembers(std::string_view s, std::vector<Member>& out, std::string& error) {
+    // s is ".a.b[2].c" or "a.b" (the leading dot optional).
+    size_t i = 0;
+    if (!s.empty() && s[0] == '.') {
+        ++i;
+    }
+    while (i < s.size()) {
+        if (s[i] == '[') {
+            const size_t close = s.find(']', i);
+            if (close == std::string_view::npos) {
+                error = "a [ is not closed";
+                return false;
+            }
+            const std::string_view digits = s.substr(i + 1, close - i - 1);
+            size_t index = 0;
+            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
+                error = "a list index is a whole number: [" + std::string(digits) + "]";
+                return false;
+            }
+            out.push_back({"", index});
+            i = close + 1;
+            if (i < s.size() && s[i] == '.') {
+                ++i;
+                if (i == s.size()) {
+                    error = "a member name is missing at the end";
+                    return false;
+                }
+            }
+            continue;
+        }
+        size_t end = i;
+        while (end < s.size() && s[end] != '.' && s[end] != '[') {
+            ++end;
+        }
+        if (end == i) {
+            error = "a member name is missing";
+            return false;
+        }
+        out.push_back({std::string(s.substr(i, end - i)), 0});
+        i = end;
+        if (i < s.size() && s[i] == '.') {
+            ++i;
+            if (i == s.size()) {
+                error = "a member name is missing at the end";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool ParseRef(const Token& t, RefSpec& ref, std::string& error) {
+    ref.text = t.text;
+    const std::string& s = t.text;
+    if (s.empty()) {
+        error = "a reference is missing";
+        return false;
+    }
+    std::string rest;
+    if (s[0] == '/') {
+        const size_t lastSlash = s.rfind('/');
+        const size_t split = s.find_first_of(".:", lastSlash);
+        if (split == std::string::npos) {
+            error = "an object reference names a member: " + s + ".active";
+            return false;
+        }
+        ref.objectPath = s.substr(0, split);
+        if (s[split] == ':') {
+            const size_t dot = s.find('.', split);
+            const std::string typeName =
+                s.substr(split + 1, dot == std::string::npos ? std::string::npos : dot - split - 1);
+            ref.kind = RefSpec::ObjectComponent;
+            ref.type = TypeRegistry::Find(typeName);
+            if (!ref.type) {
+                error = "unknown type " + typeName;
+                return false;
+            }
+            if (dot == std::string::npos) {
+                error = "a component reference names a member: " + s + ".name";
+                return false;
+            }
+            rest = s.substr(dot);
+        } else {
+            ref.kind = RefSpec::Object;
+            rest = s.substr(split);
+        }
+    } else {
+        const size_t dot = s.find('.');
+        const std::string typeName = s.substr(0, dot);
+        ref.kind = RefSpec::Instance;
+        ref.type = TypeRegistry::Find(typeName);
+        if (!ref.type) {
+            error = "unknown type " + typeName;
+            return false;
+        }
+        if (dot == std::string::npos) {
+            error = "a reference names a member: " + typeName + ".member";
+            return false;
+        }
+        rest = s.substr(dot);
+    }
+    if (!ParseMembers(rest, ref.members, error)) {
+        return false;
+    }
+    if (ref.members.empty() || ref.members[0].name.empty()) {
+        error = "a reference starts with a member name: " + s;
+        return false;
+    }
+    return true;
+}
+
+// ---- values ----------------------------------------------------------------------------------
+
+std::string FormatNumber(const Json& v) {
+    if (v.is_number_integer()) {
+        return v.dump();
+    }
+    const double d = v.get<double>();
+    char buf[64];
+    // Fields are mostly floats: show the shortest text that reads back as the same float.
+    const float f = static_cast<float>(d);
+    std::to_chars_result r = static_cast<double>(f) == d ? std::to_chars(buf, buf + sizeof buf, f)
+                                                         : std::to_chars(buf, buf + sizeof buf, d);
+    return std::string(buf, r.ptr);
+}
+
+std::string Format(const Json& v) {
+    if (v.is_string()) {
+        return v.get<std::string>();
+    }
+    if (v.is_number()) {
+        return FormatNumber(v);
+    }
+    if (v.is_array()) {
+        std::string s = "[";
+        for (size_t i = 0; i < v.size(); ++i) {
+            s += (i ? ", " : "") + Format(v[i]);
+        }
+        return s + "]";
+    }
+    if (v.is_object()) {
+        std::string s = "{";
+        bool first = true;
+        for (const auto& [key, value] : v.items()) {
+            s += (first ? "" : ", ") + key + ": " + Format(value);
+            first = false;
+        }
+        return s + "}";
+    }
+    return v.dump();  // true, false, null
+}
+
+const char* KindName(const Json& v) {
+    switch (v.type()) {
+        case Json::value_t::null:
+            return "null";
+        case Json::value_t::boolean:
+            return "true/false";
+        case Json::value_t::string:
+            return "a string";
+        case Json::value_t::array:
+            return "a list";
+        case Json::value_t::object:
+            return "a record";
+        default:
+            return "a number";
+    }
+}
+
+enum class Op { Eq, Ne, Lt, Le, Gt, Ge, Near };
+
+bool ParseOp(const std::string& s, Op& op) {
+    static const std::pair<const char*, Op> kOps[] = {
+        {"==", Op::Eq}, {"!=", Op::Ne}, {"<", Op::Lt},   {"<=", Op::Le},
+        {">", Op::Gt},  {">=", Op::Ge}, {"~=", Op::Near}};
+    for (const auto& [text, value] : kOps) {
+        if (s == text) {
+            op = value;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Whether `actual OP expected` holds; false with `error` when the two cannot be compared so.
+bool Compare(const Json& actual, Op op, const Json& expected, bool& holds, std::string& error) {
+    if (actual.is_number() && expected.is_number()) {
+        const double a = actual.get<double>();
+        const double b = expected.get<double>();
+        switch (op) {
+            case Op::Eq:
+                holds = a == b;
+                break;
+            case Op::Ne:
+                holds = a != b;
+                break;
+            case Op::Lt:
+                holds = a < b;
+                break;
+            case Op::Le:
+                holds = a <= b;
+                break;
+            case Op::Gt:
+                holds = a > b;
+                break;
+            case Op::Ge:
+                holds = a >= b;
+                break;
+            case Op::Near:
+                holds = std::abs(a - b) <= 1e-3;
+                break;
+        }
+        return true;
+    }
+    if (op == Op::Eq || op == Op::Ne) {
+        const bool kindsMatch =
+            actual.is_number() == expected.is_number() &&
+            (actual.type() == expected.type() || actual.is_null() || expected.is_null());
+        if (!kindsMatch) {
+            error =
+                std::string("cannot compare ") + KindName(actual) + " with " + KindName(expected);
+            return false;
+        }
+        holds = (actual == expected) == (op == Op::Eq);
+        return true;
+    }
+    error = std::string("this comparison needs numbers, the value is ") + KindName(actual);
+    return false;
+}
+
+// ---- commands --------------------------------------------------------------------------------
+
+struct Command {
+    int line = 0;
+    std::string source;
+    std::string verb;
+    std::vector<Token> args;
+    // Parsed forms, as the verb needs them.
+    RefSpec ref;
+    Op op = Op::Eq;
+    Json value;
+    double number = 0;
+    const TypeInfo* type = nullptr;
+    std::string name;
+};
+
+class ImmediateContext final : public LoadContext {
+  public:
+    explicit ImmediateContext(Scene& scene) : scene_(scene) {}
+    Object* ResolveReference(const std::string& path, const TypeInfo* wanted,
+                             std::string& error) override {
+        return ResolveContentPath(scene_, path, wanted, nullptr, error);
+    }
+    void Defer(std::function<bool(std::string&)> fixup) override {
+        if (error_.empty()) {
+            std::string e;
+            if (!fixup(e)) {
+                error_ = e;
+            }
+        }
+    }
+    // The first error of a deferred reference, cleared by reading it.
+    std::string TakeError() { return std::exchange(error_, {}); }
+
+  private:
+    Scene& scene_;
+    std::string error_;
+};
+
+Json SaveVector(const Vector3& v) {
+    return Json::array({v.x, v.y, v.z});
+}
+
+class Execution {
+  public:
+    Execution(Scene& scene, ScriptHost& host, std::ostream& out)
+        : scene_(scene), host_(host), out_(out), ctx_(scene) {}
+
+    bool Parse(int line, std::string_view text, Command& cmd, std::string& error);
+    bool Execute(const Command& cmd, std::string& error);
+    int64_t frames() const { return frames_; }
+
+  private:
+    void Frame() {
+        host_.runFrame();
+        ++frames_;
+        const float dt = Time::unscaledDeltaTime();
+        elapsed_ += dt > 0 ? dt : 1.0 / 60.0;
+    }
+    Component* Instance(const TypeInfo& type, std::string& error) const;
+    bool Target(const RefSpec& ref, GameObject*& go, Component*& comp, std::string& error) const;
+    bool Read(const RefSpec& ref, Json& out, std::string& error) const;
+    bool Write(const RefSpec& ref, const Json& value, std::string& error);
+    bool Check(const Command& cmd, bool& holds, Json& actual, std::string& error) const;
+    bool Unavailable(const char* what, const Command& cmd, std::string& error) const {
+        error = cmd.verb + ": " + what + " is not available yet";
+        return false;
+    }
+
+    Scene& scene_;
+    ScriptHost& host_;
+    std::ostream& out_;
+    ImmediateContext ctx_;
+    int64_t frames_ = 0;
+    double elapsed_ = 0;  // unscaled seconds run by this script
+};
+
+bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string& error) {
+    cmd.line = line;
+    cmd.source = std::string(text);
+    while (!cmd.source.empty() &&
+           (cmd.source.back() == ' ' || cmd.source.back() == '\r' || cmd.source.back() == '\t')) {
+        cmd.source.pop_back();
+    }
+    std::vector<Token> tokens;
+    if (!Tokenize(text, tokens, error)) {
+        return false;
+    }
+    if (tokens.empty()) {
+        return true;  // blank or comment
+    }
+    cmd.verb = tokens[0].text;
+    cmd.args.assign(tokens.begin() + 1, tokens.end());
+    const auto& a = cmd.args;
+    auto arity = [&](size_t n, const char* usage) {
+        if (a.size() != n) {
+            error = std::string("usage: ") + usage;
+            return false;
+        }
+        return true;
+    };
+    auto number = [&](const Token& t, double& out, const char* what) {
+        if (t.quoted || !ParseNumber(t.text, out)) {
+            error = std::string(what) + " is a number, got " + t.text;
+            return false;
+        }
+        return true;
+    };
+    auto op = [&](const Token& t) {
+        if (!ParseOp(t.text, cmd.op)) {
+            error = "unknown comparison " + t.text + " (== != < <= > >= ~=)";
+            return false;
+        }
+        return true;
+    };
+
+    const std::string& v = cmd.verb;
+    if (v == "frames") {
+        if (!arity(1, "frames N") || !number(a[0], cmd.number, "N")) {
+            return false;
+        }
+        if (cmd.number < 0 || cmd.number != std::floor(cmd.number)) {
+            error = "frames takes a whole number of frames";
+            return false;
+        }
+        return true;
+    }
+    if (v == "wait") {
+        if (!arity(1, "wait SECONDS") || !number(a[0], cmd.number, "SECONDS")) {
+            return false;
+        }
+        if (cmd.number < 0) {
+            error = "cannot wait a negative time";
+            return false;
+        }
+        return true;
+    }
+    if (v == "wait-until") {
+        if (!arity(4, "wait-until REF OP VALUE SECONDS") || !ParseRef(a[0], cmd.ref, error) ||
+            !op(a[1]) || !ParseValue(a[2], cmd.value, error) ||
+            !number(a[3], cmd.number, "SECONDS")) {
+            return false;
+        }
+        return true;
+    }
+    if (v == "call") {
+        if (a.empty()) {
+            error = "usage: call Type.Operation [ARG ...]";
+            return false;
+        }
+        if (!ParseRef(a[0], cmd.ref, error)) {
+            return false;
+        }
+        if (cmd.ref.kind == RefSpec::Object || cmd.ref.members.size() != 1) {
+            error = "call names Type.Operation";
+            return false;
+        }
+        cmd.value = Json::array();
+        for (size_t i = 1; i < a.size(); ++i) {
+            Json arg;
+            if (!ParseValue(a[i], arg, error)) {
+                return false;
+            }
+            cmd.value.push_back(std::move(arg));
+        }
+        return true;
+    }
+    if (v == "set") {
+        if (a.size() < 2) {
+            error = "usage: set REF VALUE [VALUE ...]";
+            return false;
+        }
+        if (!ParseRef(a[0], cmd.ref, error)) {
+            return false;
+        }
+        if (a.size() == 2) {
+            return ParseValue(a[1], cmd.value, error);
+        }
+        cmd.value = Json::array();
+        for (size_t i = 1; i < a.size(); ++i) {
+            Json item;
+            if (!ParseValue(a[i], item, error)) {
+                return false;
+            }
+            cmd.value.push_back(std::move(item));
+        }
+        return true;
+    }
+    if (v == "expect") {
+        if (!a.empty() && !a[0].quoted && a[0].text == "count") {
+            if (!arity(4, "expect count Type OP N")) {
+                return false;
+            }
+            cmd.name = "count";
+            cmd.type = TypeRegistry::Find(a[1].text);
+            if (!cmd.type) {
+                error = "unknown type " + a[1].text;
+                return false;
+            }
+            if (!op(a[2]) || !number(a[3], cmd.number, "N")) {
+                return false;
+            }
+            cmd.value = cmd.number;
+            return true;
+        }
+        return arity(3, "expect REF OP VALUE") && ParseRef(a[0], cmd.ref, error) && op(a[1]) &&
+               ParseValue(a[2], cmd.value, error);
+    }
+    if (v == "expect-log") {
+        if (!arity(1, "expect-log \"TEXT\"")) {
+            return false;
+        }
+        cmd.name = a[0].text;
+        return true;
+    }
+    if (v == "print") {
+        return arity(1, "print REF") && ParseRef(a[0], cmd.ref, error);
+    }
+    if (v == "press") {
+        if (!arity(1, "press PATH")) {
+            return false;
+        }
+        if (!a[0].text.starts_with("/")) {
+            error = "press takes a scene path such as /Canvas/Play";
+            return false;
+        }
+        cmd.name = a[0].text;
+        return true;
+    }
+    if (v == "stick") {
+        if (a.empty() || (a[0].text != "move" && a[0].text != "shoot")) {
+            error = "usage: stick move|shoot X Y, or stick move|shoot release";
+            return false;
+        }
+        if (a.size() == 2 && a[1].text == "release") {
+            return true;
+        }
+        double x = 0, y = 0;
+        if (!arity(3, "stick move|shoot X Y") || !number(a[1], x, "X") || !number(a[2], y, "Y")) {
+            return false;
+        }
+        if (x < -1 || x > 1 || y < -1 || y > 1) {
+            error = "stick positions lie in [-1, 1]";
+            return false;
+        }
+        return true;
+    }
+    if (v == "key") {
+        if (!arity(2, "key NAME down|up")) {
+            return false;
+        }
+        if (a[1].text != "down" && a[1].text != "up") {
+            error = "usage: key NAME down|up";
+            return false;
+        }
+        return true;
+    }
+    if (v == "pointer") {
+        double x = 0, y = 0;
+        if (!arity(3, "pointer X Y down|move|up") || !number(a[0], x, "X") ||
+            !number(a[1], y, "Y")) {
+            return false;
+        }
+        if (a[2].text != "down" && a[2].text != "move" && a[2].text != "up") {
+            error = "usage: pointer X Y down|move|up";
+            return false;
+        }
+        if (x < 0 || x > 1 || y < 0 || y > 1) {
+            error = "pointer positions lie in [0, 1]";
+            return false;
+        }
+        return true;
+    }
+    if (v == "clock") {
+        return arity(1, "clock +MINUTES") && number(a[0], cmd.number, "MINUTES");
+    }
+    if (v == "screenshot") {
+        if (!arity(1, "screenshot PATH")) {
+            return false;
+        }
+        cmd.name = a[0].text;
+        return true;
+    }
+    error = "unknown command " + v;
+    return false;
+}
+
+Component* Execution::Instance(const TypeInfo& type, std::string& error) const {
+    Component* c = scene_.FindObjectOfType(type, false);
+    if (!c) {
+        c = scene_.FindObjectOfType(type, true);
+    }
+    if (!c) {
+        error = "no " + type.name + " in the scene";
+    }
+    return c;
+}
+
+bool Execution::Target(const RefSpec& ref, GameObject*& go, Component*& comp,
+                       std::string& error) const {
+    go = nullptr;
+    comp = nullptr;
+    if (ref.kind == RefSpec::Instance) {
+        comp = Instance(*ref.type, error);
+        if (!comp) {
+            return false;
+        }
+        go = &comp->gameObject();
+        return true;
+    }
+    go = scene_.Find(ref.objectPath);
+    if (!go) {
+        error = "no object at \"" + ref.objectPath + "\"";
+        return false;
+    }
+    if (ref.kind == RefSpec::ObjectComponent) {
+        comp = go->GetComponent(*ref.type);
+        if (!comp) {
+            error = "no " + ref.type->name + " component on \"" + ref.objectPath + "\"";
+            return false;
+        }
+    }
+    return true;
+}
+
+// Steps into a saved value: records by member name, lists by index (and .count), vectors and
+// colours by axis or channel.
+// `value` is a copy the walk may change (.count replaces a list by its length when reading).
+bool Navigate(Json& value, const std::vector<Member>& members, size_t from, bool forWrite,
+              std::string& shown, Json*& out, std::string& error) {
+    Json* cur = &value;
+    for (size_t i = from; i < members.size(); ++i) {
+        const Member& m = members[i];
+        if (m.name.empty()) {
+            shown += "[" + std::to_string(m.index) + "]";
+            if (!cur->is_array()) {
+                error = shown + ": not a list";
+                return false;
+            }
+            if (m.index >= cur->size()) {
+                error = shown + ": index past the end of a list of " + std::to_string(cur->size());
+                return false;
+            }
+            cur = &(*cur)[m.index];
+            continue;
+        }
+        shown += "." + m.name;
+        if (cur->is_object()) {
+            auto it = cur->find(m.name);
+            if (it == cur->end()) {
+                error = shown + ": no member " + m.name;
+                return false;
+            }
+            cur = &*it;
+            continue;
+        }
+        if (cur->is_array()) {
+            static const std::string kAxes = "xyzw";
+            static const std::string kChannels = "rgba";
+            size_t axis = std::string::npos;
+            if (m.name.size() == 1) {
+                axis = kAxes.find(m.name[0]);
+                if (axis == std::string::npos) {
+                    axis = kChannels.find(m.name[0]);
+                }
+            }
+            if (axis != std::string::npos && cur->size() <= 4 && axis < cur->size()) {
+                cur = &(*cur)[axis];
+                continue;
+            }
+            if (m.name == "count" && i + 1 == members.size() && !forWrite) {
+                *cur = cur->size();
+                continue;
+            }
+        }
+        error = shown + ": no member " + m.name;
+        return false;
+    }
+    out = cur;
+    return true;
+}
+
+bool Execution::Read(const RefSpec& ref, Json& out, std::string& error) const {
+    GameObject* go = nullptr;
+    Component* comp = nullptr;
+    if (!Target(ref, go, comp, error)) {
+        return false;
+    }
+    const std::string& first = ref.members[0].name;
+    Json whole;
+    bool found = true;
+    if (comp) {
+        if (const FieldInfo* f = comp->type().FindField(first)) {
+            whole = f->save(*comp);
+        } else if (const PropertyInfo* p = comp->type().FindProperty(first)) {
+            whole = p->get(*comp);
+        } else if (first == "position") {
+            whole = SaveVector(comp->transform().position());
+        } else if (first == "rotation") {
+            whole = SaveVector(comp->transform().eulerAngles());
+        } else if (first == "active") {
+            whole = go->activeInHierarchy();
+        } else if (first == "name") {
+            whole = go->name();
+        } else {
+            found = false;
+        }
+    } else {
+        if (first == "active") {
+            whole = go->activeSelf();
+        } else if (first == "activeInHierarchy") {
+            whole = go->activeInHierarchy();
+        } else if (first == "name") {
+            whole = go->name();
+        } else if (first == "tag") {
+            whole = go->tag();
+        } else if (first == "layer") {
+            const std::string name = Scene::LayerToName(go->layer());
+            whole = name.empty() ? Json(go->layer()) : Json(name);
+        } else if (first == "position") {
+            whole = SaveVector(go->transform().position());
+        } else if (first == "rotation") {
+            whole = SaveVector(go->transform().eulerAngles());
+        } else if (first == "childCount") {
+            whole = go->transform().childCount();
+        } else {
+            found = false;
+        }
+    }
+    if (!found) {
+        error = ref.text + ": " + (comp ? comp->type().name : "\"" + ref.objectPath + "\"") +
+                " has no member " + first;
+        return false;
+    }
+    std::string shown = ref.kind == RefSpec::Object ? ref.objectPath : ref.type->name;
+    shown += "." + first;
+    Json* at = nullptr;
+    if (!Navigate(whole, ref.members, 1, false, shown, at, error)) {
+        return false;
+    }
+    out = *at;
+    return true;
+}
+
+bool Execution::Write(const RefSpec& ref, const Json& value, std::string& error) {
+    GameObject* go = nullptr;
+    Component* comp = nullptr;
+    if (!Target(ref, go, comp, error)) {
+        return false;
+    }
+    const std::string& first = ref.members[0].name;
+    const bool nested = ref.members.size() > 1;
+    // Members below the first are written by reading the whole value, changing the part and
+    // writing the whole back.
+    auto patched = [&](Json whole, Json& out) {
+        std::string shown = first;
+        Json* at = nullptr;
+        if (!Navigate(whole, ref.members, 1, true, shown, at, error)) {
+            return false;
+        }
+        *at = value;
+        out = std::move(whole);
+        return true;
+    };
+    auto loadVector = [&](const Json& j, Vector3& v) {
+        if (!j.is_array() || j.size() != 3) {
+            error = ref.text + ": expected three numbers";
+            return false;
+        }
+        for (size_t i = 0; i < 3; ++i) {
+            if (!j[i].is_number()) {
+                error = ref.text + ": expected three numbers";
+                return false;
+            }
+            v[static_cast<int>(i)] = j[i].get<float>();
+        }
+        return true;
+    };
+    std::string err;
+    if (comp) {
+        if (const FieldInfo* f = comp->type().FindField(first)) {
+            Json j = value;
+            if (nested && !patched(f->save(*comp), j)) {
+                return false;
+            }
+            if (!f->load(*comp, j, ctx_, err) || !(err = ctx_.TakeError()).empty()) {
+                error = ref.text + ": " + err;
+                return false;
+            }
+            return true;
+        }
+        if (const PropertyInfo* p = comp->type().FindProperty(first)) {
+            if (!p->set) {
+                error = ref.text + ": " + first + " is read-only";
+                return false;
+            }
+            Json j = value;
+            if (nested && !patched(p->get(*comp), j)) {
+                return false;
+            }
+            if (!p->set(*comp, j, ctx_, err) || !(err = ctx_.TakeError()).empty()) {
+                error = ref.text + ": " + err;
+                return false;
+            }
+            return true;
+        }
+    }
+    if (first == "position" || first == "rotation") {
+        Transform& t = go->transform();
+        Json j = value;
+        const Vector3 now = first == "position" ? t.position() : t.eulerAngles();
+        if (nested && !patched(SaveVector(now), j)) {
+            return false;
+        }
+        Vector3 v;
+        if (!loadVector(j, v)) {
+            return false;
+        }
+        first == "position" ? t.setPosition(v) : t.setEulerAngles(v);
+        return true;
+    }
+    if (nested) {
+        error = ref.text + ": " + first + " has no members to set";
+        return false;
+    }
+    if (first == "active") {
+        if (!value.is_boolean()) {
+            error = ref.text + ": expected true or false";
+            return false;
+        }
+        go->SetActive(value.get<bool>());
+        return true;
+    }
+    if (first == "name") {
+        if (!value.is_string()) {
+            error = ref.text + ": expected a string";
+            return false;
+        }
+        go->setName(value.get<std::string>());
+        return true;
+    }
+    if (!comp && first == "tag" && value.is_string()) {
+        go->setTag(value.get<std::string>());
+        return true;
+    }
+    error = ref.text + ": " + (comp ? comp->type().name : "\"" + ref.objectPath + "\"") +
+            " has no member " + first + " to set";
+    return false;
+}
+
+bool Execution::Check(const Command& cmd, bool& holds, Json& actual, std::string& error) const {
+    if (cmd.name == "count") {
+        size_t n = 0;
+        if (cmd.type == &Transform::StaticType()) {
+            n = scene_.CountActiveObjects();
+        } else {
+            std::set<const GameObject*> objects;
+            for (Component* c : scene_.FindObjectsOfType(*cmd.type)) {
+                objects.insert(&c->gameObject());
+            }
+            n = objects.size();
+        }
+        actual = n;
+    } else if (!Read(cmd.ref, actual, error)) {
+        return false;
+    }
+    if (!Compare(actual, cmd.op, cmd.value, holds, error)) {
+        error = cmd.source + ": " + error + " (actual " + Format(actual) + ")";
+        return false;
+    }
+    return true;
+}
+
+bool Execution::Execute(const Command& cmd, std::string& error) {
+    const std::string& v = cmd.verb;
+    const auto& a = cmd.args;
+    if (v.empty()) {
+        return true;
+    }
+    if (v == "frames") {
+        for (int64_t i = 0; i < static_cast<int64_t>(cmd.number); ++i) {
+            Frame();
+        }
+        return true;
+    }
+    if (v == "wait") {
+        const double end = elapsed_ + cmd.number - kTimeSlack;
+        while (elapsed_ < end) {
+            Frame();
+        }
+        return true;
+    }
+    if (v == "wait-until") {
+        const double end = elapsed_ + cmd.number - kTimeSlack;
+        for (;;) {
+            bool holds = false;
+            Json actual;
+            if (!Check(cmd, holds, actual, error)) {
+                return false;
+            }
+            if (holds) {
+                return true;
+            }
+            if (elapsed_ >= end) {
+                error = cmd.source + ": still " + Format(actual) + " after " +
+                        FormatNumber(Json(cmd.number)) + " s";
+                return false;
+            }
+            Frame();
+        }
+    }
+    if (v == "expect") {
+        bool holds = false;
+        Json actual;
+        if (!Check(cmd, holds, actual, error)) {
+            return false;
+        }
+        if (!holds) {
+            error = cmd.source + ": actual " + Format(actual);
+            return false;
+        }
+        return true;
+    }
+    if (v == "expect-log") {
+        if (!Log::Contains(cmd.name)) {
+            error = cmd.source + ": no log line contains it";
+            return false;
+        }
+        return true;
+    }
+    if (v == "print") {
+        Json value;
+        if (!Read(cmd.ref, value, error)) {
+            return false;
+        }
+        out_ << cmd.ref.text << " = " << Format(value) << "\n" << std::flush;
+        return true;
+    }
+    if (v == "set") {
+        return Write(cmd.ref, cmd.value, error);
+    }
+    if (v == "call") {
+        GameObject* go = nullptr;
+        Component* comp = nullptr;
+        if (!Target(cmd.ref, go, comp, error)) {
+            return false;
+        }
+        const std::string& name = cmd.ref.members[0].name;
+        const OperationInfo* op = comp->type().FindOperation(name);
+        if (!op) {
+            error = cmd.ref.text + ": " + comp->type().name + " has no operation " + name;
+            return false;
+        }
+        Json result;
+        std::string err;
+        if (!op->invoke(*comp, cmd.value.get<std::vector<Json>>(), ctx_, result, err) ||
+            !(err = ctx_.TakeError()).empty()) {
+            error = cmd.ref.text + ": " + err;
+            return false;
+        }
+        return true;
+    }
+    if (v == "press") {
+        GameObject* go = scene_.Find(cmd.name);
+        if (!go) {
+            error = "press: no object at \"" + cmd.name + "\"";
+            return false;
+        }
+        if (!host_.press) {
+            return Unavailable("the user interface", cmd, error);
+        }
+        std::string err;
+        if (!host_.press(*go, err)) {
+            error = cmd.source + ": " + err;
+            return false;
+        }
+        return true;
+    }
+    if (v == "stick" || v == "key" || v == "pointer") {
+        std::string err;
+        bool ok = false;
+        if (v == "stick") {
+            if (!host_.stick) {
+                return Unavailable("input", cmd, error);
+            }
+            const ScriptStick which = a[0].text == "move" ? ScriptStick::Move : ScriptStick::Shoot;
+            std::optional<Vector2> at;
+            if (a[1].text != "release") {
+                double x = 0, y = 0;
+                ParseNumber(a[1].text, x);
+                ParseNumber(a[2].text, y);
+                at = Vector2(static_cast<float>(x), static_cast<float>(y));
+            }
+            ok = host_.stick(which, at, err);
+        } else if (v == "key") {
+            if (!host_.key) {
+                return Unavailable("input", cmd, error);
+            }
+            ok = host_.key(a[0].text, a[1].text == "down", err);
+        } else {
+            if (!host_.pointer) {
+                return Unavailable("input", cmd, error);
+            }
+            double x = 0, y = 0;
+            ParseNumber(a[0].text, x);
+            ParseNumber(a[1].text, y);
+            const ScriptPointer action = a[2].text == "down"   ? ScriptPointer::Down
+                                         : a[2].text == "move" ? ScriptPointer::Move
+                                                               : ScriptPointer::Up;
+            ok = host_.pointer(Vector2(static_cast<float>(x), static_cast<float>(y)), action, err);
+        }
+        if (!ok) {
+            error = cmd.source + ": " + err;
+        }
+        return ok;
+    }
+    if (v == "clock") {
+        Clock::AdvanceMinutes(cmd.number);
+        return true;
+    }
+    if (v == "screenshot") {
+        if (!host_.screenshot) {
+            return Unavailable("rendering", cmd, error);
+        }
+        std::filesystem::path file = cmd.name;
+        if (file.is_relative()) {
+            file = Paths::DataDirectory() / file;
+        }
+        std::string err;
+        if (!host_.screenshot(file, err)) {
+            error = cmd.source + ": " + err;
+            return false;
+        }
+        return true;
+    }
+    error = "unknown command " + v;
+    return false;
+}
+
+}  // namespace
+
+ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
+    : scene_(scene), host_(std::move(host)), out_(out) {
+    if (!host_.runFrame) {
+        host_.runFrame = [this] { scene_.RunFrame(1.0f / 60.0f); };
+    }
+}
+
+ScriptResult ScriptRunner::Run(std::string_view text) {
+    ScriptResult result;
+    Execution exec(scene_, host_, out_);
+    std::vector<Command> commands;
+    int line = 0;
+    size_t at = 0;
+    while (at <= text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string_view::npos) {
+            end = text.size();
+        }
+        ++line;
+        Command cmd;
+        std::string error;
+        if (!exec.Parse(line, text.substr(at, end - at), cmd, error)) {
+            result.failure = "line " + std::to_string(line) + ": " + cmd.source + ": " + error;
+            return result;
+        }
+        if (!cmd.verb.empty()) {
+            commands.push_back(std::move(cmd));
+        }
+        at = end + 1;
+    }
+    for (const Command& cmd : commands) {
+        std::string error;
+        bool ok = false;
+        try {
+            ok = exec.Execute(cmd, error);
+        } catch (const std::exception& e) {
+            error = cmd.source + ": " + e.what();
+        }
+        ++result.lines;
+        if (!ok) {
+            result.failure = "line " + std::to_string(cmd.line) + ": " + error;
+            result.frames = exec.frames();
+            return result;
+        }
+    }
+    result.frames = exec.frames();
+    result.passed = true;
+    return result;
+}
+
+ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {
+    std::string error;
+    const auto text = ReadFile(file, error);
+    if (!text) {
+        ScriptResult r;
+        r.failure = "script: " + error;
+        return r;
+    }
+    return Run(*text);
+}
+
+}  // namespace vm

@@ -1,0 +1,109 @@
+#pragma once
+// Scenario scripts: drive the real game frame by frame, the way a player and a tester would.
+//
+// One command a line; "#" starts a comment (outside strings). Values are numbers, "strings",
+// true/false, null, or enumerator names (a bare word compares with the enumerator's name).
+//
+//   frames N                         run N frames
+//   wait SECONDS                     run frames until SECONDS of unscaled time have passed
+//   wait-until REF OP VALUE SECONDS  run frames until the condition holds (checked before each
+//                                    frame); fail if SECONDS pass first
+//   call Type.Operation [ARG ...]    call a registered operation on the single instance of Type
+//   set REF VALUE [VALUE ...]        set a configured field, a settable property, or position,
+//                                    rotation, active, name; several values make a list
+//                                    (`set Spinner.axis 0 0 1`)
+//   expect REF OP VALUE              OP is == != < <= > >= or ~= (equal within 1e-3)
+//   expect count Type OP N           active objects carrying a Type component (Transform: every
+//                                    active object)
+//   expect-log "TEXT"                some log line since the start contains TEXT
+//   print REF                        prints `REF = VALUE` (lists as [a, b, ...])
+//   press PATH                       click the button at scene path PATH
+//   stick move|shoot X Y             hold an on-screen stick at X, Y in [-1, 1]
+//   stick move|shoot release
+//   key NAME down|up                 a keyboard key by name
+//   pointer X Y down|move|up         the primary pointer at a normalised screen position
+//   clock +MINUTES                   move the local clock forward (or back with -MINUTES)
+//   screenshot PATH                  save a PNG of the screen; a relative PATH is taken in the
+//                                    data directory
+//
+// REF is one of
+//   Type.member[.member|[i]...]      on the single instance of Type (an active one first, else
+//                                    an inactive one); members are fields, properties, and the
+//                                    members every component answers: position and rotation
+//                                    (world; rotation as Euler degrees), each with .x .y .z,
+//                                    active (its object is active in the hierarchy) and name.
+//                                    Records are entered by member name, lists by [i]; a list
+//                                    also answers .count; vectors and colours .x .y .z .w /
+//                                    .r .g .b .a.
+//   /scene/path.member               an object: active (its own flag), activeInHierarchy, name,
+//                                    tag, layer, position, rotation, childCount
+//   /scene/path:Type.member          a component on a given object
+// A REF whose path holds spaces is written in double quotes: "/Main Camera.position.y".
+//
+// Every frame the runner asks its host to run lasts exactly 1/60 s of unscaled time when the
+// game runs headless. A failure stops the script with one line: "line N: ..." naming the line,
+// and for expectations the actual value. Syntax errors and unknown types fail before any frame
+// runs; unknown members, paths and operations fail when their line is reached.
+
+#include <filesystem>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/math.h"
+
+namespace vm {
+
+class Scene;
+class GameObject;
+
+enum class ScriptStick { Move, Shoot };
+enum class ScriptPointer { Down, Move, Up };
+
+// How a script reaches the systems around the scene. Subsystems fill the slots they serve (the
+// input system the stick, key and pointer slots, the UI the press slot, the renderer the
+// screenshot slot); a command whose slot is empty fails with "<command>: <what> is not
+// available yet". Each hook returns false with `error` set to fail the script line.
+struct ScriptHost {
+    // Runs one frame of the game. Required.
+    std::function<void()> runFrame;
+    // Clicks the button on `object` (which the runner found by path); fails unless the object
+    // is active and its button interactable.
+    std::function<bool(GameObject& object, std::string& error)> press;
+    // Holds a stick at `position` (each axis in [-1, 1]), or lets it go when nullopt.
+    std::function<bool(ScriptStick stick, std::optional<Vector2> position, std::string& error)>
+        stick;
+    // A key by name ("Q", "Escape", "Left", ...); the hook rejects names it does not know.
+    std::function<bool(const std::string& key, bool down, std::string& error)> key;
+    // The primary pointer at a normalised screen position (0..1, origin top left).
+    std::function<bool(Vector2 position, ScriptPointer action, std::string& error)> pointer;
+    // Saves a PNG of the screen at `file` (absolute).
+    std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
+};
+
+struct ScriptResult {
+    bool passed = false;
+    // Empty when passed; else one line, "line N: ..." (or "script: ..." when unreadable).
+    std::string failure;
+    int lines = 0;       // commands run
+    int64_t frames = 0;  // frames run
+};
+
+class ScriptRunner {
+  public:
+    // `out` receives what `print` prints.
+    ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out);
+
+    ScriptResult Run(std::string_view text);
+    // Reads the file first; an unreadable file fails with "script: <file>: <reason>".
+    ScriptResult RunFile(const std::filesystem::path& file);
+
+  private:
+    Scene& scene_;
+    ScriptHost host_;
+    std::ostream& out_;
+};
+
+}  // namespace vm

@@ -1,0 +1,149 @@
+// The executable as a tester runs it: exit status and output for scripts, content and flags.
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;  // stdout and stderr together
+};
+
+std::string ShellQuote(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) {
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return q + "'";
+}
+
+Outcome RunGame(const std::vector<std::string>& args) {
+    std::string command = ShellQuote(VM_GAME_BINARY);
+    for (const std::string& a : args) {
+        command += " " + ShellQuote(a);
+    }
+    command += " 2>&1";
+    Outcome o;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return o;
+    }
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
+        o.output.append(buf, n);
+    }
+    const int raw = pclose(pipe);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return o;
+}
+
+class GameBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vm-binary-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    fs::path Write(const std::string& name, const std::string& text) {
+        const fs::path p = dir / name;
+        fs::create_directories(p.parent_path());
+        std::ofstream(p) << text;
+        return p;
+    }
+    std::vector<std::string> Headless(std::vector<std::string> more) {
+        std::vector<std::string> args = {"--headless", "--seed", "1", "--data-dir",
+                                         (dir / "data").string()};
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    }
+
+    fs::path dir;
+};
+
+TEST_F(GameBinary, AFailingScriptExitsOneNamingItsLine) {
+    const fs::path script = Write("fail.vms",
+                                  "# the beacon turns a quarter turn a second\n"
+                                  "frames 60\n"
+                                  "expect Spinner.turnedDegrees ~= 90\n"
+                                  "\n"
+                                  "expect Spinner.degreesPerSecond == 91\n"
+                                  "frames 600\n");
+    const Outcome o = RunGame(Headless({"--script", script.string()}));
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("fail.vms: line 5: expect Spinner.degreesPerSecond == 91: actual 90"),
+              std::string::npos)
+        << o.output;
+}
+
+TEST_F(GameBinary, APassingScriptExitsZero) {
+    const fs::path script = Write("ok.vms", "frames 3\nprint Spinner.name\n");
+    const Outcome o = RunGame(Headless({"--script", script.string()}));
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("Spinner.name = Beacon\n"), std::string::npos) << o.output;
+}
+
+TEST_F(GameBinary, BrokenContentExitsTwoWithOneLine) {
+    const fs::path content = dir / "content";
+    Write("content/scene.json",
+          R"({"objects": [{"name": "Manager", "components": [{"type": "NoSuchThing"}]}]})");
+    const Outcome o = RunGame(Headless({"--content", content.string()}));
+    EXPECT_EQ(o.status, 2) << o.output;
+    EXPECT_EQ(o.output,
+              "content/scene.json: /objects/0/components/0/type: unknown component type "
+              "\"NoSuchThing\"\n");
+
+    const Outcome missing = RunGame(Headless({"--content", (dir / "nowhere").string()}));
+    EXPECT_EQ(missing.status, 2) << missing.output;
+    EXPECT_NE(missing.output.find("scene.json"), std::string::npos) << missing.output;
+}
+
+TEST_F(GameBinary, FlagsAndTheirMistakes) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string output;  // a part of it
+    };
+    const std::string script = Write("s.vms", "frames 1\n").string();
+    const std::vector<Case> cases = {
+        {Headless({"--frames", "5"}), 0, "headless: frames 5, objects 7, simulated 0.1 s, wall "},
+        {{"--help"}, 0, "usage: vantry-mobbel"},
+        {{"--headless", "--frames"}, 2, "vantry-mobbel: --frames needs a value\n"},
+        {{"--headless", "--frames", "ten"}, 2, "--frames takes a whole number"},
+        {{"--headless", "--frames", "-1"}, 2, "--frames takes a whole number"},
+        {{"--headless", "--seed", "-3"}, 2, "--seed takes a number"},
+        {{"--headless", "--speed"}, 2, "unknown option --speed"},
+        {{"--headless", "extra"}, 2, "unexpected argument \"extra\""},
+        {{"--headless", "--offscreen"}, 2, "exclude each other"},
+        {{"--headless", "--autoplay"}, 2, "--autoplay is not available yet"},
+        {Headless({"--screenshot", "x.png"}), 2, "--screenshot needs a picture"},
+        {Headless({"--script", (dir / "missing.vms").string()}), 2, "--script: "},
+        {Headless({"--script", script}), 0, "s.vms: passed"},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& a : c.args) {
+            shown += a + " ";
+        }
+        SCOPED_TRACE(shown);
+        const Outcome o = RunGame(c.args);
+        EXPECT_EQ(o.status, c.status) << o.output;
+        EXPECT_NE(o.output.find(c.output), std::string::npos) << o.output;
+    }
+}
+
+}  // namespace

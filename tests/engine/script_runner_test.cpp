@@ -1,0 +1,340 @@
+#include "engine/script_runner.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/log.h"
+#include "platform/scene.h"
+#include "platform/time.h"
+
+namespace vm {
+
+namespace {
+
+enum class ScriptMood { Calm, Angry };
+
+struct ScriptLane {
+    VM_RECORD(ScriptLane)
+    float speed = 0;
+};
+
+}  // namespace
+
+VM_ENUM(ScriptMood, Calm, Angry)
+
+VM_REFLECT_RECORD(ScriptLane) {
+    b.Field("speed", &Self::speed);
+}
+
+namespace {
+
+class ScriptProbe : public Behaviour {
+    VM_COMPONENT(ScriptProbe, Behaviour)
+  public:
+    int count = 0;
+    float speed = 0;
+    std::string label;
+    ScriptMood mood = ScriptMood::Calm;
+    Vector3 offset{0, 0, 0};
+    std::vector<int> numbers;
+    std::vector<ScriptLane> lanes;
+    Ref<GameObject> target;
+    int ticks = 0;
+    int level = 0;
+
+    void Add(int pAmount) { count += pAmount; }
+    void Reset() { count = 0; }
+    int Total() const { return count * 10; }
+    int Level() const { return level; }
+    void SetLevel(int pLevel) { level = pLevel; }
+
+  protected:
+    void Update() override { ++ticks; }
+};
+
+}  // namespace
+
+VM_REFLECT(ScriptProbe) {
+    b.Field("count", &Self::count);
+    b.Field("speed", &Self::speed);
+    b.Field("label", &Self::label);
+    b.Field("mood", &Self::mood);
+    b.Field("offset", &Self::offset);
+    b.Field("numbers", &Self::numbers);
+    b.Field("lanes", &Self::lanes);
+    b.Field("target", &Self::target);
+    b.Operation("Add", &Self::Add);
+    b.Operation("Reset", &Self::Reset);
+    b.Property("Total", &Self::Total);
+    b.Property("Level", &Self::Level, &Self::SetLevel);
+    b.Field("ticks", &Self::ticks);
+}
+
+namespace {
+
+class ScriptRunnerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        GameObject& a = scene.CreateObject("A");
+        a.transform().setPosition({1, 2, 3});
+        scene.CreateObject("B", &a.transform());
+        probe = a.AddComponent<ScriptProbe>();
+        probe->count = 3;
+        probe->speed = 1.5004f;
+        probe->label = "hi";
+        probe->mood = ScriptMood::Angry;
+        probe->offset = {1, 2, 3};
+        probe->numbers = {4, 5, 6};
+        probe->lanes = {{1.0f}, {2.5f}};
+        GameObject& off = scene.CreateObject("Off");
+        off.SetActive(false);
+        off.AddComponent<ScriptProbe>()->count = 9;
+        GameObject& spaced = scene.CreateObject("Main Camera");
+        spaced.setTag("MainCamera");
+    }
+
+    ScriptResult Run(const std::string& text) {
+        out.str("");
+        ScriptRunner runner(scene, host, out);
+        return runner.Run(text);
+    }
+
+    Scene scene;
+    ScriptProbe* probe = nullptr;
+    ScriptHost host;
+    std::ostringstream out;
+};
+
+TEST_F(ScriptRunnerTest, ExpectationsCompareValuesOfEveryKind) {
+    struct Case {
+        std::string line;
+        std::string failure;  // empty: the line passes; else a part of the failure
+    };
+    Log::Message("hello from the game");
+    const std::vector<Case> cases = {
+        {"expect ScriptProbe.count == 3", ""},
+        {"expect ScriptProbe.count != 3", "line 1: expect ScriptProbe.count != 3: actual 3"},
+        {"expect ScriptProbe.count >= 3", ""},
+        {"expect ScriptProbe.count < 3", "actual 3"},
+        {"expect ScriptProbe.speed ~= 1.5", ""},
+        {"expect ScriptProbe.speed ~= 1.502", "actual 1.5004"},
+        {"expect ScriptProbe.mood == Angry", ""},
+        {"expect ScriptProbe.mood == Calm", "actual Angry"},
+        {"expect ScriptProbe.label == \"hi\"", ""},
+        {"expect ScriptProbe.label == \"h#i\"", "actual hi"},
+        {"expect ScriptProbe.label < 3", "this comparison needs numbers"},
+        {"expect ScriptProbe.count == \"3\"", "cannot compare a number with a string"},
+        {"expect ScriptProbe.lanes[1].speed > 2", ""},
+        {"expect ScriptProbe.lanes[5].speed > 2", "index past the end of a list of 2"},
+        {"expect ScriptProbe.lanes[0].sped > 2", "ScriptProbe.lanes[0].sped: no member sped"},
+        {"expect ScriptProbe.numbers.count == 3", ""},
+        {"expect ScriptProbe.numbers[2] == 6", ""},
+        {"expect ScriptProbe.offset.z == 3", ""},
+        {"expect ScriptProbe.target == null", ""},
+        {"expect ScriptProbe.Total == 30", ""},
+        {"expect ScriptProbe.enabled == true", ""},
+        {"expect ScriptProbe.position.y ~= 2", ""},
+        {"expect ScriptProbe.active == true", ""},
+        {"expect ScriptProbe.name == \"A\"", ""},
+        {"expect ScriptProbe.nope == 1", "ScriptProbe has no member nope"},
+        {"expect /A:ScriptProbe.count == 3", ""},
+        {"expect /Off:ScriptProbe.count == 9", ""},
+        {"expect /Off:ScriptProbe.active == false", ""},
+        {"expect /A/B.active == true", ""},
+        {"expect /A.childCount == 1", ""},
+        {"expect /A/Missing.active == true", "no object at \"/A/Missing\""},
+        {"expect /A.wings == 2", "has no member wings"},
+        {"expect \"/Main Camera.tag\" == \"MainCamera\"", ""},
+        {"expect count ScriptProbe == 1", ""},
+        {"expect count Transform == 3", ""},
+        {"expect count ScriptProbe > 1", "actual 1"},
+        {"expect-log \"hello from\"", ""},
+        {"expect-log \"never logged\"", "no log line contains it"},
+        {"expect Nope.x == 1", "line 1: expect Nope.x == 1: unknown type Nope"},
+        {"expect ScriptProbe.count === 3", "unknown comparison ==="},
+        {"expect ScriptProbe.count == 3 4", "usage: expect REF OP VALUE"},
+        {"frobnicate 3", "unknown command frobnicate"},
+        {"print \"unclosed", "a string is not closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        const ScriptResult r = Run(c.line);
+        if (c.failure.empty()) {
+            EXPECT_TRUE(r.passed) << r.failure;
+        } else {
+            EXPECT_FALSE(r.passed);
+            EXPECT_NE(r.failure.find(c.failure), std::string::npos) << r.failure;
+            EXPECT_EQ(r.failure.rfind("line 1: ", 0), 0u) << r.failure;
+        }
+    }
+}
+
+TEST_F(ScriptRunnerTest, FailuresNameTheirLineAndSyntaxErrorsStopBeforeAnyFrame) {
+    ScriptResult r =
+        Run("frames 2\n# a comment\n\nexpect ScriptProbe.count == 4  # wrong\n"
+            "frames 100\n");
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.failure, "line 4: expect ScriptProbe.count == 4  # wrong: actual 3");
+    EXPECT_EQ(r.frames, 2);
+
+    const int ticks = probe->ticks;
+    r = Run("frames 10\nwait-until ScriptProbe.count == 3\n");
+    EXPECT_EQ(r.failure.rfind("line 2: ", 0), 0u) << r.failure;
+    EXPECT_EQ(r.frames, 0);
+    EXPECT_EQ(probe->ticks, ticks);
+}
+
+TEST_F(ScriptRunnerTest, TimeCommandsRunWholeFramesOfUnscaledTime) {
+    ScriptResult r = Run("frames 3\nwait 1\nexpect ScriptProbe.ticks == 63\n");
+    EXPECT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(r.frames, 63);
+
+    // Time scale 0 stops game time, not the script's clock.
+    Time::setTimeScale(0);
+    r = Run("wait 0.5");
+    Time::setTimeScale(1);
+    EXPECT_EQ(r.frames, 30);
+
+    const int before = probe->ticks;
+    r = Run("wait-until ScriptProbe.ticks >= " + std::to_string(before + 10) + " 1\n");
+    EXPECT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(r.frames, 10);
+
+    r = Run("wait-until ScriptProbe.count == 4 0.5\n");
+    EXPECT_FALSE(r.passed);
+    EXPECT_EQ(r.failure, "line 1: wait-until ScriptProbe.count == 4 0.5: still 3 after 0.5 s");
+    EXPECT_EQ(r.frames, 30);
+}
+
+TEST_F(ScriptRunnerTest, SetAndCallChangeTheGame) {
+    ScriptResult r =
+        Run("set ScriptProbe.count 5\n"
+            "set ScriptProbe.mood Calm\n"
+            "set ScriptProbe.offset 4 5 6\n"
+            "set ScriptProbe.offset.y 9\n"
+            "set ScriptProbe.lanes[1].speed 7.25\n"
+            "set ScriptProbe.target \"/A/B\"\n"
+            "set ScriptProbe.Level 4\n"
+            "set ScriptProbe.position.x 10\n"
+            "call ScriptProbe.Add 2\n"
+            "set /Off.active true\n");
+    ASSERT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(probe->count, 7);
+    EXPECT_EQ(probe->mood, ScriptMood::Calm);
+    EXPECT_EQ(probe->offset, Vector3(4, 9, 6));
+    EXPECT_FLOAT_EQ(probe->lanes[1].speed, 7.25f);
+    EXPECT_EQ(probe->target.get(), scene.Find("/A/B"));
+    EXPECT_EQ(probe->level, 4);
+    EXPECT_FLOAT_EQ(probe->transform().position().x, 10);
+    EXPECT_TRUE(scene.Find("/Off")->activeSelf());
+
+    struct Case {
+        std::string line;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"set ScriptProbe.count \"x\"", "ScriptProbe.count: expected a number"},
+        {"set ScriptProbe.mood Sad", "expected one of Calm, Angry"},
+        {"set ScriptProbe.target \"/Nowhere\"", "no object at \"/Nowhere\""},
+        {"set ScriptProbe.Total 3", "Total is read-only"},
+        {"set ScriptProbe.wings 3", "has no member wings to set"},
+        {"set /Off.active 1", "expected true or false"},
+        {"call ScriptProbe.Add", "expects 1 argument(s), got 0"},
+        {"call ScriptProbe.Add \"x\"", "expected a number"},
+        {"call ScriptProbe.Fly", "ScriptProbe has no operation Fly"},
+        {"call /Nowhere:ScriptProbe.Reset", "no object at \"/Nowhere\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        r = Run(c.line);
+        EXPECT_FALSE(r.passed);
+        EXPECT_NE(r.failure.find(c.failure), std::string::npos) << r.failure;
+    }
+}
+
+TEST_F(ScriptRunnerTest, PrintShowsValuesAsAPlayerReadsThem) {
+    probe->speed = 0.1f;
+    ASSERT_TRUE(Run("print ScriptProbe.numbers\nprint ScriptProbe.speed\nprint ScriptProbe.mood\n"
+                    "print ScriptProbe.lanes[1]\nprint /A.position\n")
+                    .passed);
+    EXPECT_EQ(out.str(),
+              "ScriptProbe.numbers = [4, 5, 6]\nScriptProbe.speed = 0.1\n"
+              "ScriptProbe.mood = Angry\nScriptProbe.lanes[1] = {speed: 2.5}\n"
+              "/A.position = [1, 2, 3]\n");
+}
+
+TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
+    struct Case {
+        std::string line;
+        std::string unavailable;  // failure without hooks
+        std::string seen;         // what the hook received
+    };
+    const std::vector<Case> cases = {
+        {"press /A/B", "line 1: press: the user interface is not available yet", "press B"},
+        {"stick move 0.5 -1", "line 1: stick: input is not available yet", "stick 0 0.5 -1"},
+        {"stick shoot release", "line 1: stick: input is not available yet", "stick 1 release"},
+        {"key Escape down", "line 1: key: input is not available yet", "key Escape 1"},
+        {"pointer 0.25 0.75 up", "line 1: pointer: input is not available yet",
+         "pointer 0.25 0.75 2"},
+        {"screenshot shot.png", "line 1: screenshot: rendering is not available yet",
+         "screenshot shot.png"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        host = {};
+        ScriptResult r = Run(c.line);
+        EXPECT_EQ(r.failure, c.unavailable);
+
+        std::string seen;
+        host.press = [&](GameObject& go, std::string&) {
+            seen = "press " + go.name();
+            return true;
+        };
+        host.stick = [&](ScriptStick s, std::optional<Vector2> at, std::string&) {
+            std::ostringstream o;
+            o << "stick " << static_cast<int>(s);
+            at ? o << " " << at->x << " " << at->y : o << " release";
+            seen = o.str();
+            return true;
+        };
+        host.key = [&](const std::string& k, bool down, std::string&) {
+            seen = "key " + k + " " + std::to_string(down);
+            return true;
+        };
+        host.pointer = [&](Vector2 at, ScriptPointer a, std::string&) {
+            std::ostringstream o;
+            o << "pointer " << at.x << " " << at.y << " " << static_cast<int>(a);
+            seen = o.str();
+            return true;
+        };
+        host.screenshot = [&](const std::filesystem::path& file, std::string&) {
+            seen = "screenshot " + file.filename().string();
+            return file.is_absolute();
+        };
+        r = Run(c.line);
+        EXPECT_TRUE(r.passed) << r.failure;
+        EXPECT_EQ(seen, c.seen);
+    }
+    host.press = [](GameObject&, std::string& error) {
+        error = "not interactable";
+        return false;
+    };
+    EXPECT_EQ(Run("\npress /A").failure, "line 2: press /A: not interactable");
+    EXPECT_EQ(Run("press /A/Nope").failure, "line 1: press: no object at \"/A/Nope\"");
+    EXPECT_EQ(Run("stick up 1 1").failure.rfind("line 1: ", 0), 0u);
+    EXPECT_NE(Run("stick move 2 0").failure.find("[-1, 1]"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, ClockMovesTheLocalClockForward) {
+    const double before = Clock::OffsetMinutes();
+    EXPECT_TRUE(Run("clock +90").passed);
+    EXPECT_DOUBLE_EQ(Clock::OffsetMinutes(), before + 90);
+    Clock::SetOffsetMinutes(before);
+}
+
+}  // namespace
+}  // namespace vm
