@@ -51,14 +51,13 @@ class Localization {
     // done from the next frame on.
     static const LocalizationInitialization& InitializationOperation();
 
-    // In the order of locales.json. Empty until initialization has started.
+    // These start initialization too. In the order of locales.json.
     static const std::vector<Locale>& AvailableLocales();
     // nullptr when there is no such locale.
     static const Locale* FindLocaleByDisplayName(std::string_view displayName);
     static const Locale* FindLocaleByCode(std::string_view code);
 
-    // The locale in effect (an empty code before initialization has started and when no
-    // locale exists at all).
+    // The locale in effect (an empty code when no locale exists at all).
     static const Locale& SelectedLocale();
     // Raises SelectedLocaleChanged when the locale really changes. A locale that is not
     // available is refused (false).

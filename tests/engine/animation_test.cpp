@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_loader.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/time.h"
 
@@ -362,6 +364,49 @@ TEST(AnimationContent, ConditionsParseAndReportMistakes) {
         ctx, error));
     EXPECT_NE(error.find(".states: [0]: .clip: .tracks: [0]: .keys: [0]"), std::string::npos)
         << error;
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+// Controllers as shared assets and sound clips by path, read the way the game reads its content.
+TEST(AnimationContent, SharedControllersAndClipsLoadFromContent) {
+    AudioClip::SetContentRoot(std::string(VM_SOURCE_DIR) + "/content");
+    Scene scene;
+    const ContentFile controller{"templates/FigureAnimations.json", R"({
+      "name": "FigureAnimations",
+      "components": [{"type": "AnimatorController", "fields": {
+        "defaultState": "Sittnig_Happy",
+        "states": [{"name": "Sitting_Disbelief", "clip": {"tracks": []}},
+                   {"name": "Sittnig_Happy", "clip": {"tracks": [
+                      {"path": "Arm", "property": "LocalEulerAngles", "keys": [[0, 0, 0, 45]]}]}}]
+      }}]})"};
+    const ContentFile sceneFile{"scene.json", R"({"objects": [{
+      "name": "Figure",
+      "components": [
+        {"type": "Animator", "fields": {"runtimeAnimatorController": "#FigureAnimations"}},
+        {"type": "AudioSource", "fields": {"clip": "sounds/ui_tick.wav", "playOnAwake": false}}],
+      "children": [{"name": "Arm"}]}]})"};
+    std::string error;
+    ASSERT_TRUE(ContentLoader::Load(scene, {controller}, sceneFile, error)) << error;
+
+    GameObject* figure = scene.Find("/Figure");
+    ASSERT_NE(figure, nullptr);
+    auto* animator = figure->GetComponent<Animator>();
+    ASSERT_NE(animator, nullptr);
+    EXPECT_EQ(animator->currentStateName(), "Sittnig_Happy");
+    EXPECT_NEAR(figure->transform().Find("Arm")->localEulerAngles().z, 45, 1e-3);
+    animator->Play("Sitting_Disbelief");
+    EXPECT_EQ(animator->currentStateName(), "Sitting_Disbelief");
+
+    auto* source = figure->GetComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+    ASSERT_NE(source->clip, nullptr);
+    EXPECT_EQ(source->clip->name(), "sounds/ui_tick.wav");
+    AudioClip::SetContentRoot("");
 }
 
 }  // namespace

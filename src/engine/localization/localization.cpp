@@ -196,10 +196,12 @@ const LocalizationInitialization& Localization::InitializationOperation() {
 }
 
 const std::vector<Locale>& Localization::AvailableLocales() {
+    EnsureStarted();
     return S().locales;
 }
 
 const Locale* Localization::FindLocaleByDisplayName(std::string_view displayName) {
+    EnsureStarted();
     for (const Locale& l : S().locales) {
         if (l.displayName == displayName) {
             return &l;
@@ -209,6 +211,7 @@ const Locale* Localization::FindLocaleByDisplayName(std::string_view displayName
 }
 
 const Locale* Localization::FindLocaleByCode(std::string_view code) {
+    EnsureStarted();
     for (const Locale& l : S().locales) {
         if (l.code == code) {
             return &l;
@@ -218,6 +221,7 @@ const Locale* Localization::FindLocaleByCode(std::string_view code) {
 }
 
 const Locale& Localization::SelectedLocale() {
+    EnsureStarted();
     return S().selected;
 }
 

@@ -1,0 +1,35 @@
+// The engine systems every run has: animation and audio. Headless runs never open a sound
+// device; the other modes try the default one and play silently when there is none.
+
+#include <memory>
+
+#include "app/game_app.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/scene.h"
+
+namespace vm {
+namespace {
+
+const bool kRegistered = [] {
+    GameApp::AddSetup([](GameApp& app, std::string&) {
+        auto animation = std::make_shared<AnimationSystem>();
+        auto audio = std::make_shared<AudioSystem>();
+        if (const auto content = GameApp::FindContent(app.options().contentDir)) {
+            AudioClip::SetContentRoot(content->string());
+        }
+        audio->Open(app.options().mode == DisplayMode::Headless ? AudioOutput::None
+                                                                : AudioOutput::Device);
+        app.scene().AddSystem(animation.get());
+        app.scene().AddSystem(audio.get());
+        app.OnShutdown([&app, animation, audio] {
+            app.scene().RemoveSystem(audio.get());
+            app.scene().RemoveSystem(animation.get());
+        });
+        return true;
+    });
+    return true;
+}();
+
+}  // namespace
+}  // namespace vm

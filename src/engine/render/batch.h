@@ -1,0 +1,50 @@
+#pragma once
+// Textured, coloured quads for the UI, 3D text and trails, collected on the CPU and drawn by the
+// GL backend in one pass. The UI fills a batch without knowing about GL.
+
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/rendering.h"
+
+namespace vm::render {
+
+enum class QuadKind { Image = 0, Glyph = 1, Flat = 2 };
+
+struct BatchVertex {
+    Vector3 pos;
+    Vector2 uv;
+    Vector4 color;
+    Vector2 local;  // position relative to the quad's centre, pixels (rounded corners)
+    Vector4 shape;  // half width, half height, corner radius, kind
+};
+
+struct BatchCommand {
+    const Texture2D* texture;  // for Image quads; null otherwise
+    size_t first;              // vertex index
+    size_t count;
+};
+
+class Batch {
+  public:
+    std::vector<BatchVertex> vertices;
+    std::vector<BatchCommand> commands;
+
+    void Clear() {
+        vertices.clear();
+        commands.clear();
+    }
+    // Corners in order bottom-left, bottom-right, top-right, top-left; uv at the bottom left and
+    // top right. `size` is the quad's size in pixels for rounded corners.
+    void Quad(const Vector3 corners[4], Vector2 uvMin, Vector2 uvMax, const Color& color,
+              QuadKind kind, const Texture2D* texture = nullptr, Vector2 size = {0, 0},
+              float radius = 0);
+};
+
+// Fills a batch with the canvases drawn into a target of the given pixel size: the overlay
+// canvases when `camera` is null, else those of that camera. Implemented by the UI.
+void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch);
+// The immediate-mode debug labels, stacked from the top left.
+void CollectDebugLabels(Vector2 pixelSize, Batch& batch);
+
+}  // namespace vm::render

@@ -1,0 +1,205 @@
+// The rendering components as data: reflection tables, material instances, camera math, trails.
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rendering.h"
+#include "platform/time.h"
+
+namespace vm {
+
+VM_REFLECT(Renderer) {
+    b.Field("enabled", &Self::enabled);
+    b.Field("castShadows", &Self::castShadows);
+    b.Field("receiveShadows", &Self::receiveShadows);
+    b.Field("materials", &Self::sharedMaterials);
+}
+
+VM_REFLECT(MeshFilter) {
+    b.Field("mesh", &Self::mesh);
+}
+
+VM_REFLECT(MeshRenderer) {}
+
+VM_REFLECT(Camera) {
+    b.Field("fieldOfView", &Self::fieldOfView);
+    b.Field("nearClipPlane", &Self::nearClipPlane);
+    b.Field("farClipPlane", &Self::farClipPlane);
+    b.Field("orthographic", &Self::orthographic);
+    b.Field("orthographicSize", &Self::orthographicSize);
+    b.Field("clearFlags", &Self::clearFlags);
+    b.Field("backgroundColor", &Self::backgroundColor);
+    b.Field("skyTopColor", &Self::skyTopColor);
+    b.Field("skyHorizonColor", &Self::skyHorizonColor);
+    b.Field("cullingMask", &Self::cullingMask);
+    b.Field("depth", &Self::depth);
+    b.Operation("Render", &Self::Render);
+}
+
+VM_REFLECT(Light) {
+    b.Field("type", &Self::lightType);
+    b.Field("color", &Self::color);
+    b.Field("intensity", &Self::intensity);
+    b.Field("shadows", &Self::shadows);
+    b.Field("shadowStrength", &Self::shadowStrength);
+    b.Field("shadowDistance", &Self::shadowDistance);
+}
+
+VM_REFLECT(TrailRenderer) {
+    b.Field("time", &Self::time);
+    b.Field("startWidth", &Self::startWidth);
+    b.Field("endWidth", &Self::endWidth);
+    b.Field("startColor", &Self::startColor);
+    b.Field("endColor", &Self::endColor);
+    b.Field("minVertexDistance", &Self::minVertexDistance);
+    b.Field("emitting", &Self::emitting);
+    b.Operation("Clear", &Self::Clear);
+}
+
+VM_REFLECT(TextMesh) {
+    b.Field("text", &Self::text);
+    b.Field("fontSize", &Self::fontSize);
+    b.Field("characterSize", &Self::characterSize);
+    b.Field("anchor", &Self::anchor);
+    b.Field("color", &Self::color);
+    b.Field("bold", &Self::bold);
+    b.Field("outlineColor", &Self::outlineColor);
+    b.Field("outlineWidth", &Self::outlineWidth);
+}
+
+// ---- renderer -------------------------------------------------------------------------------
+
+MaterialPtr Renderer::material() {
+    if (sharedMaterials.empty()) {
+        sharedMaterials.push_back(std::make_shared<Material>());
+        owned_.assign(1, true);
+        return sharedMaterials[0];
+    }
+    return materials()[0];
+}
+
+std::vector<MaterialPtr> Renderer::materials() {
+    owned_.resize(sharedMaterials.size(), false);
+    for (size_t i = 0; i < sharedMaterials.size(); ++i) {
+        if (!owned_[i]) {
+            sharedMaterials[i] =
+                sharedMaterials[i] ? sharedMaterials[i]->Clone() : std::make_shared<Material>();
+            owned_[i] = true;
+        }
+    }
+    return sharedMaterials;
+}
+
+void Renderer::setMaterials(std::vector<MaterialPtr> m) {
+    sharedMaterials = std::move(m);
+    owned_.assign(sharedMaterials.size(), false);
+}
+
+void Renderer::setMaterial(MaterialPtr m) {
+    if (sharedMaterials.empty()) {
+        sharedMaterials.resize(1);
+    }
+    sharedMaterials[0] = std::move(m);
+    owned_.resize(sharedMaterials.size(), false);
+    owned_[0] = false;
+}
+
+bool Renderer::isVisible() const {
+    return enabled && gameObject().activeInHierarchy();
+}
+
+// ---- camera ---------------------------------------------------------------------------------
+
+int Camera::pixelWidth() const {
+    return targetTexture ? targetTexture->width() : Screen::width();
+}
+int Camera::pixelHeight() const {
+    return targetTexture ? targetTexture->height() : Screen::height();
+}
+float Camera::aspect() const {
+    return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight()));
+}
+
+Matrix4 Camera::viewMatrix() const {
+    // The camera looks along its forward (+z); GL looks along -z, so flip z.
+    const Transform& t = transform();
+    const Matrix4 world = glm::translate(Matrix4(1), t.position()) * glm::mat4_cast(t.rotation());
+    return glm::scale(Matrix4(1), Vector3(1, 1, -1)) * glm::inverse(world);
+}
+
+Matrix4 Camera::projectionMatrix() const {
+    if (orthographic) {
+        const float h = orthographicSize, w = h * aspect();
+        return glm::ortho(-w, w, -h, h, nearClipPlane, farClipPlane);
+    }
+    return glm::perspective(fieldOfView * kDegToRad, aspect(), nearClipPlane, farClipPlane);
+}
+
+Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
+    const Vector4 clip = projectionMatrix() * viewMatrix() * Vector4(world, 1);
+    const Vector3 ndc = Vector3(clip) / (std::abs(clip.w) > 1e-8f ? clip.w : 1e-8f);
+    const float dist = glm::dot(world - transform().position(), transform().forward());
+    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(pixelWidth()),
+            (ndc.y * 0.5f + 0.5f) * static_cast<float>(pixelHeight()), dist};
+}
+
+Camera::Ray Camera::ScreenPointToRay(const Vector2& screen) const {
+    const Matrix4 inv = glm::inverse(projectionMatrix() * viewMatrix());
+    const float x = screen.x / static_cast<float>(pixelWidth()) * 2 - 1;
+    const float y = screen.y / static_cast<float>(pixelHeight()) * 2 - 1;
+    Vector4 a = inv * Vector4(x, y, -1, 1);
+    Vector4 b = inv * Vector4(x, y, 1, 1);
+    const Vector3 pa = Vector3(a) / a.w, pb = Vector3(b) / b.w;
+    return {pa, glm::normalize(pb - pa)};
+}
+
+std::vector<Camera*> Camera::allCameras() {
+    std::vector<Camera*> out;
+    if (!Scene::HasCurrent()) {
+        return out;
+    }
+    for (Camera* c : Scene::Current().FindObjectsOfType<Camera>()) {
+        if (c->isActiveAndEnabled()) {
+            out.push_back(c);
+        }
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    return out;
+}
+
+Camera* Camera::main() {
+    const auto cams = allCameras();
+    for (Camera* c : cams) {
+        if (c->CompareTag("MainCamera")) {
+            return c;
+        }
+    }
+    return cams.empty() ? nullptr : cams.front();
+}
+
+// ---- trails ---------------------------------------------------------------------------------
+
+void TrailRenderer::Step() {
+    const float now = Time::time();
+    std::erase_if(points_, [&](const Point& p) { return now - p.time > time; });
+    if (!emitting || !gameObject().activeInHierarchy()) {
+        return;
+    }
+    // The last point is the live head that follows the object; a new head is left behind once
+    // it is far enough from the previous point.
+    const Vector3 pos = transform().position();
+    const Vector3 up = transform().up();
+    if (points_.empty()) {
+        points_.push_back({pos, up, now});
+        points_.push_back({pos, up, now});
+        return;
+    }
+    points_.back() = {pos, up, now};
+    if (points_.size() < 2 ||
+        glm::length(pos - points_[points_.size() - 2].position) >= minVertexDistance) {
+        points_.push_back({pos, up, now});
+    }
+}
+
+}  // namespace vm

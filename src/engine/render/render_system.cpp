@@ -1,0 +1,1267 @@
+// The window, the GL 3.3 core context and the forward renderer: a shadow map from the one
+// directional light, the sky gradient, opaque objects, transparent ones back to front, trails
+// and 3D text, then the canvases.
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+#include <stb/stb_image_write.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unordered_map>
+
+#include "engine/render/batch.h"
+#include "engine/render/font.h"
+#include "engine/render/gpu_hooks.h"
+#include "platform/log.h"
+#include "platform/rendering.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+
+namespace vm {
+
+namespace {
+
+RenderSystem* gInstance = nullptr;
+
+const char* kLitVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProj;
+uniform mat4 uLightViewProj;
+out vec3 vNormal;
+out vec3 vWorld;
+out vec4 vShadow;
+out vec2 vUv;
+void main() {
+    vec4 world = uModel * vec4(aPos, 1.0);
+    vWorld = world.xyz;
+    vNormal = normalize(uNormalMatrix * aNormal);
+    vShadow = uLightViewProj * vec4(world.xyz + vNormal * 0.04, 1.0);
+    vUv = aUv;
+    gl_Position = uViewProj * world;
+}
+)";
+
+const char* kLitFS = R"(#version 330 core
+in vec3 vNormal;
+in vec3 vWorld;
+in vec4 vShadow;
+in vec2 vUv;
+uniform vec4 uColor;
+uniform vec3 uLightDir;     // toward the light
+uniform vec3 uLightColor;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientGround;
+uniform int uLit;
+uniform int uShadows;       // 0 none, 1 PCF 3x3, 2 PCF 5x5
+uniform float uShadowStrength;
+uniform float uShadowTexel;
+uniform sampler2DShadow uShadowMap;
+uniform int uUseTexture;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+float Shadow() {
+    if (uShadows == 0) return 1.0;
+    vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
+    if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
+    int r = uShadows == 2 ? 2 : 1;
+    float sum = 0.0;
+    float n = 0.0;
+    for (int y = -r; y <= r; ++y) {
+        for (int x = -r; x <= r; ++x) {
+            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - 0.0015));
+            n += 1.0;
+        }
+    }
+    return sum / n;
+}
+void main() {
+    vec4 base = uColor;
+    if (uUseTexture != 0) base *= texture(uTexture, vUv);
+    if (uLit == 0) { fragColor = base; return; }
+    vec3 n = normalize(vNormal);
+    if (!gl_FrontFacing) n = -n;
+    float ndl = max(dot(n, uLightDir), 0.0);
+    float shadow = mix(1.0, Shadow(), uShadowStrength * 1.6);
+    vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
+    vec3 lit = base.rgb * (ambient + uLightColor * ndl * clamp(shadow, 0.0, 1.0) * 0.75);
+    fragColor = vec4(lit, base.a);
+}
+)";
+
+const char* kDepthVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+uniform mat4 uModel;
+uniform mat4 uViewProj;
+void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+)";
+
+const char* kDepthFS = R"(#version 330 core
+void main() {}
+)";
+
+const char* kSkyVS = R"(#version 330 core
+out vec2 vNdc;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2) * 2.0 - 1.0;
+    vNdc = p;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* kSkyFS = R"(#version 330 core
+in vec2 vNdc;
+uniform mat4 uInvViewProj;
+uniform vec3 uTop;
+uniform vec3 uHorizon;
+out vec4 fragColor;
+void main() {
+    vec4 a = uInvViewProj * vec4(vNdc, -1.0, 1.0);
+    vec4 b = uInvViewProj * vec4(vNdc, 1.0, 1.0);
+    vec3 dir = normalize(b.xyz / b.w - a.xyz / a.w);
+    float t = pow(clamp(dir.y * 1.4 + 0.08, 0.0, 1.0), 0.8);
+    fragColor = vec4(mix(uHorizon, uTop, t), 1.0);
+}
+)";
+
+const char* kBatchVS = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+layout(location = 3) in vec2 aLocal;
+layout(location = 4) in vec4 aShape;
+uniform mat4 uMatrix;
+out vec2 vUv;
+out vec4 vColor;
+out vec2 vLocal;
+out vec4 vShape;
+void main() {
+    vUv = aUv; vColor = aColor; vLocal = aLocal; vShape = aShape;
+    gl_Position = uMatrix * vec4(aPos, 1.0);
+}
+)";
+
+const char* kBatchFS = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+in vec2 vLocal;
+in vec4 vShape;
+uniform sampler2D uImage;
+uniform sampler2D uAtlas;
+out vec4 fragColor;
+void main() {
+    vec4 c = vColor;
+    if (vShape.w < 0.5) c *= texture(uImage, vUv);
+    else if (vShape.w < 1.5) c.a *= texture(uAtlas, vUv).r;
+    if (vShape.z > 0.0) {
+        vec2 q = abs(vLocal) - (vShape.xy - vec2(vShape.z));
+        float d = length(max(q, 0.0)) + min(max(q.x, q.y), 0.0) - vShape.z;
+        c.a *= clamp(0.5 - d, 0.0, 1.0);
+    }
+    if (c.a <= 0.002) discard;
+    fragColor = c;
+}
+)";
+
+GLuint Compile(GLenum kind, const char* src) {
+    GLuint s = glCreateShader(kind);
+    glShaderSource(s, 1, &src, nullptr);
+    glCompileShader(s);
+    GLint ok = 0;
+    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetShaderInfoLog(s, sizeof log, nullptr, log);
+        Log::Error(std::string("render: shader does not compile: ") + log);
+    }
+    return s;
+}
+
+GLuint Program(const char* vs, const char* fs) {
+    GLuint p = glCreateProgram();
+    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    glAttachShader(p, v);
+    glAttachShader(p, f);
+    glLinkProgram(p);
+    glDeleteShader(v);
+    glDeleteShader(f);
+    GLint ok = 0;
+    glGetProgramiv(p, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[2048];
+        glGetProgramInfoLog(p, sizeof log, nullptr, log);
+        Log::Error(std::string("render: shader does not link: ") + log);
+    }
+    return p;
+}
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ebo = 0;
+    GLsizei count = 0;
+    uint64_t version = 0;
+};
+
+struct GpuTexture {
+    GLuint tex = 0;
+    uint64_t version = 0;
+};
+
+struct GpuTarget {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+};
+
+struct DrawItem {
+    const GpuMesh* mesh;
+    Matrix4 model;
+    const Material* material;
+    float distance;
+    bool mirrored;
+    bool receiveShadows;
+};
+
+Vector3 Rgb(const Color& c) {
+    return {c.r, c.g, c.b};
+}
+
+// Frustum planes (a, b, c, d) with normals inward, from a view-projection matrix.
+std::array<Vector4, 6> FrustumPlanes(const Matrix4& m) {
+    const Matrix4 t = glm::transpose(m);
+    std::array<Vector4, 6> p = {t[3] + t[0], t[3] - t[0], t[3] + t[1],
+                                t[3] - t[1], t[3] + t[2], t[3] - t[2]};
+    for (Vector4& v : p) {
+        v /= glm::length(Vector3(v));
+    }
+    return p;
+}
+
+bool SphereVisible(const std::array<Vector4, 6>& planes, const Vector3& c, float r) {
+    for (const Vector4& p : planes) {
+        if (glm::dot(Vector3(p), c) + p.w < -r) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// ---- the backend ----------------------------------------------------------------------------
+
+struct RenderSystem::Backend {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    bool fullscreen = false;
+    bool quit = false;
+    std::vector<std::function<void(const void*)>> listeners;
+
+    GLuint lit = 0, depth = 0, sky = 0, batch = 0;
+    GLuint emptyVao = 0;
+    GLuint batchVao = 0, batchVbo = 0;
+    GLuint atlasTex = 0;
+    uint64_t atlasVersion = 0;
+    GLuint shadowFbo = 0, shadowTex = 0;
+    int shadowSize = 0;
+    GpuTarget screen;
+
+    std::unordered_map<const Mesh*, GpuMesh> meshes;
+    std::unordered_map<const Texture2D*, GpuTexture> textures;
+    std::unordered_map<const RenderTexture*, GpuTarget> targets;
+
+    std::vector<DrawItem> opaque, transparent;
+    render::Batch uiBatch, worldBatch;
+    std::vector<render::PlacedGlyph> glyphs;
+    RenderSystem::Stats stats;
+    bool rendered = false;
+
+    // Uniform locations of the lit shader.
+    struct {
+        GLint model, normalMatrix, viewProj, lightViewProj, color, lightDir, lightColor, ambientSky,
+            ambientGround, litFlag, shadows, shadowStrength, shadowTexel, shadowMap, useTexture,
+            texture;
+    } u{};
+
+    bool Init(std::string& error);
+    void Shutdown();
+    const GpuMesh& Upload(const Mesh& m);
+    GLuint TextureOf(const Texture2D& t);
+    GpuTarget& TargetOf(const RenderTexture& t);
+    void EnsureTarget(GpuTarget& t, int w, int h);
+    void UploadAtlas();
+
+    void RenderCamera(const Camera& cam, bool clearAll);
+    void DrawBatch(render::Batch& batch, const Matrix4& matrix, bool depthTest);
+};
+
+namespace {
+RenderSystem::Backend* gBackend = nullptr;
+
+void ReleaseMesh(const Mesh* m) {
+    if (!gBackend) {
+        return;
+    }
+    if (auto it = gBackend->meshes.find(m); it != gBackend->meshes.end()) {
+        glDeleteVertexArrays(1, &it->second.vao);
+        glDeleteBuffers(1, &it->second.vbo);
+        glDeleteBuffers(1, &it->second.ebo);
+        gBackend->meshes.erase(it);
+    }
+}
+
+void ReleaseTexture(const Texture2D* t) {
+    if (!gBackend) {
+        return;
+    }
+    if (auto it = gBackend->textures.find(t); it != gBackend->textures.end()) {
+        glDeleteTextures(1, &it->second.tex);
+        gBackend->textures.erase(it);
+    }
+}
+
+void DeleteTarget(GpuTarget& t) {
+    if (t.fbo) {
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.color);
+        glDeleteRenderbuffers(1, &t.depth);
+    }
+    t = {};
+}
+
+void ReleaseTarget(const RenderTexture* r) {
+    if (!gBackend) {
+        return;
+    }
+    if (auto it = gBackend->targets.find(r); it != gBackend->targets.end()) {
+        DeleteTarget(it->second);
+        gBackend->targets.erase(it);
+    }
+}
+
+bool ReadPixelsHook(RenderTexture* source, int x, int y, int w, int h, Texture2D& dest, int destX,
+                    int destY) {
+    if (!gBackend) {
+        return false;
+    }
+    const GpuTarget& t = source ? gBackend->TargetOf(*source) : gBackend->screen;
+    if (!t.fbo) {
+        return false;
+    }
+    std::vector<uint8_t> rgb(static_cast<size_t>(std::max(0, w)) *
+                             static_cast<size_t>(std::max(0, h)) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    for (int row = 0; row < h; ++row) {
+        for (int col = 0; col < w; ++col) {
+            const size_t i =
+                (static_cast<size_t>(row) * static_cast<size_t>(w) + static_cast<size_t>(col)) * 3;
+            dest.SetPixel(destX + col, destY + row,
+                          {rgb[i] / 255.0f, rgb[i + 1] / 255.0f, rgb[i + 2] / 255.0f, 1});
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool RenderSystem::Backend::Init(std::string& error) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+    context = SDL_GL_CreateContext(window);
+    if (!context) {
+        error = std::string("no GL 3.3 core context: ") + SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(window, context);
+    if (epoxy_gl_version() < 33) {
+        error = "the GL context is older than 3.3";
+        return false;
+    }
+    lit = Program(kLitVS, kLitFS);
+    depth = Program(kDepthVS, kDepthFS);
+    sky = Program(kSkyVS, kSkyFS);
+    batch = Program(kBatchVS, kBatchFS);
+    u.model = glGetUniformLocation(lit, "uModel");
+    u.normalMatrix = glGetUniformLocation(lit, "uNormalMatrix");
+    u.viewProj = glGetUniformLocation(lit, "uViewProj");
+    u.lightViewProj = glGetUniformLocation(lit, "uLightViewProj");
+    u.color = glGetUniformLocation(lit, "uColor");
+    u.lightDir = glGetUniformLocation(lit, "uLightDir");
+    u.lightColor = glGetUniformLocation(lit, "uLightColor");
+    u.ambientSky = glGetUniformLocation(lit, "uAmbientSky");
+    u.ambientGround = glGetUniformLocation(lit, "uAmbientGround");
+    u.litFlag = glGetUniformLocation(lit, "uLit");
+    u.shadows = glGetUniformLocation(lit, "uShadows");
+    u.shadowStrength = glGetUniformLocation(lit, "uShadowStrength");
+    u.shadowTexel = glGetUniformLocation(lit, "uShadowTexel");
+    u.shadowMap = glGetUniformLocation(lit, "uShadowMap");
+    u.useTexture = glGetUniformLocation(lit, "uUseTexture");
+    u.texture = glGetUniformLocation(lit, "uTexture");
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenVertexArrays(1, &batchVao);
+    glGenBuffers(1, &batchVbo);
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    const GLsizei stride = sizeof(render::BatchVertex);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(render::BatchVertex, pos)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(render::BatchVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(render::BatchVertex, color)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(render::BatchVertex, local)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(render::BatchVertex, shape)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTex);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, render::FontAtlas::kSize, render::FontAtlas::kSize, 0,
+                 GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+
+    gBackend = this;
+    render::Hooks().releaseMesh = &ReleaseMesh;
+    render::Hooks().releaseTexture = &ReleaseTexture;
+    render::Hooks().releaseTarget = &ReleaseTarget;
+    render::Hooks().readPixels = &ReadPixelsHook;
+    return true;
+}
+
+void RenderSystem::Backend::Shutdown() {
+    if (context) {
+        for (auto& [m, g] : meshes) {
+            glDeleteVertexArrays(1, &g.vao);
+            glDeleteBuffers(1, &g.vbo);
+            glDeleteBuffers(1, &g.ebo);
+        }
+        for (auto& [t, g] : textures) {
+            glDeleteTextures(1, &g.tex);
+        }
+        for (auto& [t, g] : targets) {
+            DeleteTarget(g);
+        }
+        DeleteTarget(screen);
+        if (shadowFbo) {
+            glDeleteFramebuffers(1, &shadowFbo);
+            glDeleteTextures(1, &shadowTex);
+        }
+        glDeleteTextures(1, &atlasTex);
+        glDeleteBuffers(1, &batchVbo);
+        glDeleteVertexArrays(1, &batchVao);
+        glDeleteVertexArrays(1, &emptyVao);
+        for (GLuint p : {lit, depth, sky, batch}) {
+            glDeleteProgram(p);
+        }
+        SDL_GL_DeleteContext(context);
+        context = nullptr;
+    }
+    meshes.clear();
+    textures.clear();
+    targets.clear();
+    if (gBackend == this) {
+        gBackend = nullptr;
+        render::Hooks() = {};
+    }
+    if (window) {
+        SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+}
+
+const GpuMesh& RenderSystem::Backend::Upload(const Mesh& m) {
+    GpuMesh& g = meshes[&m];
+    if (g.version == m.version()) {
+        return g;
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ebo);
+    }
+    std::vector<float> data;
+    data.reserve(m.vertices.size() * 8);
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        const Vector3 n = i < m.normals.size() ? m.normals[i] : Vector3(0, 1, 0);
+        const Vector2 t = i < m.uv.size() ? m.uv[i] : Vector2(0);
+        data.insert(data.end(),
+                    {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z, n.x, n.y, n.z, t.x, t.y});
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
+                 GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    glBindVertexArray(0);
+    g.count = static_cast<GLsizei>(m.indices.size());
+    g.version = m.version();
+    return g;
+}
+
+GLuint RenderSystem::Backend::TextureOf(const Texture2D& t) {
+    GpuTexture& g = textures[&t];
+    if (g.version == t.version()) {
+        return g.tex;
+    }
+    if (!g.tex) {
+        glGenTextures(1, &g.tex);
+    }
+    glBindTexture(GL_TEXTURE_2D, g.tex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const bool rgba = t.channels() == 4;
+    glTexImage2D(GL_TEXTURE_2D, 0, rgba ? GL_RGBA8 : GL_RGB8, t.width(), t.height(), 0,
+                 rgba ? GL_RGBA : GL_RGB, GL_UNSIGNED_BYTE, t.data().data());
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    g.version = t.version();
+    return g.tex;
+}
+
+void RenderSystem::Backend::EnsureTarget(GpuTarget& t, int w, int h) {
+    if (t.fbo && t.w == w && t.h == h) {
+        return;
+    }
+    DeleteTarget(t);
+    t.w = w;
+    t.h = h;
+    glGenFramebuffers(1, &t.fbo);
+    glGenTextures(1, &t.color);
+    glBindTexture(GL_TEXTURE_2D, t.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glGenRenderbuffers(1, &t.depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, t.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, w, h);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, t.depth);
+    if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
+        Log::Error("render: an off-screen target is incomplete");
+    }
+}
+
+GpuTarget& RenderSystem::Backend::TargetOf(const RenderTexture& r) {
+    GpuTarget& t = targets[&r];
+    EnsureTarget(t, r.width(), r.height());
+    return t;
+}
+
+void RenderSystem::Backend::UploadAtlas() {
+    render::FontAtlas& atlas = render::FontAtlas::Get();
+    if (atlasVersion == atlas.version()) {
+        return;
+    }
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, render::FontAtlas::kSize, render::FontAtlas::kSize,
+                    GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    atlasVersion = atlas.version();
+}
+
+void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, bool depthTest) {
+    if (b.commands.empty()) {
+        return;
+    }
+    UploadAtlas();
+    glUseProgram(batch);
+    glUniformMatrix4fv(glGetUniformLocation(batch, "uMatrix"), 1, GL_FALSE, &matrix[0][0]);
+    glUniform1i(glGetUniformLocation(batch, "uImage"), 0);
+    glUniform1i(glGetUniformLocation(batch, "uAtlas"), 1);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, atlasTex);
+    glActiveTexture(GL_TEXTURE0);
+    glBindVertexArray(batchVao);
+    glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
+    glBufferData(GL_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(b.vertices.size() * sizeof(render::BatchVertex)),
+                 b.vertices.data(), GL_STREAM_DRAW);
+    glDisable(GL_CULL_FACE);
+    if (depthTest) {
+        glEnable(GL_DEPTH_TEST);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    for (const render::BatchCommand& c : b.commands) {
+        glBindTexture(GL_TEXTURE_2D, TextureOf(c.texture ? *c.texture : *Texture2D::White()));
+        glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
+        ++stats.drawCalls;
+    }
+    glBindVertexArray(0);
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
+    const int w = cam.pixelWidth(), h = cam.pixelHeight();
+    GpuTarget& target = cam.targetTexture ? TargetOf(*cam.targetTexture) : screen;
+    if (!cam.targetTexture) {
+        EnsureTarget(screen, w, h);
+    }
+    const Matrix4 view = cam.viewMatrix();
+    const Matrix4 proj = cam.projectionMatrix();
+    const Matrix4 viewProj = proj * view;
+    const Vector3 camPos = cam.transform().position();
+    const Vector3 camFwd = cam.transform().forward();
+    const auto planes = FrustumPlanes(viewProj);
+    Scene& scene = Scene::Current();
+
+    // The light.
+    const Light* light = scene.FindObjectOfType<Light>();
+    if (light && !light->isActiveAndEnabled()) {
+        light = nullptr;
+    }
+    const Vector3 toLight =
+        light ? -light->transform().forward() : glm::normalize(Vector3(-0.3f, 1, -0.4f));
+    const bool shadows =
+        light && light->shadows != LightShadows::None && QualitySettings::shadowsEnabled();
+
+    // What the camera sees.
+    opaque.clear();
+    transparent.clear();
+    std::vector<DrawItem> casters;
+    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
+        if (!r->enabled || !cam.cullingMask.Contains(r->gameObject().layer())) {
+            continue;
+        }
+        const MeshFilter* mf = r->GetComponent<MeshFilter>();
+        if (!mf || !mf->mesh || mf->mesh->indices.empty()) {
+            continue;
+        }
+        const Material* mat = r->sharedMaterials.empty() || !r->sharedMaterials[0]
+                                  ? nullptr
+                                  : r->sharedMaterials[0].get();
+        static const Material kDefault(Color{0.85f, 0.85f, 0.88f, 1});
+        if (!mat) {
+            mat = &kDefault;
+        }
+        if (mat->color().a <= 0.001f) {
+            continue;
+        }
+        const Matrix4& model = r->transform().localToWorldMatrix();
+        const Bounds b = mf->mesh->bounds();
+        const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
+        const float radius =
+            glm::length(b.size()) * 0.5f *
+            std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
+                      glm::length(Vector3(model[2]))});
+        DrawItem item{&Upload(*mf->mesh),
+                      model,
+                      mat,
+                      glm::dot(centre - camPos, camFwd),
+                      glm::determinant(glm::mat3(model)) < 0,
+                      r->receiveShadows};
+        if (shadows && r->castShadows && mat->color().a > 0.5f) {
+            casters.push_back(item);
+        }
+        if (!SphereVisible(planes, centre, radius)) {
+            continue;
+        }
+        (mat->isTransparent() ? transparent : opaque).push_back(item);
+    }
+    std::sort(opaque.begin(), opaque.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+    std::sort(transparent.begin(), transparent.end(),
+              [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
+    stats.transparent += static_cast<int>(transparent.size());
+
+    // Shadow map over the part of the view that receives shadows.
+    Matrix4 lightViewProj(1);
+    int pcf = 0;
+    if (shadows) {
+        const int size = QualitySettings::shadowMapSize();
+        if (shadowSize != size) {
+            if (shadowFbo) {
+                glDeleteFramebuffers(1, &shadowFbo);
+                glDeleteTextures(1, &shadowTex);
+            }
+            glGenTextures(1, &shadowTex);
+            glBindTexture(GL_TEXTURE_2D, shadowTex);
+            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                         GL_FLOAT, nullptr);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+            glGenFramebuffers(1, &shadowFbo);
+            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex,
+                                   0);
+            glDrawBuffer(GL_NONE);
+            glReadBuffer(GL_NONE);
+            shadowSize = size;
+        }
+        // A sphere around the slice of the view frustum up to the shadow distance.
+        const float farDist = std::min(cam.farClipPlane, light->shadowDistance);
+        const Matrix4 invVP = glm::inverse(
+            glm::perspective(cam.fieldOfView * kDegToRad, cam.aspect(), cam.nearClipPlane,
+                             std::max(cam.nearClipPlane + 0.1f, farDist)) *
+            view);
+        Vector3 corners[8];
+        Vector3 centre(0);
+        for (int i = 0; i < 8; ++i) {
+            Vector4 p = invVP * Vector4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+            corners[i] = Vector3(p) / p.w;
+            centre += corners[i] / 8.0f;
+        }
+        float radius = 0;
+        for (const Vector3& c : corners) {
+            radius = std::max(radius, glm::length(c - centre));
+        }
+        radius = std::ceil(radius);
+        const Vector3 up = std::abs(toLight.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+        Matrix4 lightView = glm::lookAt(centre + toLight * radius * 2.0f, centre, up);
+        // Snap to whole texels so shadows do not crawl as the camera moves.
+        const float texel = 2 * radius / static_cast<float>(size);
+        Vector4 origin = lightView * Vector4(0, 0, 0, 1);
+        const Vector2 snapped = glm::floor(Vector2(origin) / texel) * texel;
+        lightView = glm::translate(Matrix4(1), Vector3(snapped - Vector2(origin), 0)) * lightView;
+        lightViewProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4) * lightView;
+
+        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+        glViewport(0, 0, size, size);
+        glClear(GL_DEPTH_BUFFER_BIT);
+        glEnable(GL_DEPTH_TEST);
+        glDepthMask(GL_TRUE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.5f, 3.0f);
+        glUseProgram(depth);
+        const GLint uModel = glGetUniformLocation(depth, "uModel");
+        glUniformMatrix4fv(glGetUniformLocation(depth, "uViewProj"), 1, GL_FALSE,
+                           &lightViewProj[0][0]);
+        const auto lightPlanes = FrustumPlanes(lightViewProj);
+        for (const DrawItem& d : casters) {
+            (void)lightPlanes;
+            glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
+            glBindVertexArray(d.mesh->vao);
+            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+            ++stats.drawCalls;
+        }
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        stats.shadowCasters += static_cast<int>(casters.size());
+        pcf = QualitySettings::GetQualityLevel() >= 2 ? 2 : 1;
+    }
+
+    // Clear and sky.
+    glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
+    glViewport(0, 0, w, h);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+    const Color bg = cam.backgroundColor;
+    switch (cam.clearFlags) {
+        case CameraClearFlags::SolidColor:
+            glClearColor(bg.r, bg.g, bg.b, 1);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Sky: {
+            glClear(GL_DEPTH_BUFFER_BIT);
+            glDisable(GL_DEPTH_TEST);
+            glUseProgram(sky);
+            const Matrix4 inv = glm::inverse(viewProj);
+            glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
+            const Vector3 top = Rgb(cam.skyTopColor), hor = Rgb(cam.skyHorizonColor);
+            glUniform3fv(glGetUniformLocation(sky, "uTop"), 1, &top[0]);
+            glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, &hor[0]);
+            glBindVertexArray(emptyVao);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+            ++stats.drawCalls;
+            break;
+        }
+        case CameraClearFlags::Depth:
+            if (clearAll) {
+                glClearColor(bg.r, bg.g, bg.b, 1);
+                glClear(GL_COLOR_BUFFER_BIT);
+            }
+            glClear(GL_DEPTH_BUFFER_BIT);
+            break;
+        case CameraClearFlags::Nothing:
+            break;
+    }
+
+    // Opaque, then transparent back to front.
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glEnable(GL_CULL_FACE);
+    glCullFace(GL_BACK);
+    glUseProgram(lit);
+    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
+    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
+    glUniform3fv(u.lightDir, 1, &toLight[0]);
+    const Vector3 lightColor =
+        light ? Rgb(light->color) * light->intensity : Vector3(0.9f, 0.88f, 0.85f);
+    glUniform3fv(u.lightColor, 1, &lightColor[0]);
+    const Vector3 ambSky = Rgb(RenderSettings::ambientSky),
+                  ambGround = Rgb(RenderSettings::ambientGround);
+    glUniform3fv(u.ambientSky, 1, &ambSky[0]);
+    glUniform3fv(u.ambientGround, 1, &ambGround[0]);
+    glUniform1f(u.shadowStrength, light ? Clamp01(light->shadowStrength) : 0.0f);
+    glUniform1f(u.shadowTexel, shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
+    glUniform1i(u.shadowMap, 1);
+    glUniform1i(u.texture, 0);
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
+    glActiveTexture(GL_TEXTURE0);
+
+    auto draw = [&](const DrawItem& d) {
+        // The view flips handedness, so faces that are counter-clockwise in the model appear
+        // clockwise; mirrored models flip once more.
+        glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+        glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model[0][0]);
+        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &nm[0][0]);
+        const Color c = d.material->color();
+        glUniform4f(u.color, c.r, c.g, c.b, c.a);
+        glUniform1i(u.litFlag, d.material->lit ? 1 : 0);
+        glUniform1i(u.shadows, d.receiveShadows ? pcf : 0);
+        if (d.material->mainTexture) {
+            glUniform1i(u.useTexture, 1);
+            glBindTexture(GL_TEXTURE_2D, TextureOf(*d.material->mainTexture));
+        } else {
+            glUniform1i(u.useTexture, 0);
+        }
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        ++stats.drawCalls;
+    };
+    glDisable(GL_BLEND);
+    for (const DrawItem& d : opaque) {
+        draw(d);
+    }
+    if (!transparent.empty()) {
+        glEnable(GL_BLEND);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+        glDepthMask(GL_FALSE);
+        for (const DrawItem& d : transparent) {
+            draw(d);
+        }
+        glDepthMask(GL_TRUE);
+    }
+    glFrontFace(GL_CCW);
+    glDisable(GL_CULL_FACE);
+
+    // Trails and 3D text.
+    worldBatch.Clear();
+    for (TrailRenderer* t : scene.FindObjectsOfType<TrailRenderer>()) {
+        const auto& pts = t->points();
+        if (!t->enabled || pts.size() < 2 || !cam.cullingMask.Contains(t->gameObject().layer())) {
+            continue;
+        }
+        const float now = Time::time();
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            auto edge = [&](size_t k, Vector3& left, Vector3& right, Color& col) {
+                const Vector3 a = pts[k == 0 ? 0 : k - 1].position;
+                const Vector3 b = pts[std::min(k + 1, pts.size() - 1)].position;
+                Vector3 dir = b - a;
+                if (glm::length(dir) < 1e-5f) {
+                    dir = Vector3(1, 0, 0);
+                }
+                Vector3 side = glm::cross(glm::normalize(dir), pts[k].up);
+                if (glm::length(side) < 1e-5f) {
+                    side = Vector3(0, 0, 1);
+                }
+                side = glm::normalize(side);
+                const float age = t->time > 0 ? Clamp01((now - pts[k].time) / t->time) : 1.0f;
+                const float width = t->startWidth + (t->endWidth - t->startWidth) * age;
+                // Lifted a little so it does not fight with the ground.
+                const Vector3 p = pts[k].position + pts[k].up * 0.02f;
+                left = p - side * width * 0.5f;
+                right = p + side * width * 0.5f;
+                col = {t->startColor.r + (t->endColor.r - t->startColor.r) * age,
+                       t->startColor.g + (t->endColor.g - t->startColor.g) * age,
+                       t->startColor.b + (t->endColor.b - t->startColor.b) * age,
+                       t->startColor.a + (t->endColor.a - t->startColor.a) * age};
+            };
+            Vector3 l0, r0, l1, r1;
+            Color c0, c1;
+            edge(i, l0, r0, c0);
+            edge(i + 1, l1, r1, c1);
+            const Vector3 corners[4] = {l0, r0, r1, l1};
+            const Color mid{(c0.r + c1.r) / 2, (c0.g + c1.g) / 2, (c0.b + c1.b) / 2,
+                            (c0.a + c1.a) / 2};
+            worldBatch.Quad(corners, {0, 0}, {1, 1}, mid, render::QuadKind::Flat);
+        }
+    }
+    for (TextMesh* tm : scene.FindObjectsOfType<TextMesh>()) {
+        if (tm->text.empty() || !cam.cullingMask.Contains(tm->gameObject().layer())) {
+            continue;
+        }
+        render::TextLayoutOptions o;
+        o.pixelSize = std::max(4, tm->fontSize);
+        o.bold = tm->bold;
+        o.alignment = tm->anchor;
+        o.wrap = false;
+        glyphs.clear();
+        render::LayoutText(tm->text, o, 1.0f, glyphs);
+        if (glyphs.empty()) {
+            continue;
+        }
+        Vector2 lo = glyphs[0].min, hi = glyphs[0].max;
+        for (const auto& g : glyphs) {
+            lo = glm::min(lo, g.min);
+            hi = glm::max(hi, g.max);
+        }
+        // Anchor: which point of the text block sits at the object's origin.
+        const int a = static_cast<int>(tm->anchor);
+        const Vector2 anchor(a % 3 == 0   ? lo.x
+                             : a % 3 == 1 ? (lo.x + hi.x) / 2
+                                          : hi.x,
+                             a / 3 == 0   ? hi.y
+                             : a / 3 == 1 ? (lo.y + hi.y) / 2
+                                          : lo.y);
+        const Matrix4& m = tm->transform().localToWorldMatrix();
+        auto place = [&](Vector2 p) {
+            const Vector2 q = (p - anchor) * tm->characterSize;
+            return Vector3(m * Vector4(q.x, q.y, 0, 1));
+        };
+        auto emit = [&](Vector2 offset, const Color& col) {
+            for (const auto& g : glyphs) {
+                const Vector3 c[4] = {
+                    place(g.min + offset), place({g.max.x + offset.x, g.min.y + offset.y}),
+                    place(g.max + offset), place({g.min.x + offset.x, g.max.y + offset.y})};
+                worldBatch.Quad(c, g.uvMin, g.uvMax, col, render::QuadKind::Glyph);
+            }
+        };
+        if (tm->outlineWidth > 0) {
+            const float ow = tm->outlineWidth;
+            for (int k = 0; k < 8; ++k) {
+                const float ang = static_cast<float>(k) * 0.785398f;
+                emit({std::cos(ang) * ow, std::sin(ang) * ow}, tm->outlineColor);
+            }
+        }
+        emit({0, 0}, tm->color);
+    }
+    DrawBatch(worldBatch, viewProj, true);
+
+    // Canvases drawn by this camera.
+    uiBatch.Clear();
+    render::CollectCanvases(&cam, {static_cast<float>(w), static_cast<float>(h)}, uiBatch);
+    DrawBatch(uiBatch, glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h)), false);
+    rendered = true;
+}
+
+// ---- the system -----------------------------------------------------------------------------
+
+RenderSystem::RenderSystem(Mode mode) : mode_(mode), backend_(std::make_unique<Backend>()) {
+    if (gInstance) {
+        Log::Error("render: a second render system replaces the first");
+    }
+    gInstance = this;
+}
+
+RenderSystem::~RenderSystem() {
+    if (mode_ != Mode::Headless) {
+        backend_->Shutdown();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    if (gInstance == this) {
+        gInstance = nullptr;
+    }
+}
+
+RenderSystem* RenderSystem::Instance() {
+    return gInstance;
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateHeadless(int width, int height) {
+    Screen::SetSize(width, height);
+    return std::unique_ptr<RenderSystem>(new RenderSystem(Mode::Headless));
+}
+
+namespace {
+bool StartVideo(const char* driver, std::string& error) {
+    if (driver) {
+        // An unset driver tries Wayland first; offscreen runs must not depend on a display.
+        SDL_setenv("SDL_VIDEODRIVER", driver, 1);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot start SDL video: ") + SDL_GetError();
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateOffscreen(int width, int height,
+                                                            std::string& error) {
+    if (!StartVideo("offscreen", error)) {
+        return nullptr;
+    }
+    std::unique_ptr<RenderSystem> rs(new RenderSystem(Mode::Offscreen));
+    Backend& b = *rs->backend_;
+    b.window = SDL_CreateWindow("Vantry Mobbel", 0, 0, width, height, SDL_WINDOW_OPENGL);
+    if (!b.window) {
+        error = std::string("cannot create an off-screen surface: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!b.Init(error)) {
+        return nullptr;
+    }
+    Screen::SetSize(width, height);
+    return rs;
+}
+
+std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const WindowOptions& options,
+                                                           std::string& error) {
+    if (!StartVideo(nullptr, error)) {
+        return nullptr;
+    }
+    std::unique_ptr<RenderSystem> rs(new RenderSystem(Mode::Windowed));
+    Backend& b = *rs->backend_;
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.resizable) {
+        flags |= SDL_WINDOW_RESIZABLE;
+    }
+    b.window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+    if (!b.window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return nullptr;
+    }
+    if (!b.Init(error)) {
+        return nullptr;
+    }
+    SDL_GL_SetSwapInterval(1);
+    if (options.fullscreen) {
+        rs->ToggleFullscreen();
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(b.window, &dw, &dh);
+    Screen::SetSize(dw, dh);
+    return rs;
+}
+
+void RenderSystem::AddEventListener(std::function<void(const void*)> listener) {
+    backend_->listeners.push_back(std::move(listener));
+}
+
+void RenderSystem::ToggleFullscreen() {
+    if (mode_ != Mode::Windowed) {
+        return;
+    }
+    backend_->fullscreen = !backend_->fullscreen;
+    SDL_SetWindowFullscreen(backend_->window,
+                            backend_->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+bool RenderSystem::PumpEvents() {
+    if (mode_ != Mode::Windowed) {
+        return true;
+    }
+    Backend& b = *backend_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT:
+                b.quit = true;
+                break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusChanged) {
+                    onFocusChanged(false);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && onFocusChanged) {
+                    onFocusChanged(true);
+                }
+                break;
+            case SDL_KEYDOWN:
+                if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) &&
+                    !e.key.repeat) {
+                    ToggleFullscreen();
+                }
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+            case SDL_MOUSEMOTION: {
+                // Mouse positions are in window points; the UI works in drawable pixels.
+                int ww = 1, wh = 1, dw = 1, dh = 1;
+                SDL_GetWindowSize(b.window, &ww, &wh);
+                SDL_GL_GetDrawableSize(b.window, &dw, &dh);
+                const float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
+                const float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
+                if (e.type == SDL_MOUSEMOTION) {
+                    UISystem::InjectPointer(
+                        {static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy},
+                        (e.motion.state & SDL_BUTTON_LMASK) != 0);
+                } else if (e.button.button == SDL_BUTTON_LEFT) {
+                    UISystem::InjectPointer(
+                        {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy},
+                        e.type == SDL_MOUSEBUTTONDOWN);
+                }
+                break;
+            }
+            default:
+                break;
+        }
+        for (auto& l : b.listeners) {
+            l(&e);
+        }
+    }
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(b.window, &dw, &dh);
+    Screen::SetSize(dw, dh);
+    return !b.quit;
+}
+
+void RenderSystem::OnLateUpdate() {
+    if (!Scene::HasCurrent()) {
+        return;
+    }
+    for (TrailRenderer* t : Scene::Current().FindObjectsOfType<TrailRenderer>()) {
+        t->Step();
+    }
+}
+
+void RenderSystem::OnRender() {
+    RenderFrame();
+}
+
+void RenderSystem::RenderFrame() {
+    if (mode_ == Mode::Headless || !Scene::HasCurrent()) {
+        UISystem::ClearDebugLabels();
+        return;
+    }
+    Backend& b = *backend_;
+    SDL_GL_MakeCurrent(b.window, b.context);
+    b.stats = {};
+    const int w = Screen::width(), h = Screen::height();
+    b.EnsureTarget(b.screen, w, h);
+    bool first = true;
+    for (Camera* cam : Camera::allCameras()) {
+        if (cam->targetTexture) {
+            b.RenderCamera(*cam, true);
+        }
+    }
+    for (Camera* cam : Camera::allCameras()) {
+        if (!cam->targetTexture) {
+            b.RenderCamera(*cam, first);
+            first = false;
+        }
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, b.screen.fbo);
+    glViewport(0, 0, w, h);
+    if (first) {
+        // No camera draws the screen: a calm sky colour rather than black.
+        glClearColor(0.55f, 0.78f, 0.95f, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
+    b.uiBatch.Clear();
+    const Vector2 size(static_cast<float>(w), static_cast<float>(h));
+    render::CollectCanvases(nullptr, size, b.uiBatch);
+    render::CollectDebugLabels(size, b.uiBatch);
+    b.DrawBatch(b.uiBatch, glm::ortho(0.0f, size.x, 0.0f, size.y), false);
+    UISystem::ClearDebugLabels();
+
+    if (mode_ == Mode::Windowed) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, b.screen.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+        glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        SDL_GL_SwapWindow(b.window);
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    b.rendered = true;
+    stats_ = b.stats;
+}
+
+void Camera::Render() {
+    RenderSystem* rs = RenderSystem::Instance();
+    if (rs && rs->hasContext() && Scene::HasCurrent()) {
+        rs->backend().RenderCamera(*this, true);
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        return;
+    }
+    if (!targetTexture) {
+        return;
+    }
+    // Without a context the picture is the clear colour.
+    const Color c = clearFlags == CameraClearFlags::Sky ? skyHorizonColor : backgroundColor;
+    auto& px = targetTexture->cpuPixels();
+    px.resize(static_cast<size_t>(targetTexture->width()) *
+              static_cast<size_t>(targetTexture->height()) * 3);
+    for (size_t i = 0; i < px.size(); i += 3) {
+        px[i] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
+        px[i + 1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
+        px[i + 2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
+    }
+}
+
+bool RenderSystem::ReadScreen(std::vector<uint8_t>& rgb, int& width, int& height) {
+    if (mode_ == Mode::Headless || !backend_->screen.fbo) {
+        return false;
+    }
+    Backend& b = *backend_;
+    SDL_GL_MakeCurrent(b.window, b.context);
+    width = b.screen.w;
+    height = b.screen.h;
+    rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, b.screen.fbo);
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    return true;
+}
+
+bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
+    if (mode_ == Mode::Headless) {
+        error = "no picture in headless mode (use --offscreen)";
+        return false;
+    }
+    if (!backend_->rendered) {
+        RenderFrame();
+    }
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    if (!ReadScreen(rgb, w, h)) {
+        error = "nothing has been rendered yet";
+        return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
+    }
+    const int stride = w * 3;
+    if (!stbi_write_png(path.c_str(), w, h, 3,
+                        rgb.data() + static_cast<size_t>(stride) * static_cast<size_t>(h - 1),
+                        -stride)) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace vm

@@ -1,0 +1,182 @@
+// Turns canvases, text labels and images into batched quads for the GL backend.
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/render/batch.h"
+#include "engine/render/font.h"
+#include "engine/ui/ui_layout.h"
+#include "platform/ui.h"
+
+namespace vm::render {
+
+void Batch::Quad(const Vector3 corners[4], Vector2 uvMin, Vector2 uvMax, const Color& color,
+                 QuadKind kind, const Texture2D* texture, Vector2 size, float radius) {
+    const Texture2D* tex = kind == QuadKind::Image ? texture : nullptr;
+    if (commands.empty() || (tex && commands.back().texture && commands.back().texture != tex)) {
+        commands.push_back({tex, vertices.size(), 0});
+    } else if (tex && !commands.back().texture) {
+        commands.back().texture = tex;
+    }
+    const Vector2 uvs[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
+    const Vector2 half = size * 0.5f;
+    const Vector2 locals[4] = {-half, {half.x, -half.y}, half, {-half.x, half.y}};
+    const Vector4 c(color.r, color.g, color.b, color.a);
+    const Vector4 shape(half.x, half.y, std::min({radius, half.x, half.y}),
+                        static_cast<float>(kind));
+    for (int i : {0, 1, 2, 0, 2, 3}) {
+        vertices.push_back({corners[i], uvs[i], c, locals[i], shape});
+    }
+    commands.back().count += 6;
+}
+
+namespace {
+
+void EmitText(const std::string& text, const ui::Frame& f, int fontSize, bool bold,
+              TextAnchor alignment, bool wrap, float lineSpacing, const Color& color,
+              const Color& outline, float outlineWidth, Batch& batch) {
+    if (text.empty() || fontSize <= 0) {
+        return;
+    }
+    const float frameScale = std::max(1e-4f, f.toScreen.scale());
+    TextLayoutOptions o;
+    o.pixelSize = std::clamp(
+        static_cast<int>(std::lround(static_cast<float>(fontSize) * frameScale)), 4, 256);
+    o.bold = bold;
+    o.alignment = alignment;
+    o.wrap = wrap;
+    o.lineSpacing = lineSpacing;
+    o.boxWidth = f.rect.width;
+    o.boxHeight = f.rect.height;
+    std::vector<PlacedGlyph> glyphs;
+    LayoutText(text, o, static_cast<float>(fontSize) / static_cast<float>(o.pixelSize), glyphs);
+    auto emit = [&](Vector2 offset, const Color& col) {
+        for (const PlacedGlyph& g : glyphs) {
+            const Vector2 lo = g.min + f.rect.min() + offset, hi = g.max + f.rect.min() + offset;
+            const Vector2 c2[4] = {f.toScreen.Apply(lo), f.toScreen.Apply({hi.x, lo.y}),
+                                   f.toScreen.Apply(hi), f.toScreen.Apply({lo.x, hi.y})};
+            const Vector3 c[4] = {{c2[0], 0}, {c2[1], 0}, {c2[2], 0}, {c2[3], 0}};
+            batch.Quad(c, g.uvMin, g.uvMax, col, QuadKind::Glyph);
+        }
+    };
+    if (outlineWidth > 0 && outline.a > 0) {
+        Color oc = outline;
+        oc.a *= color.a;
+        for (int k = 0; k < 8; ++k) {
+            const float a = static_cast<float>(k) * 0.7853982f;
+            emit({std::cos(a) * outlineWidth, std::sin(a) * outlineWidth}, oc);
+        }
+    }
+    emit({0, 0}, color);
+}
+
+void EmitRect(const ui::Frame& f, Rect r, const Color& color, const Texture2D* texture,
+              Vector2 uvMin, Vector2 uvMax, float radius, Batch& batch) {
+    const Vector2 c2[4] = {f.toScreen.Apply(r.min()), f.toScreen.Apply({r.x + r.width, r.y}),
+                           f.toScreen.Apply(r.max()), f.toScreen.Apply({r.x, r.y + r.height})};
+    const Vector3 c[4] = {{c2[0], 0}, {c2[1], 0}, {c2[2], 0}, {c2[3], 0}};
+    const float s = f.toScreen.scale();
+    batch.Quad(c, uvMin, uvMax, color, QuadKind::Image, texture, {r.width * s, r.height * s},
+               radius * s);
+}
+
+void EmitImage(const Image& img, const ui::Frame& f, Batch& batch) {
+    const Color col = img.effectiveColor();
+    if (col.a <= 0.001f) {
+        return;
+    }
+    Rect r = f.rect;
+    Vector2 uvMin(0, 0), uvMax(1, 1);
+    const Texture2D* tex = nullptr;
+    if (const Sprite* s = img.sprite.get(); s && s->texture) {
+        tex = s->texture.get();
+        const float tw = static_cast<float>(tex->width()), th = static_cast<float>(tex->height());
+        Vector4 sr = s->rect;
+        if (sr.z <= 0 || sr.w <= 0) {
+            sr = {0, 0, tw, th};
+        }
+        uvMin = {sr.x / tw, sr.y / th};
+        uvMax = {(sr.x + sr.z) / tw, (sr.y + sr.w) / th};
+        if (img.preserveAspect && r.width > 0 && r.height > 0) {
+            const float aspect = sr.z / sr.w;
+            if (r.width / r.height > aspect) {
+                const float w = r.height * aspect;
+                r.x += (r.width - w) * 0.5f;
+                r.width = w;
+            } else {
+                const float h = r.width / aspect;
+                r.y += (r.height - h) * 0.5f;
+                r.height = h;
+            }
+        }
+    }
+    EmitRect(f, r, col, tex, uvMin, uvMax, img.cornerRadius, batch);
+}
+
+void EmitDropdownList(const Dropdown& d, Batch& batch) {
+    const auto rows = d.optionRects();
+    ui::Frame screen;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const Rect& r = rows[i];
+        const bool current = static_cast<int>(i) == d.value;
+        EmitRect(screen, r, current ? Color{0.86f, 0.93f, 1, 1} : Color{1, 1, 1, 1}, nullptr,
+                 {0, 0}, {1, 1}, 0, batch);
+        ui::Frame label;
+        label.rect = {r.x + r.height * 0.3f, r.y, r.width - r.height * 0.6f, r.height};
+        const int size = static_cast<int>(r.height * 0.45f);
+        EmitText(d.options[i], label, size, false, TextAnchor::MiddleLeft, false, 1,
+                 {0.15f, 0.13f, 0.2f, 1}, {}, 0, batch);
+    }
+}
+
+}  // namespace
+
+void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch) {
+    (void)pixelSize;
+    for (Canvas* canvas : ui::ActiveCanvases()) {
+        const bool byCamera =
+            canvas->renderMode == CanvasRenderMode::ScreenSpaceCamera && canvas->worldCamera;
+        if (camera ? !(byCamera && canvas->worldCamera.get() == camera) : byCamera) {
+            continue;
+        }
+        std::vector<const Dropdown*> open;
+        ui::Walk(canvas->gameObject(), ui::FrameOf(canvas->gameObject()),
+                 [&](const GameObject& go, const ui::Frame& f) {
+                     for (const auto& c : go.components()) {
+                         if (const auto* img = dynamic_cast<const Image*>(c.get());
+                             img && img->isActiveAndEnabled()) {
+                             EmitImage(*img, f, batch);
+                         } else if (const auto* t = dynamic_cast<const Text*>(c.get());
+                                    t && t->isActiveAndEnabled()) {
+                             const Color col = t->effectiveColor();
+                             EmitText(t->text, f, t->fontSize, t->fontStyle == FontStyle::Bold,
+                                      t->alignment, t->wrap, t->lineSpacing, col, t->outlineColor,
+                                      t->outlineWidth, batch);
+                         } else if (const auto* d = dynamic_cast<const Dropdown*>(c.get());
+                                    d && d->isExpanded()) {
+                             open.push_back(d);
+                         }
+                     }
+                 });
+        for (const Dropdown* d : open) {
+            EmitDropdownList(*d, batch);
+        }
+    }
+}
+
+void CollectDebugLabels(Vector2 pixelSize, Batch& batch) {
+    const float scale = Canvas::ScaleFor(pixelSize, {1080, 1920}, 0.5f);
+    float y = pixelSize.y - 10 * scale;
+    for (const auto& [text, size] : UISystem::debugLabels()) {
+        const float h = static_cast<float>(size) * 1.25f * scale;
+        ui::Frame f;
+        f.toScreen.col0 = {scale, 0};
+        f.toScreen.col1 = {0, scale};
+        f.rect = {10, (y - h) / scale, pixelSize.x / scale - 20, h / scale};
+        EmitText(text, f, size, true, TextAnchor::UpperLeft, false, 1, {1, 1, 1, 1},
+                 {0.1f, 0.08f, 0.14f, 1}, 2, batch);
+        y -= h;
+    }
+}
+
+}  // namespace vm::render

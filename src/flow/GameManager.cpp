@@ -1,0 +1,576 @@
+#include "flow/GameManager.h"
+
+#include <algorithm>
+#include <limits>
+
+#include "actors/GrandMaController.h"
+#include "actors/PlayerController.h"
+#include "capture/PhotoCapture.h"
+#include "flow/DifficultyController.h"
+#include "flow/GameSettingsManager.h"
+#include "flow/SaveDataSerial.h"
+#include "level/LevelGenerator.h"
+#include "platform/clock.h"
+#include "platform/localization.h"
+#include "platform/random.h"
+#include "scoring/CharacterManager.h"
+#include "scoring/ScoreManager.h"
+#include "services/AudioManager.h"
+#include "services/FallbackAdsManager.h"
+#include "services/PrimaryAdsManager.h"
+#include "ui/UIManager.h"
+
+namespace vm {
+
+Ref<GameManager> GameManager::instance_;
+Event<vm::GameState, vm::GameState> GameManager::GameStateChanged;
+int GameManager::gameCount_ = 0;
+
+VM_REFLECT(GameManager) {
+    b.Field("ScreenshotCamera", &Self::ScreenshotCamera);
+    b.Field("panelLoading", &Self::panelLoading);
+    b.Field("showAds", &Self::showAds);
+    b.Field("whatchedRewardedAdInLastGame", &Self::whatchedRewardedAdInLastGame);
+    b.Field("_generalGameData", &Self::_generalGameData);
+    b.Field("startGamePosition", &Self::startGamePosition);
+    b.Field("UseLimitCharacterGames", &Self::UseLimitCharacterGames);
+    b.Operation("StartGame", &Self::StartGame);
+    b.Operation("StartIntro", &Self::StartIntro);
+    b.Operation("CompleteTraining", &Self::CompleteTraining);
+    b.Operation("PauseGame", &Self::PauseGame);
+    b.Operation("ResumeGame", &Self::ResumeGame);
+    b.Operation("GameOver", &Self::GameOver);
+    b.Operation("SetGameOver", &Self::SetGameOver);
+    b.Operation("PrepareGame", &Self::PrepareGame);
+    b.Operation("RefreshLocalizedUI", &Self::RefreshLocalizedUI);
+    b.Operation("SaveGameData", &Self::SaveGameData);
+    b.Operation("SetTotalGameDataAndSave", &Self::SetTotalGameDataAndSave);
+    b.Operation("AddRewardDataFromInstallGame", &Self::AddRewardDataFromInstallGame);
+    b.Operation("AddCharactersFeaturesToListByCharacterID",
+                &Self::AddCharactersFeaturesToListByCharacterID);
+    b.Operation("ProcessAddingGamesToCharacters", &Self::ProcessAddingGamesToCharacters);
+    b.Operation("AddUnlockedCharacterBySeqNumber_", &Self::AddUnlockedCharacterBySeqNumber_);
+    b.Operation("AddUnlockedCharacterByID", &Self::AddUnlockedCharacterByID);
+    b.Property("GameState", &Self::gameState);
+    b.Property("GameCount", &Self::gameCountValue);
+    b.Property("gameCountAfterAds", &Self::gameCountAfterAds);
+    b.Property("isLoadingPanelShown", &Self::isLoadingPanelShown);
+}
+
+namespace {
+
+CharacterManager* Catalogue() {
+    return CharacterManager::instance();
+}
+
+CharacterParameters* ParametersFor(const std::string& id) {
+    CharacterManager* cm = Catalogue();
+    return cm ? cm->GetCharacterParametersByCharacterID(id) : nullptr;
+}
+
+template <class T>
+void SetActive(const Ref<T>& object, bool active) {
+    if (object) {
+        object->SetActive(active);
+    }
+}
+
+}  // namespace
+
+// ---- start-up -------------------------------------------------------------------------------
+
+void GameManager::Awake() {
+    EnableLoadingPanel();
+}
+
+void GameManager::Start() {
+    if (GameManager* existing = instance(); existing && existing != this) {
+        gameObject().scene().Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    gameObject().dontDestroyOnLoad = true;
+    // A new registration is a new application run: nothing has been played yet.
+    gameCount_ = 0;
+    gameCountAfterAds_ = 0;
+    InitializeManager();
+}
+
+void GameManager::OnDestroy() {
+    if (instance_ == this) {
+        instance_.reset();
+    }
+}
+
+void GameManager::EnableLoadingPanel() {
+    SetActive(panelLoading, true);
+}
+
+void GameManager::DisableLoadingPanel() {
+    RefreshLocalizedUI();
+    SetActive(panelLoading, false);
+}
+
+bool GameManager::isLoadingPanelShown() const {
+    return panelLoading && panelLoading->activeSelf();
+}
+
+void GameManager::InitializeManager() {
+    Time::setTargetFrameRate(60);
+    Scene& scene = gameObject().scene();
+    playerController = scene.FindObjectOfType<PlayerController>();
+    grandMaController = scene.FindObjectOfType<GrandMaController>();
+    scoreManager = GetComponent<ScoreManager>();
+    levelGenerator = GetComponent<LevelGenerator>();
+    gameSettingsManager = GetComponent<GameSettingsManager>();
+
+    LoadGameData();
+    GetDataFromTotalGameData();
+
+    if (grandMaController) {
+        startGamePosition = grandMaController->startPosition();
+    }
+
+    characterManager = scene.FindObjectOfType<CharacterManager>();
+    if (!characterManager) {
+        characterManager = Catalogue();
+    }
+    if (characterManager) {
+        characterManager->SetCurrentCharacterByID(
+            _generalGameData.SelectedCharacterID.value_or(""));
+    }
+
+    primaryAdsManager = GetComponent<PrimaryAdsManager>();
+    fallbackAdsManager = GetComponent<FallbackAdsManager>();
+
+    StartRoutine(OnFullSceneLoading());
+    StartRoutine(EmergencyOnFullSceneLoading(kLoadingFallbackSeconds));
+
+    if (UIManager* ui = scene.FindObjectOfType<UIManager>()) {
+        SetActive(ui->buttonShowHowToPlay,
+                  _generalGameData.CountPlayedGamesFromInstallGame < kHowToPlayUntilGames);
+    }
+}
+
+bool GameManager::AllSettingsReady() const {
+    const GameSettingsManager* settings = gameSettingsManager.get();
+    return settings && settings->isManagerReady && !settings->isStartedLocalisationProcess &&
+           Localization::InitializationOperation().isDone();
+}
+
+Routine GameManager::OnFullSceneLoading() {
+    while (!AllSettingsReady()) {
+        co_await NextFrame{};
+    }
+    DisableLoadingPanel();
+}
+
+Routine GameManager::EmergencyOnFullSceneLoading(float delay) {
+    // A language that never becomes available must not keep the player on the loading screen.
+    co_await WaitSeconds{delay};
+    DisableLoadingPanel();
+}
+
+void GameManager::RefreshLocalizedUI() {
+    ScoreManager* sm = scoreManager.get();
+    if (!sm) {
+        return;
+    }
+    // The combo word lives on a hidden label; wake it so its text follows the language.
+    SetActive(sm->comboText, true);
+    if (GameObject* word = sm->comboTextLocalized.get()) {
+        if (auto* localized = word->GetComponent<LocalizeStringEvent>()) {
+            localized->RefreshString();
+        }
+    }
+    SetActive(sm->comboText, false);
+}
+
+// ---- the state machine ----------------------------------------------------------------------
+
+void GameManager::SetGameState(vm::GameState state) {
+    if (state == _gameState) {
+        return;
+    }
+    const vm::GameState old = _gameState;
+    _gameState = state;
+    GameStateChanged.Invoke(state, old);
+}
+
+void GameManager::StartGame() {
+    const std::string id = characterManager ? characterManager->CurrentCharacterID : std::string();
+    if (GetGamesLeftByCharacterID(id) <= 0) {
+        return;
+    }
+    SetGameState(vm::GameState::Playing);
+    RefreshLocalizedUI();
+    if (scoreManager) {
+        scoreManager->PrepareScoreOnStartGame();
+    }
+    if (playerController) {
+        playerController->StartGame();
+    }
+    if (!_generalGameData.NotNeedTraining) {
+        _generalGameData.NotNeedTraining = true;
+        if (UIManager* ui = UIManager::instance()) {
+            ui->ActivateTrainingPanel();
+        }
+        PauseGame();
+    }
+}
+
+void GameManager::StartIntro() {
+    SetGameState(vm::GameState::Intro);
+}
+
+void GameManager::CompleteTraining() {
+    if (UIManager* ui = UIManager::instance()) {
+        ui->DeactivateTrainingPanel();
+    }
+    ResumeGame();
+}
+
+void GameManager::PauseGame() {
+    SetGameState(vm::GameState::Paused);
+    AudioManager::SetGlobalVolume(0.0f);
+    Time::setTimeScale(0.0f);
+}
+
+void GameManager::ResumeGame() {
+    SetGameState(vm::GameState::Playing);
+    if (AudioManager* audio = AudioManager::instance()) {
+        audio->SetSoundVolumeBySettings();
+    }
+    Time::setTimeScale(1.0f);
+}
+
+void GameManager::GameOver() {
+    if (playerController) {
+        playerController->StopGame();
+    }
+    if (ScreenshotCamera) {
+        if (auto* capture = ScreenshotCamera->GetComponent<PhotoCapture>()) {
+            capture->MakeScrenshot();
+        }
+    }
+    SetGameState(vm::GameState::PreGameOver);
+    if (scoreManager) {
+        scoreManager->SaveGameResultScore();
+    }
+    _generalGameData.CountPlayedGamesFromInstallGame += 1;
+    SetTotalGameData();
+    AddDataFromInstallGame();
+    ReduseCharacterGames();
+    SaveGameData();
+    gameCount_ += 1;
+    gameCountAfterAds_ += 1;
+}
+
+void GameManager::SetGameOver() {
+    SetGameState(vm::GameState::GameOver);
+}
+
+void GameManager::PrepareGame() {
+    SetGameState(vm::GameState::Prepare);
+    if (scoreManager) {
+        scoreManager->ResetGameScore();
+    }
+    if (UIManager* ui = UIManager::instance()) {
+        ui->ResetGameScore();
+    }
+    if (grandMaController) {
+        grandMaController->PrepareGrandMa();
+    }
+    if (playerController) {
+        playerController->PreparePlayer();
+    }
+    if (levelGenerator) {
+        levelGenerator->ResetLevel();
+    }
+    if (DifficultyController* difficulty = DifficultyController::instance()) {
+        difficulty->difficultyByTime = 1.0f;
+        difficulty->secondsPassed = 0.0f;
+        difficulty->secondsPassedForDifficulty = 0.0f;
+    }
+
+    if (showAds && !whatchedRewardedAdInLastGame) {
+        const int threshold = Random::Range(3, 4);
+        if (gameCountAfterAds_ >= threshold) {
+            if (primaryAdsManager && primaryAdsManager->isInterstitialAdLoaded()) {
+                primaryAdsManager->ShowInterstitialAd();
+            } else if (fallbackAdsManager) {
+                fallbackAdsManager->ShowInterstitialAds();
+            }
+            gameCountAfterAds_ = 0;
+        }
+    }
+    if (whatchedRewardedAdInLastGame && gameCountAfterAds_ > 0) {
+        gameCountAfterAds_ -= 1;
+    }
+    whatchedRewardedAdInLastGame = false;
+}
+
+// ---- the record -----------------------------------------------------------------------------
+
+void GameManager::LoadGameData() {
+    if (auto* serial = GetComponent<SaveDataSerial>()) {
+        serial->LoadGeneralGameData(_generalGameData);
+    }
+    CheckUnlockedCharactersID();
+    PrepareCharacterFeatures();
+    ProcessAddingGamesToCharacters(false);
+}
+
+void GameManager::SaveGameData() {
+    if (auto* serial = GetComponent<SaveDataSerial>()) {
+        serial->SaveGeneralGameData(_generalGameData);
+    }
+}
+
+void GameManager::GetDataFromTotalGameData() {
+    if (ScoreManager* sm = scoreManager.get()) {
+        sm->bestDistance = _generalGameData.TotalBestDistance;
+        sm->coins = _generalGameData.TotalCoins;
+        sm->score = _generalGameData.TotalScore;
+        // The label may have been drawn before the totals arrived.
+        sm->RefreshScore();
+    }
+}
+
+void GameManager::SetTotalGameData() {
+    if (ScoreManager* sm = scoreManager.get()) {
+        _generalGameData.TotalBestDistance = sm->bestDistance;
+        _generalGameData.TotalScore = sm->score;
+        _generalGameData.TotalCoins = sm->coins;
+    }
+}
+
+void GameManager::SetTotalGameDataAndSave() {
+    SetTotalGameData();
+    SaveGameData();
+}
+
+void GameManager::AddDataFromInstallGame() {
+    if (ScoreManager* sm = scoreManager.get()) {
+        _generalGameData.CoinsFromInstallGame += sm->coinsPerGame;
+        _generalGameData.ScoreFromInstallGame += sm->scorePerGame;
+    }
+    if (DifficultyController* difficulty = DifficultyController::instance()) {
+        _generalGameData.TimeInSecondsOnLevelFromInstallGame += difficulty->secondsPassed;
+    }
+}
+
+void GameManager::AddRewardDataFromInstallGame() {
+    if (ScoreManager* sm = scoreManager.get()) {
+        _generalGameData.RewardCoinsFromInstallGame += sm->coinsRewardPerGame;
+    }
+}
+
+// ---- play allowance and unlocks -------------------------------------------------------------
+
+void GameManager::CheckUnlockedCharactersID() {
+    CharacterManager* cm = Catalogue();
+    GeneralGameData& d = _generalGameData;
+    if (d.UnlockedCharactersID.empty() && d.UnlockedCharactersSeqNumbers && cm) {
+        for (int32_t number : *d.UnlockedCharactersSeqNumbers) {
+            // A number the catalogue no longer knows names no hero; keep it out of the list.
+            std::string id = cm->GetIDCharacterBySequenceNumber(number);
+            if (!id.empty()) {
+                d.UnlockedCharactersID.emplace_back(std::move(id));
+            }
+        }
+    }
+    if ((!d.SelectedCharacterID || d.SelectedCharacterID->empty()) && cm) {
+        d.SelectedCharacterID = cm->GetIDCharacterBySequenceNumber(d.SelectedCharacterSeqNumber);
+    }
+}
+
+void GameManager::PrepareCharacterFeatures() {
+    // Copied: adding entries must not disturb the walk over the unlocked list.
+    const auto unlocked = _generalGameData.UnlockedCharactersID;
+    for (const auto& id : unlocked) {
+        if (id) {
+            AddCharactersFeaturesToListByCharacterID(*id);
+        }
+    }
+    if (CharacterManager* cm = Catalogue()) {
+        for (const CharacterElement& e : cm->characters) {
+            if (CharacterParameters* p = CharacterManager::ParametersOf(e); p && p->isFree) {
+                AddCharactersFeaturesToListByCharacterID(p->characterID);
+            }
+        }
+    }
+    // Catalogue changes reach old saves; heroes the catalogue does not know keep their entry.
+    for (CharacterFeaturesToPlay& entry : _generalGameData.CharacterFeaturesList) {
+        if (CharacterParameters* p =
+                entry.CharacterID ? ParametersFor(*entry.CharacterID) : nullptr) {
+            entry.MaximumGames = p->MaximumGames;
+            entry.MinutesToAddGame = p->MinutesToAddGame;
+        }
+    }
+}
+
+void GameManager::AddCharactersFeaturesToListByCharacterID(const std::string& pIDCharacter) {
+    if (GetCharacterFeaturesToPlayByCharacterID(pIDCharacter)) {
+        return;
+    }
+    const CharacterParameters* p = ParametersFor(pIDCharacter);
+    if (!p) {
+        return;
+    }
+    CharacterFeaturesToPlay entry;
+    entry.CharacterID = pIDCharacter;
+    entry.GamesLeft = entry.MaximumGames = p->MaximumGames;
+    entry.MinutesToAddGame = p->MinutesToAddGame;
+    entry.TimePlayToAddGame = GetCurrentTimeInSecond();
+    entry.TimeLastGame = 0;
+    _generalGameData.CharacterFeaturesList.push_back(std::move(entry));
+}
+
+CharacterFeaturesToPlay* GameManager::GetCharacterFeaturesToPlayByCharacterID(
+    const std::string& pIDCharacter) {
+    for (CharacterFeaturesToPlay& entry : _generalGameData.CharacterFeaturesList) {
+        if (entry.CharacterID && *entry.CharacterID == pIDCharacter) {
+            return &entry;
+        }
+    }
+    return nullptr;
+}
+
+int GameManager::GetGamesLeftByCharacterID(const std::string& pIDCharacter) const {
+    auto* entry =
+        const_cast<GameManager*>(this)->GetCharacterFeaturesToPlayByCharacterID(pIDCharacter);
+    return entry ? entry->GamesLeft : 0;
+}
+
+int GameManager::GetMaximumGamesByCharacterID(const std::string& pIDCharacter) const {
+    auto* entry =
+        const_cast<GameManager*>(this)->GetCharacterFeaturesToPlayByCharacterID(pIDCharacter);
+    return entry ? entry->MaximumGames : 0;
+}
+
+void GameManager::ReduseCharacterGames() {
+    const std::string id = characterManager ? characterManager->CurrentCharacterID : std::string();
+    CharacterFeaturesToPlay* entry = GetCharacterFeaturesToPlayByCharacterID(id);
+    if (!entry) {
+        return;
+    }
+    const CharacterParameters* p = ParametersFor(id);
+    const int maximum = p ? p->MaximumGames : entry->MaximumGames;
+    const int64_t now = GetCurrentTimeInSecond();
+    // The refill clock starts when the first game is taken from a full allowance.
+    if (entry->GamesLeft == maximum) {
+        entry->TimePlayToAddGame = now;
+    }
+    entry->TimeLastGame = now;
+    if (entry->GamesLeft > 0) {
+        entry->GamesLeft -= 1;
+    }
+}
+
+int GameManager::RefillEntry(CharacterFeaturesToPlay& entry, int64_t now, bool& changed) {
+    if (entry.GamesLeft >= entry.MaximumGames) {
+        return 0;
+    }
+    if (entry.TimePlayToAddGame == 0) {
+        // The clock never started: start it, and an empty allowance starts full.
+        entry.TimePlayToAddGame = now;
+        if (entry.GamesLeft <= 0) {
+            entry.GamesLeft = entry.MaximumGames;
+        }
+        return 0;
+    }
+    // Tick values come from the file and may be anything; the difference is taken without
+    // overflow, and a clock that went backwards gives nothing.
+    int64_t elapsed = 0;
+    if (__builtin_sub_overflow(now, entry.TimePlayToAddGame, &elapsed)) {
+        elapsed = now > entry.TimePlayToAddGame ? std::numeric_limits<int64_t>::max()
+                                                : std::numeric_limits<int64_t>::min();
+    }
+    if (elapsed <= 0 || entry.MinutesToAddGame <= 0) {
+        return 0;
+    }
+    const int64_t minutes = elapsed / Clock::TicksPerMinute;
+    const int64_t missing = static_cast<int64_t>(entry.MaximumGames) - entry.GamesLeft;
+    const int64_t add = std::min(minutes / entry.MinutesToAddGame, missing);
+    if (add < 1) {
+        return 0;
+    }
+    entry.GamesLeft =
+        static_cast<int32_t>(std::min<int64_t>(entry.GamesLeft + add, entry.MaximumGames));
+    // Whole refill periods only, so the remainder counts toward the next game. The advance is
+    // at most the elapsed ticks, so the sum cannot overflow.
+    const int64_t advance = entry.MinutesToAddGame * add * Clock::TicksPerMinute;
+    entry.TimePlayToAddGame = std::min(entry.TimePlayToAddGame + advance, now);
+    changed = true;
+    return static_cast<int>(add);
+}
+
+void GameManager::ProcessAddingGamesToCharacters(bool pSaveData) {
+    bool changed = false;
+    for (CharacterFeaturesToPlay& entry : _generalGameData.CharacterFeaturesList) {
+        if (entry.GamesLeft < entry.MaximumGames) {
+            RefillEntry(entry, GetCurrentTimeInSecond(), changed);
+        }
+    }
+    if (changed && pSaveData) {
+        SaveGameData();
+    }
+}
+
+int64_t GameManager::GetCurrentTimeInSecond() {
+    return Clock::NowTicks();
+}
+
+bool GameManager::isCharacterUnlockedBySeqNumber_(int pSeqNumber) const {
+    const auto& numbers = _generalGameData.UnlockedCharactersSeqNumbers;
+    return numbers && std::find(numbers->begin(), numbers->end(), pSeqNumber) != numbers->end();
+}
+
+bool GameManager::isCharacterUnlockedByID(const std::string& pIDCharacter) const {
+    for (const auto& id : _generalGameData.UnlockedCharactersID) {
+        if (id && *id == pIDCharacter) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void GameManager::AddUnlockedCharacterBySeqNumber_(int pSeqNumber) {
+    auto& numbers = _generalGameData.UnlockedCharactersSeqNumbers;
+    if (!numbers) {
+        numbers.emplace();
+    }
+    if (std::find(numbers->begin(), numbers->end(), pSeqNumber) == numbers->end()) {
+        numbers->push_back(pSeqNumber);
+    }
+    SetTotalGameData();
+    SaveGameData();
+}
+
+void GameManager::AddUnlockedCharacterByID(const std::string& pIDCharacter, bool pSaveData) {
+    if (!isCharacterUnlockedByID(pIDCharacter)) {
+        _generalGameData.UnlockedCharactersID.emplace_back(pIDCharacter);
+    }
+    if (pSaveData) {
+        SetTotalGameData();
+        SaveGameData();
+    }
+}
+
+int GameManager::GetCountUnlockedCharacters() const {
+    return static_cast<int>(_generalGameData.UnlockedCharactersID.size());
+}
+
+int GameManager::GetCountUnlockedCharactersOnLocation(const std::string& pLocationName) const {
+    int count = 0;
+    for (const auto& id : _generalGameData.UnlockedCharactersID) {
+        const CharacterParameters* p = id ? ParametersFor(*id) : nullptr;
+        if (p && p->locationName == pLocationName) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace vm

@@ -1,0 +1,340 @@
+#pragma once
+// User-interface widgets: canvases scaled from a 1080×1920 reference, rectangles with anchors
+// and pivots, text labels, images, buttons, sliders, drop-downs, pointer events and an
+// immediate-mode debug label.
+//
+// Layout and hit testing are plain math on the components, so the UI works headless (no GL):
+// scenario scripts press buttons in --headless runs. Canvas coordinates have their origin at the
+// bottom left with y up; screen pointer positions are pixels with the origin at the top left.
+//
+// On UI objects the Transform adds to the rectangle: its local position (x, y) is an offset in
+// canvas units, its local scale scales and its z rotation turns the rectangle about its pivot,
+// children included. Interface clips animate those and CanvasGroup.alpha.
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/canvas_group.h"
+#include "platform/math.h"
+#include "platform/reflect.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace vm {
+
+// ---- calls bound in content -----------------------------------------------------------------
+
+// An operation of a component that a control calls, as content binds it:
+// {"target": "/Manager:GameManager", "operation": "StartGame", "arguments": [...]}.
+// Without arguments, an operation taking one argument receives the control's value.
+struct PersistentCall {
+    Ref<Component> target;
+    std::string operation;
+    std::vector<Json> arguments;
+};
+
+template <>
+struct FieldTraits<PersistentCall> {
+    static Json Save(const PersistentCall& c);
+    static bool Load(PersistentCall& out, const Json& j, LoadContext& ctx, std::string& err);
+    static void Remap(PersistentCall& c, const RemapTable& table);
+};
+
+namespace detail {
+// Calls one bound operation; false with a message when the target or the operation is missing
+// or the arguments do not fit.
+bool InvokePersistentCall(const PersistentCall& call, const Json* value, std::string& error);
+void ReportCallFailure(const std::string& error);
+}  // namespace detail
+
+// A control's event: the calls bound in content, then listeners added by code.
+template <class... Args>
+class UIEvent {
+  public:
+    std::vector<PersistentCall> calls;
+
+    void AddListener(const void* owner, std::function<void(Args...)> f) {
+        listeners_.Subscribe(owner, std::move(f));
+    }
+    void RemoveListener(const void* owner) { listeners_.Unsubscribe(owner); }
+    void Invoke(Args... args) {
+        for (const PersistentCall& c : calls) {
+            std::string error;
+            bool ok;
+            if constexpr (sizeof...(Args) == 1) {
+                const Json value = Json((args, ...));
+                ok = detail::InvokePersistentCall(c, &value, error);
+            } else {
+                ok = detail::InvokePersistentCall(c, nullptr, error);
+            }
+            if (!ok) {
+                ReportFailure(error);
+            }
+        }
+        listeners_.Invoke(args...);
+    }
+    size_t listenerCount() const { return listeners_.subscriberCount(); }
+
+  private:
+    static void ReportFailure(const std::string& error) { detail::ReportCallFailure(error); }
+    Event<Args...> listeners_;
+};
+
+template <class... Args>
+struct FieldTraits<UIEvent<Args...>> {
+    static Json Save(const UIEvent<Args...>& e) {
+        return FieldTraits<std::vector<PersistentCall>>::Save(e.calls);
+    }
+    static bool Load(UIEvent<Args...>& out, const Json& j, LoadContext& ctx, std::string& err) {
+        return FieldTraits<std::vector<PersistentCall>>::Load(out.calls, j, ctx, err);
+    }
+    static void Remap(UIEvent<Args...>& e, const RemapTable& table) {
+        FieldTraits<std::vector<PersistentCall>>::Remap(e.calls, table);
+    }
+};
+
+// ---- layout ---------------------------------------------------------------------------------
+
+struct Rect {
+    float x = 0, y = 0, width = 0, height = 0;
+    Vector2 min() const { return {x, y}; }
+    Vector2 max() const { return {x + width, y + height}; }
+    Vector2 center() const { return {x + width * 0.5f, y + height * 0.5f}; }
+    bool Contains(const Vector2& p) const {
+        return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+    }
+};
+
+// A 2D placement: screen = linear * local + offset.
+struct UIMatrix {
+    Vector2 col0{1, 0}, col1{0, 1}, offset{0, 0};
+    Vector2 Apply(const Vector2& p) const { return col0 * p.x + col1 * p.y + offset; }
+    UIMatrix operator*(const UIMatrix& o) const;
+    UIMatrix Inverse() const;
+    float scale() const;  // the mean scale of the linear part
+};
+
+class RectTransform final : public Component {
+    VM_COMPONENT(RectTransform, Component)
+  public:
+    Vector2 anchorMin{0.5f, 0.5f};
+    Vector2 anchorMax{0.5f, 0.5f};
+    Vector2 pivot{0.5f, 0.5f};
+    Vector2 anchoredPosition{0, 0};
+    Vector2 sizeDelta{100, 100};
+
+    // The rectangle in its own space (the pivot at the origin), in canvas units.
+    Rect rect() const;
+    // Its own space to screen pixels (origin bottom left).
+    UIMatrix localToScreen() const;
+    // The bounding box on screen in pixels (origin bottom left).
+    Rect screenRect() const;
+    // Sets the size along the axes regardless of the anchors.
+    void SetSize(const Vector2& size);
+};
+
+enum class CanvasRenderMode { ScreenSpaceOverlay, ScreenSpaceCamera };
+VM_ENUM(CanvasRenderMode, ScreenSpaceOverlay, ScreenSpaceCamera)
+
+// The root of a UI tree. One canvas unit is a pixel of the reference resolution; the canvas is
+// scaled to the screen, matching width and height by `matchWidthOrHeight` (0 width, 1 height).
+class Canvas final : public Behaviour {
+    VM_COMPONENT(Canvas, Behaviour)
+  public:
+    CanvasRenderMode renderMode = CanvasRenderMode::ScreenSpaceOverlay;
+    // For ScreenSpaceCamera: drawn by that camera only (into its target too).
+    Ref<Camera> worldCamera;
+    Vector2 referenceResolution{1080, 1920};
+    float matchWidthOrHeight = 0.5f;
+    int sortingOrder = 0;
+
+    // Pixels of what the canvas draws into.
+    Vector2 pixelSize() const;
+    float scaleFactor() const;
+    // The canvas rectangle in canvas units (origin at 0, 0).
+    Rect rect() const;
+    static float ScaleFor(const Vector2& pixels, const Vector2& reference, float match);
+};
+
+// ---- widgets --------------------------------------------------------------------------------
+
+class Graphic : public Behaviour {
+    VM_COMPONENT(Graphic, Behaviour)
+  public:
+    Color color{1, 1, 1, 1};
+    bool raycastTarget = true;
+    // Colour with the alpha of every CanvasGroup above and the tint of a control using it.
+    Color effectiveColor() const;
+    Color tint{1, 1, 1, 1};  // runtime, set by controls
+};
+
+class Image final : public Graphic {
+    VM_COMPONENT(Image, Graphic)
+  public:
+    SpritePtr sprite;
+    // Rounded panels: corner radius in canvas units.
+    float cornerRadius = 0;
+    bool preserveAspect = false;
+};
+
+enum class FontStyle { Normal, Bold };
+VM_ENUM(FontStyle, Normal, Bold)
+
+class Text final : public Graphic {
+    VM_COMPONENT(Text, Graphic)
+  public:
+    std::string text;
+    int fontSize = 48;  // canvas units
+    FontStyle fontStyle = FontStyle::Normal;
+    TextAnchor alignment = TextAnchor::UpperLeft;
+    bool wrap = true;
+    float lineSpacing = 1;
+    Color outlineColor{0.1f, 0.08f, 0.14f, 1};
+    float outlineWidth = 0;  // canvas units, 0 for none
+};
+
+// Pointer events as widgets and game components receive them.
+struct PointerEventData {
+    Vector2 position;       // screen pixels, origin top left
+    Vector2 pressPosition;  // where the press began
+    Vector2 delta;
+    GameObject* pressed = nullptr;
+};
+
+// Components that want pointer events on their object derive from this as well.
+class PointerHandler {
+  public:
+    virtual ~PointerHandler() = default;
+    virtual void OnPointerDown(const PointerEventData&) {}
+    virtual void OnPointerUp(const PointerEventData&) {}
+    virtual void OnDrag(const PointerEventData&) {}
+    virtual void OnPointerClick(const PointerEventData&) {}
+};
+
+// Controls: interactable, with a tint of their target graphic.
+class Selectable : public Behaviour, public PointerHandler {
+    VM_COMPONENT(Selectable, Behaviour)
+  public:
+    bool interactable = true;
+    Ref<Graphic> targetGraphic;
+    Color normalColor{1, 1, 1, 1};
+    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color pressedColor{0.78f, 0.78f, 0.78f, 1};
+    Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
+
+    // Interactable here and in every CanvasGroup above.
+    bool IsInteractable() const;
+    bool isPressed() const { return pressed_; }
+
+    void OnPointerDown(const PointerEventData&) override { pressed_ = true; }
+    void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
+
+  protected:
+    void Awake() override;
+    void Update() override;
+    void OnDisable() override { pressed_ = false; }
+
+  private:
+    bool pressed_ = false;
+};
+
+class Button final : public Selectable {
+    VM_COMPONENT(Button, Selectable)
+  public:
+    UIEvent<> onClick;
+    void OnPointerClick(const PointerEventData&) override;
+};
+
+class Slider final : public Selectable {
+    VM_COMPONENT(Slider, Selectable)
+  public:
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    float value = 0;
+    Ref<RectTransform> fillRect;
+    Ref<RectTransform> handleRect;
+    UIEvent<float> onValueChanged;
+
+    float getValue() const { return value; }
+    // Clamped (and rounded with wholeNumbers); notifies when the value changed.
+    void setValue(float v);
+    void SetValueWithoutNotify(float v);
+    float normalizedValue() const;
+    void setNormalizedValue(float t) { setValue(minValue + (maxValue - minValue) * t); }
+
+    void OnPointerDown(const PointerEventData& e) override;
+    void OnDrag(const PointerEventData& e) override;
+
+  protected:
+    void Update() override;
+
+  private:
+    void SetFromPointer(const Vector2& screenTopLeft);
+};
+
+// A list of options; a click opens the list below the control, a click on an option picks it.
+class Dropdown final : public Selectable {
+    VM_COMPONENT(Dropdown, Selectable)
+  public:
+    std::vector<std::string> options;
+    int value = 0;
+    Ref<Text> captionText;
+    UIEvent<int> onValueChanged;
+
+    int getValue() const { return value; }
+    void setValue(int v);
+    void SetValueWithoutNotify(int v);
+    bool isExpanded() const { return expanded_; }
+    void Show() { expanded_ = interactable && !options.empty(); }
+    void Hide() { expanded_ = false; }
+    // The option rows on screen while expanded (pixels, origin bottom left).
+    std::vector<Rect> optionRects() const;
+
+    void OnPointerClick(const PointerEventData&) override;
+
+  protected:
+    void Update() override;
+    void OnDisable() override;
+
+  private:
+    bool expanded_ = false;
+};
+
+// Content-bound pointer events for objects that are not buttons (the on-screen sticks).
+class EventTrigger final : public Behaviour, public PointerHandler {
+    VM_COMPONENT(EventTrigger, Behaviour)
+  public:
+    UIEvent<> onPointerDown;
+    UIEvent<> onPointerUp;
+    void OnPointerDown(const PointerEventData&) override { onPointerDown.Invoke(); }
+    void OnPointerUp(const PointerEventData&) override { onPointerUp.Invoke(); }
+};
+
+// ---- the UI system --------------------------------------------------------------------------
+
+class UISystem {
+  public:
+    // The primary pointer in screen pixels (origin top left). Events are dispatched at once.
+    static void InjectPointer(const Vector2& screenPixels, bool down);
+    // True while the pointer is over a raycast target, or holds a press that began on one.
+    static bool IsPointerOverUI();
+    // The topmost raycast target under a screen point (pixels, origin top left), or null.
+    static GameObject* Raycast(const Vector2& screenPixels);
+
+    // Clicks a control as a player would (pointer down, up, click). Fails unless the object is
+    // active and carries an interactable control.
+    static bool Press(GameObject& object, std::string& error);
+
+    // Immediate-mode labels, stacked from the top left; cleared after each drawn frame.
+    static void DebugLabel(std::string text, int fontSize = 50);
+    static const std::vector<std::pair<std::string, int>>& debugLabels();
+    static void ClearDebugLabels();
+
+    // Forgets the pointer state (tests and scene changes).
+    static void Reset();
+};
+
+}  // namespace vm

@@ -1,0 +1,331 @@
+#include "scoring/ScoreManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "actors/CarController.h"
+#include "flow/GameManager.h"
+#include "flow/GameTypes.h"
+#include "platform/culture.h"
+#include "platform/localization.h"
+#include "platform/random.h"
+#include "platform/time.h"
+#include "scoring/CharacterManager.h"
+#include "ui/UIManager.h"
+#include "world/DemolitionEnviromentController.h"
+
+namespace vm {
+
+Ref<ScoreManager> ScoreManager::instance_;
+
+VM_REFLECT_RECORD(QuestByScoreParameters) {
+    b.Field("NameQuest", &Self::NameQuest);
+    b.Field("ScorePerGame", &Self::ScorePerGame);
+    b.Field("CoinsPerGame", &Self::CoinsPerGame);
+    b.Field("Combo", &Self::Combo);
+}
+
+VM_REFLECT(ScoreManager) {
+    b.Field("score", &Self::score);
+    b.Field("scorePerGame", &Self::scorePerGame);
+    b.Field("scoreText", &Self::scoreText);
+    b.Field("distance", &Self::distance);
+    b.Field("bestDistance", &Self::bestDistance);
+    b.Field("coins", &Self::coins);
+    b.Field("coinsPerGame", &Self::coinsPerGame);
+    b.Field("coinsRewardPerGame", &Self::coinsRewardPerGame);
+    b.Field("comboTime", &Self::comboTime);
+    b.Field("currentComboTime", &Self::currentComboTime);
+    b.Field("currentCombo", &Self::currentCombo);
+    b.Field("CurrentScoreToCombo", &Self::CurrentScoreToCombo);
+    b.Field("comboText", &Self::comboText);
+    b.Field("comboTextLocalized", &Self::comboTextLocalized);
+    b.Operation("AddScore", &Self::AddScore);
+    b.Operation("AddCombo", &Self::AddCombo);
+    b.Operation("AddCoin", &Self::AddCoin);
+    b.Operation("AddRewardedCoins", &Self::AddRewardedCoins);
+    b.Operation("RemoveCoins", &Self::RemoveCoins);
+    b.Operation("SetDistance", &Self::SetDistance);
+    b.Operation("SaveGameResultScore", &Self::SaveGameResultScore);
+    b.Operation("ResetGameScore", &Self::ResetGameScore);
+    b.Operation("PrepareScoreOnStartGame", &Self::PrepareScoreOnStartGame);
+    b.Operation("RefreshScore", &Self::RefreshScore);
+    b.Property("scoreTextValue", &Self::scoreTextValue);
+    b.Property("comboTextValue", &Self::comboTextValue);
+    b.Property("isComboActive", &Self::isComboRunning);
+}
+
+namespace {
+
+bool StateIs(GameState state) {
+    GameManager* gm = GameManager::instance();
+    return gm && gm->GameState() == state;
+}
+
+float ScoreRatio() {
+    CharacterManager* cm = CharacterManager::instance();
+    return cm ? cm->CurrentCharacterAddPowerScoreRatio : 1.0f;
+}
+
+// Moves a scale toward 1 by a frame's share of the remaining difference.
+Vector3 EaseScaleToOne(const Vector3& scale, float deltaTime) {
+    const float t = std::clamp(deltaTime * 15.0f, 0.0f, 1.0f);
+    return scale + (Vector3(1, 1, 1) - scale) * t;
+}
+
+}  // namespace
+
+void ScoreManager::Awake() {
+    instance_ = this;
+}
+
+void ScoreManager::OnDestroy() {
+    if (instance_ == this) {
+        instance_.reset();
+    }
+}
+
+void ScoreManager::Start() {
+    RefreshScore();
+    ResetCombo();
+}
+
+void ScoreManager::AddScore(int amount) {
+    if (!StateIs(GameState::Playing)) {
+        return;
+    }
+    score += amount;
+    scorePerGame += amount;
+    if (playAnimationUIScore && scoreText) {
+        Transform& t = scoreText->transform();
+        t.setLocalRotation(EulerToQuaternion(Vector3(0, 0, Random::Range(-20.0f, -10.0f))));
+        t.setLocalScale(t.localScale() * Random::Range(1.25f, 2.0f));
+        isPlayedAddScoreAnimation = true;
+    }
+    RefreshScore();
+    CheckChangeScoreToCompleteQuest();
+}
+
+void ScoreManager::RefreshScore() {
+    const bool prepare = StateIs(GameState::Prepare) || !GameManager::instance();
+    scoreLabel_ = Culture::FormatInteger(prepare ? score : scorePerGame);
+}
+
+bool ScoreManager::CountCar(CarController* car) {
+    if (!car) {
+        return false;
+    }
+    for (const Ref<CarController>& c : comboedCars) {
+        if (c.get() == car) {
+            return false;
+        }
+    }
+    // Handles of cars destroyed since they were counted read none; they can never match again.
+    std::erase_if(comboedCars, [](const Ref<CarController>& c) { return !c; });
+    comboedCars.emplace_back(car);
+    CurrentScoreToCombo += ScoreOfBrokenObject(car->scoreToAdd, ScoreRatio());
+    return true;
+}
+
+void ScoreManager::AddComboByBrokeCar(CarController* car) {
+    if (CountCar(car)) {
+        AddCombo();
+    }
+}
+
+void ScoreManager::AddComboByBrokeDemolitionEnviroment(CarController* car,
+                                                       DemolitionEnviromentController* object) {
+    AddComboByBrokeCar(car);
+    if (!object) {
+        return;
+    }
+    for (const Ref<DemolitionEnviromentController>& o : comboedDemolitionEnv) {
+        if (o.get() == object) {
+            return;
+        }
+    }
+    std::erase_if(comboedDemolitionEnv,
+                  [](const Ref<DemolitionEnviromentController>& o) { return !o; });
+    comboedDemolitionEnv.emplace_back(object);
+    CurrentScoreToCombo += ScoreOfBrokenObject(object->scoreToAdd, ScoreRatio());
+    AddCombo();
+}
+
+void ScoreManager::AddCombo() {
+    if (!StateIs(GameState::Playing)) {
+        return;
+    }
+    currentComboTime = comboTime;
+    currentCombo += 1;
+    if (playAnimationUIScore && comboText) {
+        comboText->SetActive(true);
+        Transform& t = comboText->transform();
+        t.setLocalScale(t.localScale() * Random::Range(1.5f, 2.0f));
+    }
+    isComboActive = true;
+    RefreshCombo();
+    CheckChangeScoreToCompleteQuest();
+}
+
+std::string ScoreManager::ComboWord() const {
+    if (GameObject* word = comboTextLocalized.get()) {
+        if (auto* localized = word->GetComponent<LocalizeStringEvent>()) {
+            return localized->currentText();
+        }
+    }
+    return {};
+}
+
+void ScoreManager::RefreshCombo() {
+    // U+0425, the Cyrillic capital Ha: it reads as an X in both languages.
+    comboLabel_ = ComboWord() + " \xD0\xA5" + Culture::FormatInteger(currentCombo);
+}
+
+void ScoreManager::Update() {
+    const float dt = Time::deltaTime();
+    if (isPlayedAddScoreAnimation) {
+        if (GameObject* label = scoreText.get()) {
+            Transform& t = label->transform();
+            t.setLocalRotation(
+                glm::slerp(t.localRotation(), Quaternion(1, 0, 0, 0), std::min(dt * 10.0f, 1.0f)));
+            t.setLocalScale(EaseScaleToOne(t.localScale(), dt));
+            const float dot = std::abs(glm::dot(t.localRotation(), Quaternion(1, 0, 0, 0)));
+            const Vector3 d = t.localScale() - Vector3(1, 1, 1);
+            if (dot > 0.999999f && glm::dot(d, d) < 1e-10f) {
+                isPlayedAddScoreAnimation = false;
+            }
+        } else {
+            isPlayedAddScoreAnimation = false;
+        }
+    }
+    if (isComboActive) {
+        if (GameObject* label = comboText.get()) {
+            label->transform().setLocalScale(EaseScaleToOne(label->transform().localScale(), dt));
+        }
+        if (currentComboTime > 0.0f) {
+            currentComboTime -= dt;
+        } else {
+            ResetCombo();
+        }
+    }
+}
+
+void ScoreManager::ResetCombo() {
+    OnComboEnded();
+    currentCombo = 0;
+    CurrentScoreToCombo = 0;
+}
+
+void ScoreManager::OnComboEnded() {
+    AddScore(CurrentScoreToCombo);
+    comboedCars.clear();
+    comboedDemolitionEnv.clear();
+    if (comboText) {
+        comboText->SetActive(false);
+    }
+    isComboActive = false;
+}
+
+void ScoreManager::ClearComboState() {
+    // Traffic crashes on the main screen gather score and objects while no combo can run; none
+    // of that belongs to the run about to start.
+    comboedCars.clear();
+    comboedDemolitionEnv.clear();
+    currentCombo = 0;
+    CurrentScoreToCombo = 0;
+    currentComboTime = 0.0f;
+    isComboActive = false;
+    if (comboText) {
+        comboText->SetActive(false);
+    }
+}
+
+void ScoreManager::AddCoin() {
+    coins += 1;
+    coinsPerGame += 1;
+    if (UIManager* ui = UIManager::instance()) {
+        ui->RefreshCoinTextWithAnimation(coins);
+    }
+    CheckChangeScoreToCompleteQuest();
+}
+
+void ScoreManager::AddRewardedCoins(int pCoins) {
+    coins += pCoins;
+    coinsRewardPerGame += pCoins;
+    if (UIManager* ui = UIManager::instance()) {
+        ui->RefreshCoinTextWithAnimation(coins);
+    }
+}
+
+void ScoreManager::RemoveCoins(int pCoins) {
+    coins = std::max(0, coins - pCoins);
+    if (UIManager* ui = UIManager::instance()) {
+        ui->RefreshCoinTextWithAnimation(coins);
+    }
+}
+
+void ScoreManager::SetDistance(float pDistance) {
+    distance = pDistance;
+    if (UIManager* ui = UIManager::instance()) {
+        ui->RefreshDistanceText(pDistance);
+    }
+}
+
+void ScoreManager::SaveGameResultScore() {
+    if (distance > bestDistance) {
+        bestDistance = distance;
+    }
+}
+
+void ScoreManager::ResetGameScore() {
+    scorePerGame = 0;
+    coinsPerGame = 0;
+    coinsRewardPerGame = 0;
+    ClearComboState();
+    RefreshScore();
+}
+
+void ScoreManager::PrepareScoreOnStartGame() {
+    ClearComboState();
+    RefreshScore();
+    PrepareQuestsForGame();
+}
+
+void ScoreManager::PrepareQuestsForGame() {
+    listQuestByScoreForGame.clear();
+    CharacterManager* cm = CharacterManager::instance();
+    GameManager* gm = GameManager::instance();
+    if (cm && gm && cm->CurrentCharacterID == "ID_ChristmasDeer" &&
+        !gm->isCharacterUnlockedByID("ID_Cookie")) {
+        listQuestByScoreForGame.push_back({kQuestUnlockCookie, 0, 0, 20});
+    }
+}
+
+void ScoreManager::CheckChangeScoreToCompleteQuest() {
+    for (auto it = listQuestByScoreForGame.begin(); it != listQuestByScoreForGame.end(); ++it) {
+        if (scorePerGame >= it->ScorePerGame && coinsPerGame >= it->CoinsPerGame &&
+            currentCombo >= it->Combo) {
+            const std::string name = it->NameQuest;
+            listQuestByScoreForGame.erase(it);
+            CompleteQuestByScore(name);
+            return;
+        }
+    }
+}
+
+void ScoreManager::CompleteQuestByScore(const std::string& pNameQuest) {
+    if (pNameQuest != kQuestUnlockCookie) {
+        return;
+    }
+    if (GameManager* gm = GameManager::instance()) {
+        gm->AddUnlockedCharacterByID("ID_Cookie", false);
+        // Unlocked now, playable now: the allowance entry comes with the unlock, as with a
+        // purchase, and reaches the file with the save at the end of this run.
+        gm->AddCharactersFeaturesToListByCharacterID("ID_Cookie");
+    }
+    if (UIManager* ui = UIManager::instance(); ui && ui->popupMessageInGame) {
+        ui->popupMessageInGame->SetActive(true);
+    }
+}
+
+}  // namespace vm

@@ -1,0 +1,103 @@
+#pragma once
+// The player's numbers: the account's score and coins, the current run's score, coins and
+// distance, the best distance, the running combo and the quests a run can complete; and the
+// heads-up score and combo labels' little animations.
+
+#include <string>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace vm {
+
+class CarController;
+class DemolitionEnviromentController;
+
+// A quest is complete when the run's score, coins and combo all reach its thresholds at once.
+struct QuestByScoreParameters {
+    VM_RECORD(QuestByScoreParameters)
+
+    std::string NameQuest;
+    int ScorePerGame = 0;
+    int CoinsPerGame = 0;
+    int Combo = 0;
+};
+
+class ScoreManager : public Behaviour {
+    VM_COMPONENT(ScoreManager, Behaviour)
+
+  public:
+    static ScoreManager* instance() { return instance_.get(); }
+
+    static constexpr const char* kQuestUnlockCookie = "Unlock_Character=ID_Cookie";
+
+    int score = 0;
+    int scorePerGame = 0;
+    Ref<GameObject> scoreText;
+    float distance = 0.0f;
+    float bestDistance = 0.0f;
+    int coins = 0;
+    int coinsPerGame = 0;
+    int coinsRewardPerGame = 0;
+    float comboTime = 2.0f;
+    float currentComboTime = 0.0f;
+    int currentCombo = 0;
+    int CurrentScoreToCombo = 0;
+    Ref<GameObject> comboText;
+    // Carries the localized combo word (a LocalizeStringEvent).
+    Ref<GameObject> comboTextLocalized;
+
+    void AddScore(int amount);
+    void AddComboByBrokeCar(CarController* car);
+    void AddComboByBrokeDemolitionEnviroment(CarController* car,
+                                             DemolitionEnviromentController* object);
+    void AddCombo();
+    void AddCoin();
+    void AddRewardedCoins(int pCoins);
+    void RemoveCoins(int pCoins);
+    void SetDistance(float pDistance);
+    void SaveGameResultScore();
+    void ResetGameScore();
+    void PrepareScoreOnStartGame();
+    void RefreshScore();
+
+    // What the labels show.
+    const std::string& scoreTextValue() const { return scoreLabel_; }
+    const std::string& comboTextValue() const { return comboLabel_; }
+    bool isComboRunning() const { return isComboActive; }
+    size_t comboedObjectCount() const { return comboedCars.size() + comboedDemolitionEnv.size(); }
+    const std::vector<QuestByScoreParameters>& openQuests() const {
+        return listQuestByScoreForGame;
+    }
+
+  protected:
+    void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+  private:
+    void RefreshCombo();
+    void ResetCombo();
+    void OnComboEnded();
+    void ClearComboState();
+    void PrepareQuestsForGame();
+    void CheckChangeScoreToCompleteQuest();
+    void CompleteQuestByScore(const std::string& pNameQuest);
+    std::string ComboWord() const;
+    // True when this car was new to the running combo.
+    bool CountCar(CarController* car);
+
+    static Ref<ScoreManager> instance_;
+
+    bool isPlayedAddScoreAnimation = false;
+    bool isComboActive = false;
+    bool playAnimationUIScore = true;
+    std::vector<Ref<CarController>> comboedCars;
+    std::vector<Ref<DemolitionEnviromentController>> comboedDemolitionEnv;
+    std::vector<QuestByScoreParameters> listQuestByScoreForGame;
+    std::string scoreLabel_;
+    std::string comboLabel_;
+};
+
+}  // namespace vm

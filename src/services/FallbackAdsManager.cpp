@@ -1,0 +1,25 @@
+#include "services/FallbackAdsManager.h"
+
+#include "platform/log.h"
+
+namespace vm {
+
+VM_REFLECT(FallbackAdsManager) {
+    b.Operation("ShowInterstitialAds", &Self::ShowInterstitialAds);
+    b.Property("isRewardedVideoLoading", &Self::isRewardedVideoLoading);
+    b.Property("interstitialShownCount", &Self::interstitialShownCount);
+}
+
+void FallbackAdsManager::Awake() {
+    initialized_ = true;
+}
+
+void FallbackAdsManager::ShowInterstitialAds() {
+    if (!initialized_) {
+        return;
+    }
+    ++interstitialShown_;
+    Log::Message("Interstitial shown: " + interstitialUID);
+}
+
+}  // namespace vm

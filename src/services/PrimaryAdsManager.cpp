@@ -1,0 +1,38 @@
+#include "services/PrimaryAdsManager.h"
+
+#include "platform/log.h"
+
+namespace vm {
+
+VM_REFLECT(PrimaryAdsManager) {
+    b.Field("loadSeconds", &Self::loadSeconds);
+    b.Operation("ShowInterstitialAd", &Self::ShowInterstitialAd);
+    b.Property("isInterstitialAdLoaded", &Self::isInterstitialAdLoaded);
+    b.Property("interstitialShownCount", &Self::interstitialShownCount);
+}
+
+void PrimaryAdsManager::OnEnable() {
+    LoadInterstitialAd();
+}
+
+void PrimaryAdsManager::LoadInterstitialAd() {
+    // One advertisement in flight: a new request replaces the one still loading.
+    CancelInvoke();
+    interstitialLoaded_ = false;
+    Invoke(&PrimaryAdsManager::OnInterstitialLoaded, loadSeconds);
+}
+
+void PrimaryAdsManager::OnInterstitialLoaded() {
+    interstitialLoaded_ = true;
+}
+
+void PrimaryAdsManager::ShowInterstitialAd() {
+    if (!interstitialLoaded_) {
+        return;
+    }
+    ++interstitialShown_;
+    Log::Message("Interstitial shown: " + interstitialUID);
+    LoadInterstitialAd();
+}
+
+}  // namespace vm

@@ -1,0 +1,65 @@
+// The engine never includes game code, and game code reaches the engine only through
+// src/platform: a stray include would compile fine today and tie the layers together for good.
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> kGameDirs = {"flow",  "scoring", "level",   "actors",
+                                            "world", "ui",      "capture", "services"};
+
+// Every `#include "dir/..."` of the sources below `folder`, as "file: include".
+std::vector<std::string> IncludesInto(const fs::path& folder,
+                                      const std::vector<std::string>& dirs) {
+    std::vector<std::string> hits;
+    if (!fs::exists(folder)) {
+        return hits;
+    }
+    const std::regex include(R"re(^\s*#\s*include\s*"([^/"]+)/)re");
+    for (const auto& entry : fs::recursive_directory_iterator(folder)) {
+        const std::string ext = entry.path().extension().string();
+        if (ext != ".h" && ext != ".cpp") {
+            continue;
+        }
+        std::ifstream in(entry.path());
+        std::string line;
+        while (std::getline(in, line)) {
+            std::smatch m;
+            if (std::regex_search(line, m, include) &&
+                std::find(dirs.begin(), dirs.end(), m[1].str()) != dirs.end()) {
+                hits.push_back(entry.path().string() + ": " + line);
+            }
+        }
+    }
+    return hits;
+}
+
+TEST(Layering, GameCodeIncludesOnlyPlatformHeaders) {
+    const fs::path src = fs::path(VM_SOURCE_DIR) / "src";
+    for (const std::string& dir : kGameDirs) {
+        for (const std::string& hit : IncludesInto(src / dir, {"engine", "app"})) {
+            ADD_FAILURE() << hit;
+        }
+    }
+}
+
+TEST(Layering, EngineNeverIncludesGameCode) {
+    const fs::path src = fs::path(VM_SOURCE_DIR) / "src";
+    std::vector<std::string> forbidden = kGameDirs;
+    forbidden.push_back("app");
+    for (const char* layer : {"engine", "platform"}) {
+        for (const std::string& hit : IncludesInto(src / layer, forbidden)) {
+            ADD_FAILURE() << hit;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,235 @@
+// Rendering with a real GL context on the offscreen driver.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "platform/rendering.h"
+#include "platform/ui.h"
+
+namespace vm {
+namespace {
+
+constexpr int kW = 270;
+constexpr int kH = 480;
+
+struct Rgb {
+    int r, g, b;
+};
+
+class RenderTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        std::string error;
+        rs = RenderSystem::CreateOffscreen(kW, kH, error);
+        ASSERT_TRUE(rs) << error;
+        scene.AddSystem(rs.get());
+        QualitySettings::SetQualityLevel(2);
+    }
+    void TearDown() override {
+        if (rs) {
+            scene.RemoveSystem(rs.get());
+        }
+        UISystem::Reset();
+    }
+
+    Camera& AddCamera(Vector3 position, Vector3 lookAt) {
+        GameObject& go = scene.CreateObject("Camera");
+        go.transform().setPosition(position);
+        go.transform().LookAt(lookAt);
+        return *go.AddComponent<Camera>();
+    }
+    void AddSun() {
+        GameObject& go = scene.CreateObject("Sun");
+        go.transform().setEulerAngles({50, -30, 0});
+        go.AddComponent<Light>();
+    }
+    MeshRenderer& AddShape(PrimitiveType type, Vector3 position, Color color,
+                           Vector3 scale = {1, 1, 1}) {
+        GameObject& go = scene.CreateObject("Shape");
+        go.transform().setPosition(position);
+        go.transform().setLocalScale(scale);
+        go.AddComponent<MeshFilter>()->mesh = Mesh::Primitive(type);
+        auto* r = go.AddComponent<MeshRenderer>();
+        r->sharedMaterials = {std::make_shared<Material>(color)};
+        return *r;
+    }
+    Rgb Pixel(int x, int yFromTop) {
+        std::vector<uint8_t> rgb;
+        int w = 0, h = 0;
+        EXPECT_TRUE(rs->ReadScreen(rgb, w, h));
+        const size_t i = (static_cast<size_t>(h - 1 - yFromTop) * static_cast<size_t>(w) +
+                          static_cast<size_t>(x)) *
+                         3;
+        return {rgb[i], rgb[i + 1], rgb[i + 2]};
+    }
+    void Frame() { scene.RunFrame(1.0f / 60.0f); }
+
+    Scene scene;
+    std::unique_ptr<RenderSystem> rs;
+};
+
+TEST_F(RenderTest, LitBoxInFrontOfSkyGradient) {
+    Camera& cam = AddCamera({0, 2, -6}, {0, 0, 0});
+    cam.fieldOfView = 40;
+    AddSun();
+    AddShape(PrimitiveType::Box, {0, 0, 0}, {0.95f, 0.2f, 0.15f, 1}, {2, 2, 2});
+    Frame();
+
+    const Rgb centre = Pixel(kW / 2, kH / 2);
+    EXPECT_GT(centre.r, 120);
+    EXPECT_LT(centre.g, centre.r / 2);
+    EXPECT_LT(centre.b, centre.r / 2);
+    // Sky at the top: bright and blue, never black; lighter toward the horizon.
+    const Rgb top = Pixel(kW / 2, 2);
+    EXPECT_GT(top.b, top.r);
+    EXPECT_GT(top.b, 150);
+    const Rgb lower = Pixel(4, kH / 2 - 60);
+    EXPECT_GT(lower.r + lower.g, top.r + top.g);
+
+    std::string error;
+    const std::string path = testing::TempDir() + "render_box.png";
+    ASSERT_TRUE(rs->SaveScreenshot(path, error)) << error;
+    int w = 0, h = 0, n = 0;
+    unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, kW);
+    EXPECT_EQ(h, kH);
+    // The file's top row is the sky: PNG rows run from the top.
+    EXPECT_EQ(data[(2 * w + kW / 2) * 3 + 2], top.b);
+    stbi_image_free(data);
+}
+
+TEST_F(RenderTest, CullingMaskHidesLayerAndFadedMaterialShowsBackground) {
+    Scene::DefineLayer(8, "Hidden");
+    Camera& cam = AddCamera({0, 0, -6}, {0, 0, 0});
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {0.2f, 0.8f, 0.3f, 1};
+    cam.cullingMask = LayerMask::Of({"Default"});
+    AddSun();
+    MeshRenderer& hidden = AddShape(PrimitiveType::Box, {-1, 0, 0}, {1, 0, 0, 1});
+    hidden.gameObject().setLayer(8);
+    MeshRenderer& faded = AddShape(PrimitiveType::Box, {1, 0, 0}, {0, 0, 1, 1});
+    Frame();
+    const Vector3 l = cam.WorldToScreenPoint({-1, 0, 0});
+    const Vector3 r = cam.WorldToScreenPoint({1, 0, 0});
+    EXPECT_GT(r.x, l.x);  // +x is to the right of a camera looking along +z
+    const Rgb right = Pixel(static_cast<int>(r.x), kH / 2);
+    EXPECT_GT(right.b, right.g);  // the blue box is there
+
+    faded.material()->setColor({0, 0, 1, 0});
+    Frame();
+    const Rgb left = Pixel(static_cast<int>(l.x), kH / 2);
+    const Rgb afterFade = Pixel(static_cast<int>(r.x), kH / 2);
+    EXPECT_GT(left.g, 150);  // background: the red box is culled
+    EXPECT_LT(left.r, 100);
+    EXPECT_GT(afterFade.g, 150);  // fully faded: background again
+}
+
+TEST_F(RenderTest, RenderOnceIntoTextureThenReadPixels) {
+    Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {1, 1, 0, 1};
+    AddSun();
+    AddShape(PrimitiveType::Sphere, {0, 0, 0}, {0.1f, 0.3f, 1, 1}, {2, 2, 2});
+    cam.gameObject().SetActive(false);  // only the explicit render draws it
+
+    auto target = std::make_shared<RenderTexture>(64, 32, 24);
+    cam.gameObject().SetActive(true);
+    cam.targetTexture = target;
+    cam.Render();
+    cam.targetTexture = nullptr;
+    RenderTexture::active = target.get();
+    Texture2D picture(64, 32);
+    picture.ReadPixels(0, 0, 64, 32, 0, 0);
+    picture.Apply();
+    RenderTexture::active = nullptr;
+
+    const Color corner = picture.GetPixel(0, 0);
+    EXPECT_NEAR(corner.r, 1, 0.02);
+    EXPECT_NEAR(corner.b, 0, 0.02);
+    const Color middle = picture.GetPixel(32, 16);
+    EXPECT_GT(middle.b, middle.r);
+
+    // PNG round trip of the picture.
+    const std::vector<uint8_t> png = picture.EncodeToPNG();
+    ASSERT_FALSE(png.empty());
+    int w = 0, h = 0, n = 0;
+    unsigned char* data =
+        stbi_load_from_memory(png.data(), static_cast<int>(png.size()), &w, &h, &n, 3);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, 32);
+    EXPECT_EQ(n, 3);
+    // Bottom-left pixel of the texture is the last row of the file.
+    const size_t last = static_cast<size_t>((h - 1) * w) * 3;
+    EXPECT_EQ(data[last], static_cast<unsigned char>(std::lround(corner.r * 255)));
+    const size_t mid = static_cast<size_t>((h - 1 - 16) * w + 32) * 3;
+    EXPECT_EQ(data[mid + 2], static_cast<unsigned char>(std::lround(middle.b * 255)));
+    stbi_image_free(data);
+}
+
+TEST_F(RenderTest, CyrillicLabelDrawsGlyphPixels) {
+    Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0});
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {0, 0, 0, 1};
+    GameObject& canvasGo = scene.CreateObject("Canvas");
+    canvasGo.AddComponent<Canvas>();
+    canvasGo.AddComponent<RectTransform>();
+    GameObject& label = scene.CreateObject("Label", &canvasGo.transform());
+    auto* rt = label.AddComponent<RectTransform>();
+    rt->sizeDelta = {1000, 300};
+    auto* text = label.AddComponent<Text>();
+    text->text = "Привет";
+    text->fontSize = 120;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->color = {1, 1, 1, 1};
+    Frame();
+
+    std::vector<uint8_t> rgb;
+    int w = 0, h = 0;
+    ASSERT_TRUE(rs->ReadScreen(rgb, w, h));
+    int lit = 0;
+    for (size_t i = 0; i < rgb.size(); i += 3) {
+        lit += rgb[i] > 200 ? 1 : 0;
+    }
+    EXPECT_GT(lit, 200);
+    // Only inside the label's rectangle.
+    EXPECT_LT(lit, kW * kH / 8);
+}
+
+TEST_F(RenderTest, ShadowsDarkenTheGroundUnlessQualityTurnsThemOff) {
+    Camera& cam = AddCamera({0, 8, -8}, {0, 0, 0});
+    cam.fieldOfView = 30;
+    GameObject& sun = scene.CreateObject("Sun");
+    sun.transform().setEulerAngles({90, 0, 0});  // straight down
+    sun.AddComponent<Light>();
+    AddShape(PrimitiveType::Plane, {0, 0, 0}, {0.9f, 0.9f, 0.9f, 1});
+    AddShape(PrimitiveType::Box, {0, 2, 0}, {0.9f, 0.9f, 0.9f, 1});
+    // The box's shadow falls right below it; a point of the ground in front of the box, seen
+    // past its near edge, is in the shadow.
+    const Vector3 shaded(0, 0, -0.3f);
+    Frame();
+    const Vector3 sp = cam.WorldToScreenPoint(shaded);
+    const Vector3 open = cam.WorldToScreenPoint({2.5f, 0, -0.3f});
+    const int sx = static_cast<int>(sp.x), sy = kH - 1 - static_cast<int>(sp.y);
+    const int ox = static_cast<int>(open.x), oy = kH - 1 - static_cast<int>(open.y);
+    const Rgb inShadow = Pixel(sx, sy);
+    const Rgb inLight = Pixel(ox, oy);
+    EXPECT_LT(inShadow.r + 40, inLight.r);
+    EXPECT_GT(inShadow.r, 40);  // soft, never black
+
+    QualitySettings::SetQualityLevel(0);
+    Frame();
+    const Rgb noShadow = Pixel(sx, sy);
+    EXPECT_NEAR(noShadow.r, Pixel(ox, oy).r, 12);
+    QualitySettings::SetQualityLevel(2);
+}
+
+}  // namespace
+}  // namespace vm
