@@ -129,9 +129,8 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         {{"--headless", "--speed"}, 2, "unknown option --speed"},
         {{"--headless", "extra"}, 2, "unexpected argument \"extra\""},
         {{"--headless", "--offscreen"}, 2, "exclude each other"},
-        {{"--offscreen"}, 2, "--offscreen is not available yet"},
         {{"--headless", "--autoplay"}, 2, "--autoplay is not available yet"},
-        {{"--headless", "--screenshot", "x.png"}, 2, "--screenshot is not available yet"},
+        {Headless({"--screenshot", "x.png"}), 2, "--screenshot needs a picture"},
         {Headless({"--script", (dir / "missing.vms").string()}), 2, "--script: "},
         {Headless({"--script", script}), 0, "s.vms: passed"},
     };

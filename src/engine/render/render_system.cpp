@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <unordered_map>
 
@@ -1247,6 +1248,11 @@ bool RenderSystem::SaveScreenshot(const std::string& path, std::string& error) {
     if (!ReadScreen(rgb, w, h)) {
         error = "nothing has been rendered yet";
         return false;
+    }
+    std::error_code ec;
+    const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+    if (!parent.empty()) {
+        std::filesystem::create_directories(parent, ec);
     }
     const int stride = w * 3;
     if (!stbi_write_png(path.c_str(), w, h, 3,
