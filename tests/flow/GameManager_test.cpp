@@ -196,7 +196,7 @@ TEST_F(GameManagerTest, AWholeRunIsSavedAndTheGameOverScreenFollows) {
     EXPECT_FALSE(w.gameOverPanel->activeSelf());
     EXPECT_EQ(w.score->scorePerGame, 0);
     EXPECT_EQ(w.score->coinsPerGame, 0);
-    EXPECT_EQ(w.score->scoreTextValue(), "125") << "the main screen shows the account";
+    EXPECT_EQ(w.scoreText->text, "125") << "the main screen shows the account";
     EXPECT_FLOAT_EQ(w.difficulty->difficultyByTime, 1.0f);
     EXPECT_FLOAT_EQ(w.difficulty->secondsPassed, 0.0f);
 }
