@@ -75,14 +75,16 @@ void SplitNestedError(std::string& path, std::string& message) {
             if (colon == std::string::npos) {
                 return;
             }
-            path += "/" + message.substr(1, colon - 1);
+            path += '/';
+            path.append(message, 1, colon - 1);
             message.erase(0, colon + 2);
         } else if (message.size() > 1 && message[0] == '[') {
             const size_t close = message.find("]: ");
             if (close == std::string::npos) {
                 return;
             }
-            path += "/" + message.substr(1, close - 1);
+            path += '/';
+            path.append(message, 1, close - 1);
             message.erase(0, close + 3);
         } else {
             return;

@@ -99,7 +99,8 @@ TEST(ContentLoader, ShippedContentLoads) {
     for (const char* path : {"/Manager", "/Main Camera", "/Canvas", "/Canvas/Loading"}) {
         EXPECT_NE(scene.Find(path), nullptr) << path;
     }
-    EXPECT_FALSE(scene.Find("/Canvas/Loading")->activeSelf());
+    // The game manager shows the loading panel as soon as it is created.
+    EXPECT_TRUE(scene.Find("/Canvas/Loading")->activeSelf());
     EXPECT_EQ(scene.Find("/Canvas")->layer(), Scene::NameToLayer("UI"));
     // The demo turns the beacon; a script drives it through its operations.
     ASSERT_NE(scene.FindTemplate("Beacon"), nullptr);
