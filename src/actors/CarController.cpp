@@ -134,12 +134,20 @@ void CarController::Awake() {
 
 void CarController::Start() {
     CacheParts();
+    FindActors();
+}
+
+void CarController::FindActors() {
     Scene& scene = gameObject().scene();
-    if (PlayerController* hero = scene.FindObjectOfType<PlayerController>()) {
-        player = &hero->transform();
+    if (!player) {
+        if (PlayerController* hero = scene.FindObjectOfType<PlayerController>()) {
+            player = &hero->transform();
+        }
     }
-    if (GrandMaController* her = scene.FindObjectOfType<GrandMaController>()) {
-        grandMa = &her->transform();
+    if (!grandMa) {
+        if (GrandMaController* her = scene.FindObjectOfType<GrandMaController>()) {
+            grandMa = &her->transform();
+        }
     }
 }
 
@@ -227,6 +235,8 @@ void CarController::OnCollisionEnter(const Collision& collision) {
     if (!other) {
         return;
     }
+    // A vehicle can be hit in the step it was spawned, before its first frame.
+    FindActors();
     if ((other->CompareTag(Tags::GrandMa) || other->CompareTag(Tags::FoodCart)) &&
         !isBrokenByFoodCart) {
         GrandMaController* her = grandMa ? grandMa->GetComponent<GrandMaController>() : nullptr;
@@ -408,11 +418,13 @@ void CarController::CheckFallForBikes() {
     if (z < 0.0f) {
         z += 360.0f;
     }
+    // A little slack so that eighteen float steps of 5 land on the side and stop there.
+    constexpr float kSlack = 0.01f;
     if (carDirection == MoveDirection::FromRight) {
-        if (z > 270.0f || z < 5.0f) {
+        if (z > 270.0f + kSlack || z < 5.0f) {
             transform().Rotate(Vector3(0, 0, 1), -kBikeTipDegreesPerFrame, Space::Self);
         }
-    } else if (z < 90.0f) {
+    } else if (z < 90.0f - kSlack) {
         transform().Rotate(Vector3(0, 0, 1), kBikeTipDegreesPerFrame, Space::Self);
     }
 }

@@ -78,6 +78,7 @@ class CarController : public Behaviour {
 
   private:
     void CacheParts();
+    void FindActors();
     void MoveCar();
     void CheckDriftEffects();
     void CheckNextLightInGirland();
