@@ -336,13 +336,23 @@ class TrailRenderer final : public Renderer {
         Vector3 up;
         float time;
     };
+    ~TrailRenderer() override;
+
     const std::vector<Point>& points() const { return points_; }
     void Clear() { points_.clear(); }
     // Called by the frame (late): adds and ages points.
     void Step();
+    // The trails on active objects (the frame steps them without a search).
+    static const std::vector<TrailRenderer*>& all();
+
+  protected:
+    void HandleActivated() override;
+    void HandleDeactivated() override;
+    void HandleDestroyed() override;
 
   private:
     std::vector<Point> points_;
+    bool listed_ = false;
 };
 
 enum class TextAnchor {

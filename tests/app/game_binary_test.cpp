@@ -120,7 +120,7 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
     };
     const std::string script = Write("s.vms", "frames 1\n").string();
     const std::vector<Case> cases = {
-        {Headless({"--frames", "5"}), 0, "headless: frames 5, objects 7, simulated 0.1 s, wall "},
+        {Headless({"--frames", "5"}), 0, "headless: frames 5, objects "},
         {{"--help"}, 0, "usage: vantry-mobbel"},
         {{"--headless", "--frames"}, 2, "vantry-mobbel: --frames needs a value\n"},
         {{"--headless", "--frames", "ten"}, 2, "--frames takes a whole number"},

@@ -508,7 +508,7 @@ bool QualitySettings::shadowsEnabled() {
     return gQuality > 0;
 }
 int QualitySettings::shadowMapSize() {
-    return gQuality >= 2 ? 2048 : 1024;
+    return 1024;
 }
 
 int Screen::width() {
