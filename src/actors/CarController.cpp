@@ -95,23 +95,19 @@ void SetActiveAll(const std::vector<Ref<GameObject>>& list, bool active) {
 
 void HitGrandMa(GrandMaController& grandMa, MoveDirection direction, const Vector3& towardHer,
                 GameObject* other) {
-    (void)grandMa;
-    (void)direction;
-    (void)towardHer;
-    (void)other;
+    grandMa.ShootDownGrandMaByCar(direction, towardHer, other);
 }
 
 bool GrandMaHasFoodCart(const GrandMaController& grandMa) {
-    (void)grandMa;
-    return false;
+    return grandMa.haveFoodCart;
 }
 
 void HurtPlayer(PlayerController& hero) {
-    (void)hero;
+    hero.SetDamageToPlayer("Car");
 }
 
 void BounceFist(PlayerController& hero) {
-    (void)hero;
+    hero.BackwardPushFist();
 }
 
 GameObject* LevelCoinTemplate() {
