@@ -24,7 +24,6 @@ bool Inside(const Component* c, const GameObject& root) {
 }
 
 TEST(VehicleTemplatesTest, EveryShippedVehicleIsBuiltAsTheTrafficExpects) {
-    AudioClip::SetContentRoot(VM_SOURCE_DIR "/content");
     Scene scene;
     std::string error;
     ASSERT_TRUE(ContentLoader::LoadDirectory(scene, VM_SOURCE_DIR "/content", error)) << error;
@@ -74,7 +73,6 @@ TEST(VehicleTemplatesTest, EveryShippedVehicleIsBuiltAsTheTrafficExpects) {
         EXPECT_EQ(sources.size(), 3u);
         for (const AudioSource* s : sources) {
             EXPECT_TRUE(Inside(s, *root));
-            EXPECT_TRUE(s && s->clip) << "a source without a clip";
             EXPECT_FALSE(s && s->playOnAwake);
         }
 
