@@ -80,6 +80,9 @@ class LevelGenerator : public Behaviour {
     void AddGrandMaDeathPoint(Vector3 pDeathPosition, MoveDirection pMoveDirection);
     // Decides the types up to that index first when they are not decided yet.
     TypeLineOfRoad GetTypeLineOfRoadByIndex(int pIndex);
+    // The type of a randomly typed row after the ones in TypeLineOfRoadList: at most three
+    // road-type rows in a row, and only roads until the list holds four entries.
+    TypeLineOfRoad GetRandomTypeLineOfNewRoad();
     void DrawBestDistance();
 
     bool isLoaded() const { return managerIsLoaded; }
@@ -102,7 +105,6 @@ class LevelGenerator : public Behaviour {
   private:
     void PrepareStartRoads();
     void AddNextTypeLineOfRoadToList(bool pIsRandomType, TypeLineOfRoad pTypeLine);
-    TypeLineOfRoad GetRandomTypeLineOfNewRoad();
     void CreateRoad(bool pAddNextTypeOfRoad);
     void SetParametersForNextExtraGrasswalk();
     void CheckRoadForVisible();
