@@ -135,22 +135,18 @@ int RunGame(int argc, char** argv) {
         return 0;
     }
     // Systems that later steps bring; until then the flag is refused rather than ignored.
-    for (const auto& [given, flag] :
-         {std::pair{options.mode == DisplayMode::Offscreen, "--offscreen"},
-          std::pair{options.autoplay, "--autoplay"},
-          std::pair{options.screenshot.has_value(), "--screenshot"}}) {
-        if (given) {
-            std::fprintf(stderr, "vantry-mobbel: %s is not available yet\n", flag);
-            return 2;
-        }
+    if (options.autoplay) {
+        std::fprintf(stderr, "vantry-mobbel: --autoplay is not available yet\n");
+        return 2;
     }
     if (options.mode == DisplayMode::Windowed) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool hasDisplay = (display && *display) || (wayland && *wayland);
-        std::fprintf(stderr, "vantry-mobbel: %s; running headless\n",
-                     hasDisplay ? "windowed play is not available yet" : "no display found");
-        options.mode = DisplayMode::Headless;
+        if (!hasDisplay) {
+            std::fprintf(stderr, "vantry-mobbel: no display found; running headless\n");
+            options.mode = DisplayMode::Headless;
+        }
     }
 
     if (options.dataDir) {

@@ -1,4 +1,4 @@
-// The engine systems every run has: animation and audio. Headless runs never open a sound
+// The engine systems every run has: animation, audio and the string tables. Headless runs never open a sound
 // device; the other modes try the default one and play silently when there is none.
 
 #include <memory>
@@ -6,6 +6,7 @@
 #include "app/game_app.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/localization.h"
 #include "platform/scene.h"
 
 namespace vm {
@@ -17,6 +18,7 @@ const bool kRegistered = [] {
         auto audio = std::make_shared<AudioSystem>();
         if (const auto content = GameApp::FindContent(app.options().contentDir)) {
             AudioClip::SetContentRoot(content->string());
+            Localization::SetContentDirectory(*content);
         }
         audio->Open(app.options().mode == DisplayMode::Headless ? AudioOutput::None
                                                                 : AudioOutput::Device);

@@ -1,5 +1,6 @@
 #include "app/game_app.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <iostream>
@@ -70,8 +71,24 @@ void GameApp::OnShutdown(std::function<void()> teardown) {
     teardowns_.push_back(std::move(teardown));
 }
 
+void GameApp::OnFinish(std::function<bool(std::string&)> hook) {
+    finishers_.push_back(std::move(hook));
+}
+
 void GameApp::RunFrame() {
-    scene_->RunFrame(kHeadlessFrame);
+    if (pumpEvents && !pumpEvents()) {
+        quit_ = true;
+    }
+    float delta = kHeadlessFrame;
+    if (options_.mode == DisplayMode::Windowed) {
+        // Real time, but a stall (a dragged window, a breakpoint) counts as one slow frame.
+        const auto now = std::chrono::steady_clock::now();
+        if (lastFrame_) {
+            delta = std::min(0.1f, std::chrono::duration<float>(now - *lastFrame_).count());
+        }
+        lastFrame_ = now;
+    }
+    scene_->RunFrame(delta);
 }
 
 int GameApp::Run() {
@@ -99,14 +116,31 @@ int GameApp::Run() {
         std::fprintf(stderr, "%s\n", error.c_str());
         return 2;
     }
-    const double loadMs = std::chrono::duration<double, std::milli>(
-                              std::chrono::steady_clock::now() - loadStart)
-                              .count();
+    const double loadMs =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart)
+            .count();
     char line[160];
     std::snprintf(line, sizeof line, "Content loaded: %zu templates, %zu objects in %.1f ms",
                   stats.templates, stats.sceneObjects, loadMs);
     Log::Message(line);
-    return options_.script ? RunScript() : RunHeadless();
+    int status = options_.script                          ? RunScript()
+                 : options_.mode == DisplayMode::Windowed ? RunWindowed()
+                                                          : RunHeadless();
+    for (const auto& finish : finishers_) {
+        std::string finishError;
+        if (!finish(finishError)) {
+            std::fprintf(stderr, "vantry-mobbel: %s\n", finishError.c_str());
+            status = status == 0 ? 2 : status;
+        }
+    }
+    return status;
+}
+
+int GameApp::RunWindowed() {
+    while (!quit_) {
+        RunFrame();
+    }
+    return 0;
 }
 
 int GameApp::RunHeadless() {

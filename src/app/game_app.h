@@ -1,8 +1,9 @@
 #pragma once
-// One run of the game: the scene, its content and the frame loop, headless for now. Windowed
-// and offscreen play, input, audio and rendering join through the setup hooks below, so the
-// loop itself stays in one place.
+// One run of the game: the scene, its content and the frame loop. Windowed and offscreen play,
+// input, audio and rendering join through the setup hooks below, so the loop itself stays in
+// one place.
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -42,7 +43,8 @@ class GameApp {
     // line on stderr naming the file and the path).
     int Run();
 
-    // One frame: exactly 1/60 s of unscaled time when headless.
+    // One frame: exactly 1/60 s of unscaled time headless and offscreen, the real time since
+    // the last frame in a window.
     void RunFrame();
 
     const GameOptions& options() const { return options_; }
@@ -52,6 +54,12 @@ class GameApp {
     ScriptHost& scriptHost() { return host_; }
     // Runs when the run ends, before the scene goes, in reverse order of registration.
     void OnShutdown(std::function<void()> teardown);
+    // Runs after the last frame, in order of registration (saving --screenshot); a hook that
+    // returns false with `error` set makes the exit status 2 unless it is already non-zero.
+    void OnFinish(std::function<bool(std::string& error)> hook);
+    // Windowed play: handles the window's events before each frame; false once the player
+    // closed the window, which ends the run.
+    std::function<bool()> pumpEvents;
 
     // Subsystems that belong to every run (physics, input, audio, rendering) register a setup
     // once, before Run (a static initialiser in their source is fine). Each setup runs after the
@@ -69,12 +77,16 @@ class GameApp {
 
   private:
     int RunHeadless();
+    int RunWindowed();
     int RunScript();
 
     GameOptions options_;
     std::unique_ptr<Scene> scene_;
     ScriptHost host_;
     std::vector<std::function<void()>> teardowns_;
+    std::vector<std::function<bool(std::string&)>> finishers_;
+    bool quit_ = false;
+    std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 
 }  // namespace vm

@@ -505,6 +505,23 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         }
         return true;
     }
+    if (v == "wait-until" && !a.empty() && !a[0].quoted && a[0].text == "count") {
+        if (!arity(5, "wait-until count Type OP N SECONDS")) {
+            return false;
+        }
+        cmd.name = "count";
+        cmd.type = TypeRegistry::Find(a[1].text);
+        if (!cmd.type) {
+            error = "unknown type " + a[1].text;
+            return false;
+        }
+        double n = 0;
+        if (!op(a[2]) || !number(a[3], n, "N") || !number(a[4], cmd.number, "SECONDS")) {
+            return false;
+        }
+        cmd.value = n;
+        return true;
+    }
     if (v == "wait-until") {
         if (!arity(4, "wait-until REF OP VALUE SECONDS") || !ParseRef(a[0], cmd.ref, error) ||
             !op(a[1]) || !ParseValue(a[2], cmd.value, error) ||

@@ -8,6 +8,7 @@
 //   wait SECONDS                     run frames until SECONDS of unscaled time have passed
 //   wait-until REF OP VALUE SECONDS  run frames until the condition holds (checked before each
 //                                    frame); fail if SECONDS pass first
+//   wait-until count Type OP N SECONDS   the same for the count of `expect count`
 //   call Type.Operation [ARG ...]    call a registered operation on the single instance of Type
 //   set REF VALUE [VALUE ...]        set a configured field, a settable property, or position,
 //                                    rotation, active, name; several values make a list

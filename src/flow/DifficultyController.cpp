@@ -4,6 +4,11 @@
 #include <cmath>
 #include <cstdint>
 
+#include "actors/GrandMaController.h"
+#include "actors/PlayerController.h"
+#include "flow/GameManager.h"
+#include "level/LevelGenerator.h"
+#include "platform/log.h"
 #include "platform/time.h"
 
 namespace vm {
@@ -25,15 +30,47 @@ namespace {
 
 Ref<DifficultyController> gInstance;
 
-// What the controller reads from the game manager and the level generator.
 bool IsPlaying() {
-    return false;
+    const GameManager* gm = GameManager::instance();
+    return gm && gm->GameState() == GameState::Playing;
 }
+
 float StartPositionX() {
-    return 0.0f;
+    const GameManager* gm = GameManager::instance();
+    return gm ? gm->startGamePosition.x : 0.0f;
 }
+
+// The grandma's boosters and the level's coin offset arrive with her walk and the level rows;
+// until a build has them, the hand-over is logged and the offset is 0.
+template <class L>
+int CoinsOnLevelOffsetOf(const L* level) {
+    if constexpr (requires { level->CurrentCountCoinsOnLevel; }) {
+        return level ? level->CurrentCountCoinsOnLevel : 0;
+    } else {
+        return 0;
+    }
+}
+
 int CoinsOnLevelOffset() {
-    return 0;
+    return CoinsOnLevelOffsetOf(LevelGenerator::instance());
+}
+
+template <class G>
+void GiveDefendBooster(G& grandMa) {
+    if constexpr (requires { grandMa.StartDefendBooster(); }) {
+        grandMa.StartDefendBooster();
+    } else {
+        Log::Error("DifficultyController: the grandma cannot take the defend booster yet");
+    }
+}
+
+template <class G>
+void GiveSpeedBooster(G& grandMa, float ratio) {
+    if constexpr (requires { grandMa.StartIncreaseSpeedBooster(ratio); }) {
+        grandMa.StartIncreaseSpeedBooster(ratio);
+    } else {
+        Log::Error("DifficultyController: the grandma cannot take the speed booster yet");
+    }
 }
 
 }  // namespace
@@ -48,6 +85,8 @@ float DifficultyController::DifficultyForSeconds(float seconds, float multiplier
 
 void DifficultyController::Awake() {
     gInstance = this;
+    playerController = gameObject().scene().FindObjectOfType<PlayerController>();
+    grandMaController = gameObject().scene().FindObjectOfType<GrandMaController>();
 }
 
 void DifficultyController::Start() {
@@ -87,10 +126,20 @@ void DifficultyController::ResetDifficulty() {
 }
 
 void DifficultyController::ActivateBooster(BoosterType type) {
+    if (!grandMaController) {
+        // Created before the grandma: look again.
+        grandMaController = gameObject().scene().FindObjectOfType<GrandMaController>();
+    }
+    GrandMaController* grandMa = grandMaController.get();
+    if (!grandMa) {
+        return;
+    }
     switch (type) {
         case BoosterType::DefendGrandMa:
+            GiveDefendBooster(*grandMa);
             break;
         case BoosterType::IncreaseGrandMaSpeedX3:
+            GiveSpeedBooster(*grandMa, kSpeedBoosterRatio);
             break;
     }
 }

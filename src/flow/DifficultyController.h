@@ -21,6 +21,7 @@ class DifficultyController : public Behaviour {
     static constexpr float kMaxDifficulty = 3.5f;
     // The difficulty seconds an interior sets.
     static constexpr float kExtraPlatformSeconds = 250.0f;
+    static constexpr float kSpeedBoosterRatio = 3.0f;
 
     // From 1 to 3.5.
     float difficultyByTime = 1.0f;

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/localization.h"
 #include "platform/random.h"
+#include "platform/ui.h"
 #include "scoring/CharacterManager.h"
 #include "scoring/ScoreManager.h"
 #include "services/AudioManager.h"
@@ -177,13 +178,18 @@ void GameManager::RefreshLocalizedUI() {
         return;
     }
     // The combo word lives on a hidden label; wake it so its text follows the language.
-    SetActive(sm->comboText, true);
-    if (GameObject* word = sm->comboTextLocalized.get()) {
+    Text* combo = sm->comboText.get();
+    if (combo) {
+        combo->gameObject().SetActive(true);
+    }
+    if (Text* word = sm->comboTextLocalized.get()) {
         if (auto* localized = word->GetComponent<LocalizeStringEvent>()) {
             localized->RefreshString();
         }
     }
-    SetActive(sm->comboText, false);
+    if (combo) {
+        combo->gameObject().SetActive(false);
+    }
 }
 
 // ---- the state machine ----------------------------------------------------------------------

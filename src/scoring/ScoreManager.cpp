@@ -7,7 +7,6 @@
 #include "flow/GameManager.h"
 #include "flow/GameTypes.h"
 #include "platform/culture.h"
-#include "platform/localization.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "scoring/CharacterManager.h"
@@ -50,8 +49,6 @@ VM_REFLECT(ScoreManager) {
     b.Operation("ResetGameScore", &Self::ResetGameScore);
     b.Operation("PrepareScoreOnStartGame", &Self::PrepareScoreOnStartGame);
     b.Operation("RefreshScore", &Self::RefreshScore);
-    b.Property("scoreTextValue", &Self::scoreTextValue);
-    b.Property("comboTextValue", &Self::comboTextValue);
     b.Property("isComboActive", &Self::isComboRunning);
 }
 
@@ -108,7 +105,9 @@ void ScoreManager::AddScore(int amount) {
 
 void ScoreManager::RefreshScore() {
     const bool prepare = StateIs(GameState::Prepare) || !GameManager::instance();
-    scoreLabel_ = Culture::FormatInteger(prepare ? score : scorePerGame);
+    if (Text* label = scoreText.get()) {
+        label->text = Culture::FormatInteger(prepare ? score : scorePerGame);
+    }
 }
 
 bool ScoreManager::CountCar(CarController* car) {
@@ -158,7 +157,7 @@ void ScoreManager::AddCombo() {
     currentComboTime = comboTime;
     currentCombo += 1;
     if (playAnimationUIScore && comboText) {
-        comboText->SetActive(true);
+        comboText->gameObject().SetActive(true);
         Transform& t = comboText->transform();
         t.setLocalScale(t.localScale() * Random::Range(1.5f, 2.0f));
     }
@@ -168,23 +167,20 @@ void ScoreManager::AddCombo() {
 }
 
 std::string ScoreManager::ComboWord() const {
-    if (GameObject* word = comboTextLocalized.get()) {
-        if (auto* localized = word->GetComponent<LocalizeStringEvent>()) {
-            return localized->currentText();
-        }
-    }
-    return {};
+    return comboTextLocalized ? comboTextLocalized->text : std::string();
 }
 
 void ScoreManager::RefreshCombo() {
     // U+0425, the Cyrillic capital Ha: it reads as an X in both languages.
-    comboLabel_ = ComboWord() + " \xD0\xA5" + Culture::FormatInteger(currentCombo);
+    if (Text* label = comboText.get()) {
+        label->text = ComboWord() + " \xD0\xA5" + Culture::FormatInteger(currentCombo);
+    }
 }
 
 void ScoreManager::Update() {
     const float dt = Time::deltaTime();
     if (isPlayedAddScoreAnimation) {
-        if (GameObject* label = scoreText.get()) {
+        if (Text* label = scoreText.get()) {
             Transform& t = label->transform();
             t.setLocalRotation(
                 glm::slerp(t.localRotation(), Quaternion(1, 0, 0, 0), std::min(dt * 10.0f, 1.0f)));
@@ -199,7 +195,7 @@ void ScoreManager::Update() {
         }
     }
     if (isComboActive) {
-        if (GameObject* label = comboText.get()) {
+        if (Text* label = comboText.get()) {
             label->transform().setLocalScale(EaseScaleToOne(label->transform().localScale(), dt));
         }
         if (currentComboTime > 0.0f) {
@@ -221,7 +217,7 @@ void ScoreManager::OnComboEnded() {
     comboedCars.clear();
     comboedDemolitionEnv.clear();
     if (comboText) {
-        comboText->SetActive(false);
+        comboText->gameObject().SetActive(false);
     }
     isComboActive = false;
 }
@@ -236,7 +232,7 @@ void ScoreManager::ClearComboState() {
     currentComboTime = 0.0f;
     isComboActive = false;
     if (comboText) {
-        comboText->SetActive(false);
+        comboText->gameObject().SetActive(false);
     }
 }
 

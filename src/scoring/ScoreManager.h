@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace vm {
 
@@ -33,7 +34,7 @@ class ScoreManager : public Behaviour {
 
     int score = 0;
     int scorePerGame = 0;
-    Ref<GameObject> scoreText;
+    Ref<Text> scoreText;
     float distance = 0.0f;
     float bestDistance = 0.0f;
     int coins = 0;
@@ -43,9 +44,9 @@ class ScoreManager : public Behaviour {
     float currentComboTime = 0.0f;
     int currentCombo = 0;
     int CurrentScoreToCombo = 0;
-    Ref<GameObject> comboText;
-    // Carries the localized combo word (a LocalizeStringEvent).
-    Ref<GameObject> comboTextLocalized;
+    Ref<Text> comboText;
+    // Its text is the localized combo word (a LocalizeStringEvent on its object writes it).
+    Ref<Text> comboTextLocalized;
 
     void AddScore(int amount);
     void AddComboByBrokeCar(CarController* car);
@@ -61,9 +62,6 @@ class ScoreManager : public Behaviour {
     void PrepareScoreOnStartGame();
     void RefreshScore();
 
-    // What the labels show.
-    const std::string& scoreTextValue() const { return scoreLabel_; }
-    const std::string& comboTextValue() const { return comboLabel_; }
     bool isComboRunning() const { return isComboActive; }
     size_t comboedObjectCount() const { return comboedCars.size() + comboedDemolitionEnv.size(); }
     const std::vector<QuestByScoreParameters>& openQuests() const {
@@ -96,8 +94,6 @@ class ScoreManager : public Behaviour {
     std::vector<Ref<CarController>> comboedCars;
     std::vector<Ref<DemolitionEnviromentController>> comboedDemolitionEnv;
     std::vector<QuestByScoreParameters> listQuestByScoreForGame;
-    std::string scoreLabel_;
-    std::string comboLabel_;
 };
 
 }  // namespace vm

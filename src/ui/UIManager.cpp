@@ -28,8 +28,6 @@ VM_REFLECT(UIManager) {
     b.Operation("ResetGameScore", &Self::ResetGameScore);
     b.Operation("ActivateTrainingPanel", &Self::ActivateTrainingPanel);
     b.Operation("DeactivateTrainingPanel", &Self::DeactivateTrainingPanel);
-    b.Property("coinTextValue", &Self::coinTextValue);
-    b.Property("distanceTextValue", &Self::distanceTextValue);
 }
 
 void UIManager::Awake() {
@@ -107,11 +105,15 @@ void UIManager::ShowGameOverUI() {
 }
 
 void UIManager::RefreshDistanceText(float pDistance) {
-    distanceLabel_ = Culture::FormatF1(pDistance) + " m";
+    if (distanceText) {
+        distanceText->text = Culture::FormatF1(pDistance) + " m";
+    }
 }
 
 void UIManager::RefreshCoinText(int pCoins) {
-    coinLabel_ = Culture::FormatInteger(pCoins);
+    if (coinText) {
+        coinText->text = Culture::FormatInteger(pCoins);
+    }
 }
 
 void UIManager::RefreshCoinTextWithAnimation(int pCoins) {
@@ -122,7 +124,7 @@ void UIManager::RefreshCoinTextWithAnimation(int pCoins) {
 }
 
 void UIManager::Update() {
-    if (GameObject* label = coinText.get()) {
+    if (Text* label = coinText.get()) {
         const float t = std::clamp(Time::deltaTime() * 15.0f, 0.0f, 1.0f);
         const Vector3 s = label->transform().localScale();
         label->transform().setLocalScale(s + (startCoinTextScale - s) * t);

@@ -1,13 +1,13 @@
 #pragma once
 // The screens, panels and heads-up texts. For now: the reactions to the game state (main
 // screen, HUD, the game-over screen 1.5 s after the run ended), the training panel, the pop-up,
-// the how-to-play button and the coin and distance texts with the coin pulse. Panels are scene
-// objects switched on and off; what each text shows is kept here until text widgets exist.
+// the how-to-play button and the coin and distance texts with the coin pulse.
 
 #include <string>
 
 #include "flow/GameTypes.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace vm {
 
@@ -26,8 +26,8 @@ class UIManager : public Behaviour {
     Ref<GameObject> textTapToStart;
     Ref<GameObject> grpMenuUIElements;
     Ref<GameObject> btnPause;
-    Ref<GameObject> coinText;
-    Ref<GameObject> distanceText;
+    Ref<Text> coinText;
+    Ref<Text> distanceText;
 
     void ShowPrepareGameUI();
     void ShowGameUI();
@@ -39,9 +39,6 @@ class UIManager : public Behaviour {
     void ResetGameScore();
     void ActivateTrainingPanel();
     void DeactivateTrainingPanel();
-
-    const std::string& coinTextValue() const { return coinLabel_; }
-    const std::string& distanceTextValue() const { return distanceLabel_; }
 
   protected:
     void Awake() override;
@@ -57,8 +54,6 @@ class UIManager : public Behaviour {
 
     static Ref<UIManager> instance_;
     Vector3 startCoinTextScale{1, 1, 1};
-    std::string coinLabel_;
-    std::string distanceLabel_;
 };
 
 }  // namespace vm

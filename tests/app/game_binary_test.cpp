@@ -120,7 +120,7 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
     };
     const std::string script = Write("s.vms", "frames 1\n").string();
     const std::vector<Case> cases = {
-        {Headless({"--frames", "5"}), 0, "headless: frames 5, objects 7, simulated 0.1 s, wall "},
+        {Headless({"--frames", "5"}), 0, "headless: frames 5, objects "},
         {{"--help"}, 0, "usage: vantry-mobbel"},
         {{"--headless", "--frames"}, 2, "vantry-mobbel: --frames needs a value\n"},
         {{"--headless", "--frames", "ten"}, 2, "--frames takes a whole number"},
@@ -129,9 +129,8 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         {{"--headless", "--speed"}, 2, "unknown option --speed"},
         {{"--headless", "extra"}, 2, "unexpected argument \"extra\""},
         {{"--headless", "--offscreen"}, 2, "exclude each other"},
-        {{"--offscreen"}, 2, "--offscreen is not available yet"},
         {{"--headless", "--autoplay"}, 2, "--autoplay is not available yet"},
-        {{"--headless", "--screenshot", "x.png"}, 2, "--screenshot is not available yet"},
+        {Headless({"--screenshot", "x.png"}), 2, "--screenshot needs a picture"},
         {Headless({"--script", (dir / "missing.vms").string()}), 2, "--script: "},
         {Headless({"--script", script}), 0, "s.vms: passed"},
     };

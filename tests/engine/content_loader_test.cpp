@@ -99,7 +99,8 @@ TEST(ContentLoader, ShippedContentLoads) {
     for (const char* path : {"/Manager", "/Main Camera", "/Canvas", "/Canvas/Loading"}) {
         EXPECT_NE(scene.Find(path), nullptr) << path;
     }
-    EXPECT_FALSE(scene.Find("/Canvas/Loading")->activeSelf());
+    // The game manager shows the loading panel as soon as it is created.
+    EXPECT_TRUE(scene.Find("/Canvas/Loading")->activeSelf());
     EXPECT_EQ(scene.Find("/Canvas")->layer(), Scene::NameToLayer("UI"));
     // The demo turns the beacon; a script drives it through its operations.
     ASSERT_NE(scene.FindTemplate("Beacon"), nullptr);
@@ -252,6 +253,15 @@ TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
          {},
          withProbe(R"({"lanes": [{"sped": 1}]})"),
          "fields/lanes/0/sped: ProbeLane has no field sped"},
+        {"broken reference in a list",
+         {},
+         withProbe(R"({"list": ["/Manager", "/Gone"], "lanes": [{"start": "/Manager/Canvas"}]})"),
+         "content/scene.json: /objects/1/components/0/fields/list/1: no object at \"/Gone\"",
+         true},
+        {"broken reference in a record",
+         {},
+         withProbe(R"({"lanes": [{"start": "/Manager"}, {"speed": 2, "start": "/Manager/X"}]})"),
+         "/objects/1/components/0/fields/lanes/1/start: no object at \"/Manager/X\""},
         {"wrong component type",
          {},
          withProbe(R"({"peer": "/Manager"})"),

@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/content_loader.h"
 #include "platform/culture.h"
 #include "platform/log.h"
 #include "platform/scene.h"
+#include "platform/ui.h"
 
 namespace vm {
 
@@ -232,6 +234,44 @@ TEST_F(LocalizationTest, ATargetWithoutSuchMemberIsLogged) {
     go.SetActive(true);
     EXPECT_TRUE(Log::Contains("TestLabel has no settable member caption"));
     EXPECT_EQ(binding->currentText(), "Combo");
+}
+
+// A label as content writes it, in the scene and in a template whose copies each keep their own
+// label in the selected language.
+TEST_F(LocalizationTest, LabelsFromContentAndTheirCopies) {
+    const std::vector<ContentFile> templates = {{"content/templates/HeroCard.json", R"({
+      "name": "HeroCard",
+      "children": [{"name": "Name", "components": [
+          {"type": "Text"},
+          {"type": "LocalizeStringEvent", "fields": {
+              "stringReference": {"table": "CharacterNames", "key": "ID_Cookie"},
+              "target": "./Name:Text"}}]}]
+    })"}};
+    const ContentFile sceneFile = {"content/scene.json", R"({"objects": [
+      {"name": "Canvas", "children": [{"name": "TapToStart", "components": [
+          {"type": "Text", "fields": {"fontSize": 40}},
+          {"type": "LocalizeStringEvent", "fields": {
+              "stringReference": {"table": "UI", "key": "Key_TapToStart"},
+              "target": "/Canvas/TapToStart:Text"}}]}]}]})"};
+    std::string error;
+    ASSERT_TRUE(ContentLoader::Load(scene, templates, sceneFile, error)) << error;
+    Text* tap = scene.Find("/Canvas/TapToStart")->GetComponent<Text>();
+    EXPECT_EQ(tap->text, "Tap to start");
+
+    GameObject& a = scene.Instantiate(*scene.FindTemplate("HeroCard"));
+    GameObject& b = scene.Instantiate(*scene.FindTemplate("HeroCard"));
+    b.transform().Find("Name")->gameObject().GetComponent<LocalizeStringEvent>()->SetEntry(
+        "ID_ChristmasDeer");
+    auto nameOf = [](GameObject& card) {
+        return card.transform().Find("Name")->gameObject().GetComponent<Text>()->text;
+    };
+    EXPECT_EQ(nameOf(a), "Cookie");
+    EXPECT_EQ(nameOf(b), "Christmas Deer");
+
+    Localization::SetSelectedLocale(*Localization::FindLocaleByDisplayName("Russian (ru)"));
+    EXPECT_EQ(tap->text, "Нажмите, чтобы начать");
+    EXPECT_EQ(nameOf(a), "Печенька");
+    EXPECT_EQ(ToUpperUtf8(nameOf(b)), "РОЖДЕСТВЕНСКИЙ ОЛЕНЬ");
 }
 
 TEST(UpperCaseTest, LatinAndCyrillicIncludingYo) {

@@ -45,6 +45,8 @@ class ScriptProbe : public Behaviour {
     Ref<GameObject> target;
     int ticks = 0;
     int level = 0;
+    Ref<GameObject> activateLater;
+    int activateAtTick = -1;
 
     void Add(int pAmount) { count += pAmount; }
     void Reset() { count = 0; }
@@ -53,7 +55,11 @@ class ScriptProbe : public Behaviour {
     void SetLevel(int pLevel) { level = pLevel; }
 
   protected:
-    void Update() override { ++ticks; }
+    void Update() override {
+        if (++ticks == activateAtTick && activateLater) {
+            activateLater->SetActive(true);
+        }
+    }
 };
 
 }  // namespace
@@ -203,6 +209,13 @@ TEST_F(ScriptRunnerTest, TimeCommandsRunWholeFramesOfUnscaledTime) {
     r = Run("wait-until ScriptProbe.ticks >= " + std::to_string(before + 10) + " 1\n");
     EXPECT_TRUE(r.passed) << r.failure;
     EXPECT_EQ(r.frames, 10);
+
+    // Waiting for an object to appear: /Off wakes five frames from now.
+    probe->activateLater = scene.Find("/Off");
+    probe->activateAtTick = probe->ticks + 5;
+    r = Run("wait-until count ScriptProbe == 2 1\n");
+    EXPECT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(r.frames, 5);
 
     r = Run("wait-until ScriptProbe.count == 4 0.5\n");
     EXPECT_FALSE(r.passed);

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "game_world.h"
+
 namespace vm {
 namespace {
 
@@ -62,3 +67,86 @@ TEST(DifficultyControllerTest, TheLatestControllerTakesTheReference) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm::test {
+namespace {
+
+TEST(DifficultyInTheGame, OnlyPlayingTimeCountsAndTheNextRunStartsOver) {
+    GameWorld w;
+    DifficultyController* d = w.difficulty;
+    w.Seconds(2);  // Prepare
+    EXPECT_EQ(d->secondsPassed, 0.0f);
+    w.gm->StartIntro();
+    w.Seconds(1);
+    EXPECT_EQ(d->secondsPassed, 0.0f);
+    w.gm->StartGame();
+    ASSERT_EQ(w.gm->GameState(), GameState::Playing);
+    w.Seconds(60);
+    EXPECT_NEAR(d->secondsPassed, 60.0f, 0.05f);
+    EXPECT_NEAR(d->difficultyByTime, 1.5f, 1e-3);
+    w.gm->PauseGame();
+    w.Seconds(30);
+    Time::setTimeScale(1.0f);  // even with the clock running, a paused run does not count
+    w.Seconds(30);
+    w.gm->ResumeGame();
+    w.Seconds(60);
+    EXPECT_NEAR(d->secondsPassed, 120.0f, 0.05f);
+    EXPECT_NEAR(d->difficultyByTime, 2.0f, 1e-3);
+    w.gm->GameOver();
+    w.Seconds(5);
+    EXPECT_NEAR(d->secondsPassed, 120.0f, 0.05f);
+    w.gm->PrepareGame();
+    EXPECT_EQ(d->difficultyByTime, 1.0f);
+    EXPECT_EQ(d->secondsPassed, 0.0f);
+    EXPECT_EQ(d->secondsPassedForDifficulty, 0.0f);
+}
+
+TEST(DifficultyInTheGame, CoinBudgetCountsFullFiftiesFromTheGrandmasStart) {
+    GameWorld w;
+    const float start = w.gm->startGamePosition.x;
+    ASSERT_EQ(start, 3.0f);
+    struct Case {
+        float offset;
+        int coins;
+    };
+    for (const Case& c : {Case{10, 0}, Case{49.9f, 0}, Case{50, 2}, Case{149, 4}, Case{150, 6},
+                          Case{-200, 0}, Case{1e30f, 2000000000}}) {
+        EXPECT_EQ(w.difficulty->GetCountPossibleCoinsOnSidewalkByPosition(start + c.offset),
+                  c.coins)
+            << c.offset;
+    }
+}
+
+template <class G>
+constexpr bool kTakesBoosters = requires(G& g) {
+    g.StartDefendBooster();
+};
+
+TEST(DifficultyInTheGame, BoostersGoToTheGrandmaAsTheirKindSays) {
+    GameWorld w;
+    const TypeInfo& type = DifficultyController::StaticType();
+    const OperationInfo* op = type.FindOperation("ActivateBooster");
+    ASSERT_NE(op, nullptr);
+    struct NoRefs final : LoadContext {
+        Object* ResolveReference(const std::string&, const TypeInfo*, std::string&) override {
+            return nullptr;
+        }
+        void Defer(std::function<bool(std::string&)>) override {}
+    } ctx;
+    Json result;
+    std::string error;
+    ASSERT_TRUE(op->invoke(*w.difficulty, {Json("DefendGrandMa")}, ctx, result, error)) << error;
+    ASSERT_TRUE(op->invoke(*w.difficulty, {Json("IncreaseGrandMaSpeedX3")}, ctx, result, error))
+        << error;
+    if constexpr (kTakesBoosters<GrandMaController>) {
+        GTEST_SKIP() << "the grandma takes boosters now: check her booster state here";
+    } else {
+        const auto& lines = Log::Lines();
+        ASSERT_GE(lines.size(), 2u);
+        EXPECT_NE(lines[lines.size() - 2].text.find("defend booster"), std::string::npos);
+        EXPECT_NE(lines.back().text.find("speed booster"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace vm::test

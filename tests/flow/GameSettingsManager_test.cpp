@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "game_world.h"
+
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -198,3 +200,36 @@ TEST_F(GameSettingsManagerTest, TheFirstManagerStaysRegistered) {
 
 }  // namespace
 }  // namespace vm
+
+namespace vm::test {
+namespace {
+
+// The loading panel as the player sees it while the stored language is being switched to.
+TEST(SettingsAtStartUp, TheLoadingPanelWaitsForTheLanguageOrItsFallback) {
+    struct Case {
+        const char* language;
+        bool shownAfterAFewFrames;
+        const char* locale;
+    };
+    for (const Case& c : {Case{"Russian (ru)", false, "ru"}, Case{"Klingon (tlh)", true, "en"}}) {
+        SCOPED_TRACE(c.language);
+        Culture::Set("en");
+        GameWorld w;
+        w.store->SetString("LanguageID", c.language);
+        w.settings->LoadAndSetSettings();
+        EXPECT_TRUE(w.gm->isLoadingPanelShown());
+        w.Frame(5);
+        EXPECT_EQ(w.gm->isLoadingPanelShown(), c.shownAfterAFewFrames);
+        EXPECT_EQ(w.settings->isStartedLocalisationProcess, c.shownAfterAFewFrames);
+        w.Seconds(4.8f);
+        EXPECT_EQ(w.gm->isLoadingPanelShown(), c.shownAfterAFewFrames);
+        w.Seconds(0.2f);
+        EXPECT_FALSE(w.gm->isLoadingPanelShown());
+        EXPECT_EQ(Localization::SelectedLocale().code, c.locale);
+        EXPECT_EQ(w.settings->isStartedLocalisationProcess, c.shownAfterAFewFrames);
+        Culture::ConfigureFromEnvironment();
+    }
+}
+
+}  // namespace
+}  // namespace vm::test

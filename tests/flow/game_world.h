@@ -27,6 +27,7 @@
 #include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 #include "scoring/CharacterManager.h"
 #include "scoring/ScoreManager.h"
 #include "services/AudioManager.h"
@@ -121,7 +122,13 @@ class GameWorld {
         popup = panel("Popup", false);
         gameOverPanel = panel("GameOver", false);
         comboLabel = panel("Combo", false);
+        comboText = comboLabel->AddComponent<Text>();
+        scoreText = panel("Score", true)->AddComponent<Text>();
+        comboWord = panel("ComboWord", true)->AddComponent<Text>();
+        comboWord->text = "COMBO";
         ui = canvas.AddComponent<UIManager>();
+        ui->coinText = panel("Coins", true)->AddComponent<Text>();
+        ui->distanceText = panel("Distance", true)->AddComponent<Text>();
         ui->panelTraining = training;
         ui->buttonShowHowToPlay = howToPlay;
         ui->popupMessageInGame = popup;
@@ -144,7 +151,9 @@ class GameWorld {
         // The save component before the game manager: the manager reads it before its first frame.
         serial = manager->AddComponent<SaveDataSerial>();
         score = manager->AddComponent<ScoreManager>();
-        score->comboText = comboLabel;
+        score->comboText = comboText;
+        score->scoreText = scoreText;
+        score->comboTextLocalized = comboWord;
         level = manager->AddComponent<LevelGenerator>();
         if (options.withSettings) {
             settings = manager->AddComponent<GameSettingsManager>();
@@ -221,6 +230,9 @@ class GameWorld {
     GameObject* popup = nullptr;
     GameObject* gameOverPanel = nullptr;
     GameObject* comboLabel = nullptr;
+    Text* comboText = nullptr;
+    Text* scoreText = nullptr;
+    Text* comboWord = nullptr;
     GameObject* moveStick = nullptr;
     CharacterManager* characters = nullptr;
     UIManager* ui = nullptr;

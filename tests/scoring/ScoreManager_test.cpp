@@ -59,7 +59,7 @@ TEST_F(ScoreManagerTest, ComboGathersRoundedHitsAndPaysTheirSumWhenTheWindowClos
         }
         EXPECT_EQ(w.score->CurrentScoreToCombo, c.gathered);
         EXPECT_EQ(w.score->currentCombo, static_cast<int>(c.cars.size()));
-        EXPECT_EQ(w.score->comboTextValue(), " \xD0\xA5" + std::to_string(c.cars.size()));
+        EXPECT_EQ(w.comboText->text, "COMBO \xD0\xA5" + std::to_string(c.cars.size()));
         EXPECT_TRUE(w.comboLabel->activeSelf());
         EXPECT_EQ(w.score->score, before) << "nothing is paid while the combo runs";
         w.Seconds(1.9f);
@@ -123,10 +123,10 @@ TEST_F(ScoreManagerTest, NothingIsCreditedOutsideARun) {
     GameWorld w(o);
     w.score->AddScore(10);
     EXPECT_EQ(w.score->score, 50);
-    EXPECT_EQ(w.score->scoreTextValue(), "50");
+    EXPECT_EQ(w.scoreText->text, "50");
 
     w.gm->StartGame();
-    EXPECT_EQ(w.score->scoreTextValue(), "0") << "a run shows the run's score";
+    EXPECT_EQ(w.scoreText->text, "0") << "a run shows the run's score";
     w.score->AddComboByBrokeCar(Car(w, 10));
     w.gm->GameOver();  // the grandma was hit while the combo ran
     w.Seconds(2.5f);
@@ -140,7 +140,7 @@ TEST_F(ScoreManagerTest, CoinsDistanceAndBest) {
     w.score->AddCoin();
     EXPECT_EQ(w.score->coins, 1) << "coins count in any state";
     EXPECT_EQ(w.score->coinsPerGame, 1);
-    EXPECT_EQ(w.ui->coinTextValue(), "1");
+    EXPECT_EQ(w.ui->coinText->text, "1");
     w.score->RemoveCoins(5);
     EXPECT_EQ(w.score->coins, 0);
     w.score->AddRewardedCoins(25);
@@ -153,7 +153,7 @@ TEST_F(ScoreManagerTest, CoinsDistanceAndBest) {
         w.score->SaveGameResultScore();
         EXPECT_FLOAT_EQ(w.score->bestDistance, best);
     }
-    EXPECT_EQ(w.ui->distanceTextValue(), Culture::FormatF1(12.25f) + " m");
+    EXPECT_EQ(w.ui->distanceText->text, Culture::FormatF1(12.25f) + " m");
 }
 
 TEST_F(ScoreManagerTest, TheComboQuestUnlocksAPlayableHero) {

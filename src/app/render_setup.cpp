@@ -1,0 +1,86 @@
+// Joins the renderer and the UI to a run: the window or off-screen context (none headless),
+// the scenario commands `press` and `screenshot`, and the --screenshot picture at the end.
+
+#include <filesystem>
+#include <memory>
+
+#include "app/game_app.h"
+#include "platform/log.h"
+#include "platform/rendering.h"
+#include "platform/scene.h"
+#include "platform/ui.h"
+
+namespace vm {
+
+namespace {
+
+bool SetUpRendering(GameApp& app, std::string& error) {
+    std::shared_ptr<RenderSystem> rs;
+    switch (app.options().mode) {
+        case DisplayMode::Headless:
+            rs = RenderSystem::CreateHeadless();
+            break;
+        case DisplayMode::Offscreen:
+            rs = RenderSystem::CreateOffscreen(540, 960, error);
+            break;
+        case DisplayMode::Windowed:
+            rs = RenderSystem::CreateWindowed(WindowOptions{}, error);
+            break;
+    }
+    if (!rs) {
+        return false;
+    }
+    if (app.options().screenshot && !rs->hasContext()) {
+        error = "--screenshot needs a picture: use --offscreen or a window";
+        return false;
+    }
+    app.scene().AddSystem(rs.get());
+    UISystem::Reset();
+
+    ScriptHost& host = app.scriptHost();
+    host.press = [](GameObject& object, std::string& err) { return UISystem::Press(object, err); };
+    host.screenshot = [rs](const std::filesystem::path& file, std::string& err) {
+        if (!rs->SaveScreenshot(file.string(), err)) {
+            err = "screenshot: " + err;
+            return false;
+        }
+        Log::Message("Screenshot saved: " + file.string());
+        return true;
+    };
+    // The UI takes the pointer until the input system brings its own pointer (which then feeds
+    // the UI itself).
+    if (!host.pointer) {
+        host.pointer = [](Vector2 p, ScriptPointer action, std::string&) {
+            const Vector2 pixels(p.x * static_cast<float>(Screen::width()),
+                                 p.y * static_cast<float>(Screen::height()));
+            UISystem::InjectPointer(pixels, action != ScriptPointer::Up);
+            return true;
+        };
+    }
+    if (rs->mode() == RenderSystem::Mode::Windowed) {
+        app.pumpEvents = [rs] { return rs->PumpEvents(); };
+    }
+    if (app.options().screenshot) {
+        const std::filesystem::path file = std::filesystem::absolute(*app.options().screenshot);
+        app.OnFinish([rs, file](std::string& err) {
+            if (!rs->SaveScreenshot(file.string(), err)) {
+                err = "--screenshot: " + err;
+                return false;
+            }
+            return true;
+        });
+    }
+    GameApp* appPtr = &app;
+    app.OnShutdown([rs, appPtr] {
+        appPtr->scene().RemoveSystem(rs.get());
+        appPtr->pumpEvents = nullptr;
+        UISystem::Reset();
+    });
+    return true;
+}
+
+[[maybe_unused]] const bool kRegistered = (GameApp::AddSetup(&SetUpRendering), true);
+
+}  // namespace
+
+}  // namespace vm

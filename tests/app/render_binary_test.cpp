@@ -1,0 +1,88 @@
+// The executable rendering off-screen: --screenshot and the script's screenshot and press.
+
+#include <gtest/gtest.h>
+#include <stb/stb_image.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+Outcome RunOffscreen(const std::string& args) {
+    // Mesa leaks a little when its driver unloads; the game's own leaks are checked headless.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen '" +
+                                std::string(VM_GAME_BINARY) + "' " + args + " 2>&1";
+    Outcome o;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (!pipe) {
+        return o;
+    }
+    char buf[4096];
+    size_t n = 0;
+    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
+        o.output.append(buf, n);
+    }
+    const int raw = pclose(pipe);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return o;
+}
+
+class RenderGameBinary : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("vm-render-binary-" + std::to_string(getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    static void ExpectPortraitPng(const fs::path& file) {
+        int w = 0, h = 0, n = 0;
+        unsigned char* data = stbi_load(file.c_str(), &w, &h, &n, 3);
+        ASSERT_NE(data, nullptr) << file;
+        EXPECT_EQ(w, 540);
+        EXPECT_EQ(h, 960);
+        stbi_image_free(data);
+    }
+    fs::path dir;
+};
+
+TEST_F(RenderGameBinary, OffscreenRunSavesTheLastFrame) {
+    const fs::path shot = dir / "last.png";
+    const Outcome o =
+        RunOffscreen("--offscreen --frames 3 --seed 1 --data-dir '" + (dir / "data").string() +
+                     "' --screenshot '" + shot.string() + "'");
+    ASSERT_EQ(o.status, 0) << o.output;
+    ExpectPortraitPng(shot);
+}
+
+TEST_F(RenderGameBinary, ScriptScreenshotGoesToTheDataDirectory) {
+    const fs::path script = dir / "shot.vms";
+    std::ofstream(script) << "frames 2\nscreenshot shots/first.png\n";
+    const Outcome o = RunOffscreen("--offscreen --seed 1 --data-dir '" + (dir / "data").string() +
+                                   "' --script '" + script.string() + "'");
+    ASSERT_EQ(o.status, 0) << o.output;
+    // Relative to the data directory, wherever below --data-dir that lives.
+    fs::path found;
+    for (const auto& e : fs::recursive_directory_iterator(dir / "data")) {
+        if (e.path().filename() == "first.png" && e.path().parent_path().filename() == "shots") {
+            found = e.path();
+        }
+    }
+    ASSERT_FALSE(found.empty()) << o.output;
+    ExpectPortraitPng(found);
+}
+
+}  // namespace
