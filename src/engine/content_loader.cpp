@@ -34,16 +34,44 @@ class Loader;
 // The context of one field's value: references resolve from where the value was written.
 class FieldContext final : public LoadContext {
   public:
-    FieldContext(Loader& loader, Origin origin) : loader_(loader), origin_(std::move(origin)) {}
+    FieldContext(Loader& loader, Origin origin, const Json& value)
+        : loader_(loader), origin_(std::move(origin)), value_(value) {}
     Object* ResolveReference(const std::string& path, const TypeInfo* wanted,
                              std::string& error) override;
     void Defer(std::function<bool(std::string& error)> fixup) override;
     const Origin& origin() const { return origin_; }
+    // Where the reference that failed last sits: inside a list or record, down to its element.
+    std::string ErrorPath() const { return origin_.path + failedAt_; }
 
   private:
     Loader& loader_;
     Origin origin_;
+    const Json& value_;
+    std::string failedAt_;
 };
+
+// The JSON pointer, below `value`, of the first string equal to `text`.
+bool FindString(const Json& value, const std::string& text, std::string& at) {
+    if (value.is_string()) {
+        return value.get_ref<const std::string&>() == text;
+    }
+    if (value.is_array()) {
+        for (size_t i = 0; i < value.size(); ++i) {
+            if (FindString(value[i], text, at)) {
+                at = "/" + std::to_string(i) + at;
+                return true;
+            }
+        }
+    } else if (value.is_object()) {
+        for (const auto& [key, item] : value.items()) {
+            if (FindString(item, text, at)) {
+                at = "/" + key + at;
+                return true;
+            }
+        }
+    }
+    return false;
+}
 
 // A value without references (transforms): nothing may be deferred.
 class PlainContext final : public LoadContext {
@@ -178,7 +206,12 @@ class Loader {
 
 Object* FieldContext::ResolveReference(const std::string& path, const TypeInfo* wanted,
                                        std::string& error) {
-    return loader_.Resolve(origin_, path, wanted, error);
+    Object* found = loader_.Resolve(origin_, path, wanted, error);
+    failedAt_.clear();
+    if (!found) {
+        FindString(value_, path, failedAt_);
+    }
+    return found;
 }
 
 void FieldContext::Defer(std::function<bool(std::string& error)> fixup) {
@@ -579,7 +612,7 @@ bool Loader::LoadField(Component& c, const std::string& key, const Json& value,
     if (!field) {
         return Fail(*origin.file, origin.path, c.type().name + " has no field " + Quote(key));
     }
-    FieldContext& ctx = contexts_.emplace_back(*this, origin);
+    FieldContext& ctx = contexts_.emplace_back(*this, origin, value);
     std::string err;
     if (!field->load(c, value, ctx, err)) {
         return Fail(*origin.file, origin.path, err);
@@ -802,8 +835,7 @@ bool Loader::Run(const std::vector<ContentFile>& templateFiles, const ContentFil
     for (size_t i = 0; ok && i < fixups_.size(); ++i) {
         std::string err;
         if (!fixups_[i].run(err)) {
-            const Origin& o = fixups_[i].ctx->origin();
-            ok = Fail(*o.file, o.path, err);
+            ok = Fail(*fixups_[i].ctx->origin().file, fixups_[i].ctx->ErrorPath(), err);
         }
     }
     if (!ok) {
