@@ -384,13 +384,21 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         }
     }
     std::erase(bodies_, nullptr);
+    // When the whole object goes inactive its colliders are about to leave as well: they wait
+    // parked instead of being rebuilt as free colliders for a moment.
+    const bool objectLeaving = !rb.gameObject().activeInHierarchy();
     for (ColliderRecord* cr : orphans) {
-        Attach(*cr);
+        if (objectLeaving && cr->collider->transform().IsChildOf(&rb.transform())) {
+            cr->parked = true;
+        } else {
+            Attach(*cr);
+        }
     }
 }
 
 void PhysicsWorld::Attach(ColliderRecord& rec) {
     rec.matrixKnown = false;
+    rec.parked = false;
     const ShapeDescription d = rec.collider->Describe();
     rec.built = d;
     rec.builtPoints = d.points ? *d.points : std::vector<Vector3>{};
@@ -589,6 +597,9 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
 // ---- the step -------------------------------------------------------------------------------
 
 void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
+    if (rec.parked) {
+        return;
+    }
     Collider& c = *rec.collider;
     const ShapeDescription d = c.Describe();
     const bool trigger = c.isTrigger;
@@ -1059,7 +1070,7 @@ void PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& delta, 
     grounded = sides = above = false;
     auto* rec = static_cast<ColliderRecord*>(cc.record_);
     Transform& t = cc.transform();
-    if (!rec) {
+    if (!rec || rec->parked) {
         return;
     }
     SyncAll();

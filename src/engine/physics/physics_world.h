@@ -44,6 +44,8 @@ struct ColliderRecord : ObjectEntry {
     Matrix4 lastMatrix{1.0f};
     Matrix4 lastBodyMatrix{1.0f};
     bool matrixKnown = false;
+    // Left by its body while its object is being deactivated; it leaves itself right after.
+    bool parked = false;
 };
 
 struct BodyRecord : ObjectEntry {
