@@ -29,6 +29,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/rendering.h"  // Bounds
 #include "platform/scene.h"
 
 namespace vm {
@@ -39,17 +40,6 @@ class PhysicsWorld;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 VM_ENUM(ForceMode, Force, Acceleration, Impulse, VelocityChange)
-
-// An axis-aligned box in world space.
-struct Bounds {
-    Vector3 center{0, 0, 0};
-    Vector3 extents{0, 0, 0};
-
-    Vector3 size() const { return extents * 2.0f; }
-    Vector3 min() const { return center - extents; }
-    Vector3 max() const { return center + extents; }
-    bool Contains(const Vector3& p) const;
-};
 
 struct ContactPoint {
     Vector3 point{0, 0, 0};
@@ -180,7 +170,7 @@ class Collider : public Behaviour {
 
     // The nearest enabled body at or above this collider's object, or null.
     Rigidbody* attachedRigidbody() const;
-    // World-space box around the collider.
+    // World-space axis-aligned box around the collider.
     Bounds bounds() const;
     // The point of the collider nearest to `worldPoint`; the point itself when it is inside.
     Vector3 ClosestPoint(const Vector3& worldPoint) const;

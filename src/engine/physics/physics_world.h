@@ -57,6 +57,7 @@ struct BodyRecord : ObjectEntry {
     std::vector<ColliderRecord*> children;   // the solid ones, in compound order
     bool needsRebuild = true;
     bool childrenMoved = false;  // the compound's box needs a refresh
+    bool direct = false;         // one collider, used as the body's shape without a compound
     bool inWorld = false;
     // Mirrors of the configured fields.
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
