@@ -205,8 +205,8 @@ std::shared_ptr<Mesh> Mesh::Combine(const std::vector<Part>& parts) {
     return out;
 }
 
-Bounds Mesh::bounds() const {
-    Bounds b;
+MeshBounds Mesh::bounds() const {
+    MeshBounds b;
     if (vertices.empty()) {
         return b;
     }

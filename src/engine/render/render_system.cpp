@@ -683,7 +683,7 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             continue;
         }
         const Matrix4& model = r->transform().localToWorldMatrix();
-        const Bounds b = mf->mesh->bounds();
+        const MeshBounds b = mf->mesh->bounds();
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
         const float radius =
             glm::length(b.size()) * 0.5f *
