@@ -29,7 +29,6 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/rendering.h"  // Bounds
 #include "platform/scene.h"
 
 namespace vm {
@@ -40,6 +39,17 @@ class PhysicsWorld;
 
 enum class ForceMode { Force, Acceleration, Impulse, VelocityChange };
 VM_ENUM(ForceMode, Force, Acceleration, Impulse, VelocityChange)
+
+// An axis-aligned box in world space.
+struct Bounds {
+    Vector3 center{0, 0, 0};
+    Vector3 extents{0, 0, 0};
+
+    Vector3 size() const { return extents * 2.0f; }
+    Vector3 min() const { return center - extents; }
+    Vector3 max() const { return center + extents; }
+    bool Contains(const Vector3& p) const;
+};
 
 struct ContactPoint {
     Vector3 point{0, 0, 0};

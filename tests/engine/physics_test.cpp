@@ -407,7 +407,7 @@ TEST_F(PhysicsTest, ClosestPointBoundsAndScaleFollowTheHierarchy) {
     box->size = {1, 2, 3};
     box->center = {0, 1, 0};
     EXPECT_EQ(box->bounds().size(), Vector3(2, 2, 3));
-    EXPECT_EQ(box->bounds().center(), Vector3(10, 1, 0));
+    EXPECT_EQ(box->bounds().center, Vector3(10, 1, 0));
     EXPECT_EQ(box->ClosestPoint({20, 1, 0}), Vector3(11, 1, 0));
     EXPECT_EQ(box->ClosestPoint({10.5f, 1, 0}), Vector3(10.5f, 1, 0));  // inside
 

@@ -176,8 +176,8 @@ Bounds Collider::bounds() const {
             break;
     }
     Bounds out;
-    out.min = lo;
-    out.max = hi;
+    out.center = (lo + hi) * 0.5f;
+    out.extents = (hi - lo) * 0.5f;
     return out;
 }
 

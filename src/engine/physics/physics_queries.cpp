@@ -9,6 +9,11 @@ namespace {
 Vector3 gGravity{0, -9.81f, 0};
 }  // namespace
 
+bool Bounds::Contains(const Vector3& p) const {
+    const Vector3 lo = min(), hi = max();
+    return p.x >= lo.x && p.y >= lo.y && p.z >= lo.z && p.x <= hi.x && p.y <= hi.y && p.z <= hi.z;
+}
+
 Transform* RaycastHit::transform() const {
     if (rigidbody) {
         return &rigidbody->transform();
