@@ -266,6 +266,8 @@ class Physics {
   public:
     static Vector3 gravity();
     static void setGravity(const Vector3& g);
+    // Heap allocations the physics backend has made since start (benchmarks watch it).
+    static uint64_t backendAllocationCount();
 
     // The nearest solid collider along the ray within `maxDistance`, on a layer in `layerMask`
     // (bit per layer). Triggers are hit only when asked.

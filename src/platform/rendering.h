@@ -24,7 +24,7 @@ namespace vm {
 enum class PrimitiveType { Box, Cylinder, Sphere, Capsule, Cone, Plane, Quad };
 VM_ENUM(PrimitiveType, Box, Cylinder, Sphere, Capsule, Cone, Plane, Quad)
 
-struct Bounds {
+struct MeshBounds {
     Vector3 min{0, 0, 0};
     Vector3 max{0, 0, 0};
     Vector3 center() const { return (min + max) * 0.5f; }
@@ -56,7 +56,7 @@ class Mesh {
     // One mesh from several placed parts (a car body with its cabin).
     static std::shared_ptr<Mesh> Combine(const std::vector<Part>& parts);
 
-    Bounds bounds() const;
+    MeshBounds bounds() const;
     // Call after changing the arrays so the GPU copy is refreshed.
     void MarkChanged() { ++version_; }
     uint64_t version() const { return version_; }
@@ -336,13 +336,23 @@ class TrailRenderer final : public Renderer {
         Vector3 up;
         float time;
     };
+    ~TrailRenderer() override;
+
     const std::vector<Point>& points() const { return points_; }
     void Clear() { points_.clear(); }
     // Called by the frame (late): adds and ages points.
     void Step();
+    // The trails on active objects (the frame steps them without a search).
+    static const std::vector<TrailRenderer*>& all();
+
+  protected:
+    void HandleActivated() override;
+    void HandleDeactivated() override;
+    void HandleDestroyed() override;
 
   private:
     std::vector<Point> points_;
+    bool listed_ = false;
 };
 
 enum class TextAnchor {

@@ -228,12 +228,21 @@ TEST_F(PhysicsTest, ACallbackToAnObjectDeactivatedEarlierInTheSameDispatchIsSkip
     GameObject& floor = Make("floor", Kind::Static, false, {0, -0.5f, 0}, {10, 1, 10});
     GameObject& first = Make("first", Kind::Dynamic, false, {0, 0.45f, 0});
     GameObject& second = Make("second", Kind::Dynamic, false, {3, 0.45f, 0});
-    Probe(first).onContact = [&second](ContactProbe&) { second.SetActive(false); };
+    // Both crates touch the floor in the same step; on hearing of the first touch, whichever
+    // crate it was, the floor deactivates the other one.
+    GameObject* switchedOff = nullptr;
+    Probe(floor).onContact = [&](ContactProbe& p) {
+        if (!switchedOff) {
+            switchedOff = p.received.back().gameObject == &first ? &second : &first;
+            switchedOff->SetActive(false);
+        }
+    };
     Steps(2);
-    EXPECT_EQ(Probe(first).collisions, std::vector<std::string>{"floor"});
-    EXPECT_TRUE(Probe(second).collisions.empty());
-    EXPECT_FALSE(second.activeInHierarchy());
-    (void)floor;
+    ASSERT_NE(switchedOff, nullptr);
+    GameObject& kept = switchedOff == &first ? second : first;
+    EXPECT_EQ(Probe(kept).collisions, std::vector<std::string>{"floor"});
+    EXPECT_TRUE(Probe(*switchedOff).collisions.empty());
+    EXPECT_FALSE(switchedOff->activeInHierarchy());
 }
 
 TEST_F(PhysicsTest, BodiesLeaveOnDeactivationAndComeBackOnActivation) {

@@ -160,6 +160,26 @@ TEST_F(GraphicsDataTest, TrailRecordsWhileEmittingAndClears) {
     EXPECT_TRUE(trail->points().empty());  // aged out after `time`
 }
 
+TEST_F(GraphicsDataTest, FrameStepsTrailsOfActiveObjectsOnly) {
+    auto rs = RenderSystem::CreateHeadless();
+    scene.AddSystem(rs.get());
+    GameObject& a = scene.CreateObject("A");
+    GameObject& b = scene.CreateObject("B");
+    auto* ta = a.AddComponent<TrailRenderer>();
+    auto* tb = b.AddComponent<TrailRenderer>();
+    b.SetActive(false);
+    for (int i = 0; i < 5; ++i) {
+        a.transform().setPosition({static_cast<float>(i), 0, 0});
+        b.transform().setPosition({static_cast<float>(i), 0, 0});
+        scene.RunFrame(1.0f / 60);
+    }
+    EXPECT_GE(ta->points().size(), 5u);
+    EXPECT_TRUE(tb->points().empty());
+    scene.Destroy(&a);
+    scene.RunFrame(1.0f / 60);  // a destroyed trail is no longer stepped
+    scene.RemoveSystem(rs.get());
+}
+
 TEST_F(GraphicsDataTest, RenderOnceWithoutContextGivesClearColour) {
     GameObject& go = scene.CreateObject("PhotoCamera");
     auto* cam = go.AddComponent<Camera>();

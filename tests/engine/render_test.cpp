@@ -103,6 +103,7 @@ TEST_F(RenderTest, LitBoxInFrontOfSkyGradient) {
     // The file's top row is the sky: PNG rows run from the top.
     EXPECT_EQ(data[(2 * w + kW / 2) * 3 + 2], top.b);
     stbi_image_free(data);
+    std::filesystem::remove(path);
 }
 
 TEST_F(RenderTest, CullingMaskHidesLayerAndFadedMaterialShowsBackground) {
@@ -229,6 +230,85 @@ TEST_F(RenderTest, ShadowsDarkenTheGroundUnlessQualityTurnsThemOff) {
     const Rgb noShadow = Pixel(sx, sy);
     EXPECT_NEAR(noShadow.r, Pixel(ox, oy).r, 12);
     QualitySettings::SetQualityLevel(2);
+}
+
+}  // namespace
+}  // namespace vm
+
+namespace vm {
+namespace {
+
+TEST_F(RenderTest, ToyStreetWithTrailLabelAndPanel) {
+    Camera& cam = AddCamera({-14, 22, 0}, {0, 0, 0});
+    cam.transform().setEulerAngles({55, 90, 0});
+    cam.fieldOfView = 24;
+    AddSun();
+    MeshRenderer& road =
+        AddShape(PrimitiveType::Box, {0, -0.05f, 0}, {0.36f, 0.34f, 0.36f, 1}, {4, 0.1f, 30});
+    road.castShadows = false;
+    AddShape(PrimitiveType::Box, {3, 0, 0}, {0.45f, 0.72f, 0.35f, 1}, {2, 0.1f, 30});
+    AddShape(PrimitiveType::Box, {0, 0.5f, 2}, {0.98f, 0.8f, 0.15f, 1}, {1.2f, 0.8f, 2});
+    AddShape(PrimitiveType::Cylinder, {2.5f, 0.6f, -2}, {0.65f, 0.5f, 0.85f, 1},
+             {0.5f, 0.6f, 0.5f});
+    AddShape(PrimitiveType::Sphere, {2.5f, 1.5f, -2}, {1, 1, 1, 1}, {0.5f, 0.5f, 0.5f});
+    MeshRenderer& ghost =
+        AddShape(PrimitiveType::Box, {-1, 0.5f, -3}, {0.9f, 0.2f, 0.2f, 1}, {1, 1, 1});
+    ghost.material()->setColor({0.9f, 0.2f, 0.2f, 0.4f});
+
+    GameObject& skid = scene.CreateObject("Skid");
+    auto* trail = skid.AddComponent<TrailRenderer>();
+    trail->startWidth = trail->endWidth = 0.3f;
+    trail->time = 5;
+    for (int i = 0; i < 12; ++i) {
+        skid.transform().setPosition({-1.2f, 0.01f, 4 - static_cast<float>(i) * 0.3f});
+        Frame();
+    }
+
+    GameObject& label = scene.CreateObject("Label");
+    label.transform().setPosition({1, 1.8f, 2});
+    label.transform().setEulerAngles({55, 90, 0});
+    auto* tm = label.AddComponent<TextMesh>();
+    tm->text = "+25";
+    tm->color = {1, 0.85f, 0.2f, 1};
+
+    GameObject& canvasGo = scene.CreateObject("Canvas");
+    canvasGo.AddComponent<Canvas>();
+    canvasGo.AddComponent<RectTransform>();
+    GameObject& panel = scene.CreateObject("Panel", &canvasGo.transform());
+    auto* prt = panel.AddComponent<RectTransform>();
+    prt->anchorMin = prt->anchorMax = {0.5f, 0};
+    prt->pivot = {0.5f, 0};
+    prt->anchoredPosition = {0, 120};
+    prt->sizeDelta = {700, 220};
+    auto* img = panel.AddComponent<Image>();
+    img->color = {0.3f, 0.75f, 0.95f, 1};
+    img->cornerRadius = 60;
+    GameObject& caption = scene.CreateObject("Caption", &panel.transform());
+    auto* crt = caption.AddComponent<RectTransform>();
+    crt->anchorMin = {0, 0};
+    crt->anchorMax = {1, 1};
+    crt->sizeDelta = {0, 0};
+    auto* text = caption.AddComponent<Text>();
+    text->text = "Играть / Play";
+    text->fontSize = 80;
+    text->fontStyle = FontStyle::Bold;
+    text->alignment = TextAnchor::MiddleCenter;
+    text->outlineWidth = 4;
+    Frame();
+
+    // The panel spans x 47.5..222.5 and y 30..85 from the bottom (a quarter of the reference).
+    // Its colour at a spot without text; its rounded corner shows the scene.
+    const Rgb panelPixel = Pixel(52, kH - 1 - 57);
+    EXPECT_NEAR(panelPixel.r, 77, 6);
+    EXPECT_NEAR(panelPixel.b, 242, 6);
+    const Rgb cornerPixel = Pixel(49, kH - 1 - 31);
+    EXPECT_GT(std::abs(cornerPixel.b - panelPixel.b) + std::abs(cornerPixel.r - panelPixel.r), 20);
+    // VM_KEEP_PICTURES=DIR keeps the picture for a look.
+    if (const char* keep = std::getenv("VM_KEEP_PICTURES")) {
+        std::string error;
+        ASSERT_TRUE(rs->SaveScreenshot(std::string(keep) + "/render_toy_street.png", error))
+            << error;
+    }
 }
 
 }  // namespace

@@ -141,6 +141,7 @@ TEST_F(GameManagerTest, FirstRunShowsTrainingAndSavesTheFlagWithTheRun) {
     EXPECT_FALSE(w.training->activeSelf());
     EXPECT_EQ(w.gm->GameState(), S::Playing);
     EXPECT_FLOAT_EQ(Time::timeScale(), 1.0f);
+    EXPECT_FLOAT_EQ(AudioManager::GlobalVolume(), 1.0f) << "the settings' volume is back";
     w.gm->GameOver();
     EXPECT_TRUE(w.ReadSave()->NotNeedTraining);
 }
@@ -199,6 +200,27 @@ TEST_F(GameManagerTest, AWholeRunIsSavedAndTheGameOverScreenFollows) {
     EXPECT_EQ(w.scoreText->text, "125") << "the main screen shows the account";
     EXPECT_FLOAT_EQ(w.difficulty->difficultyByTime, 1.0f);
     EXPECT_FLOAT_EQ(w.difficulty->secondsPassed, 0.0f);
+}
+
+TEST_F(GameManagerTest, TheLastGameLeavesTheHeroLyingUntilAGameComesBack) {
+    WorldOptions o;
+    o.saved = WithAllowance(1);
+    GameWorld w(o);
+    w.PlayRun();
+    EXPECT_EQ(w.gm->GetGamesLeftByCharacterID("ID_Superman"), 0);
+    EXPECT_TRUE(w.player->isLyingIdle());
+    w.gm->StartGame();
+    EXPECT_EQ(w.gm->GameState(), S::Prepare);
+
+    Clock::AdvanceMinutes(30);
+    w.gm->ProcessAddingGamesToCharacters(true);
+    EXPECT_EQ(w.ReadSave()->CharacterFeaturesList[0].GamesLeft, 1);
+    w.gm->StartGame();
+    EXPECT_EQ(w.gm->GameState(), S::Playing);
+    w.gm->GameOver();
+    w.Seconds(1.6f);
+    w.gm->PrepareGame();
+    EXPECT_TRUE(w.player->isLyingIdle());
 }
 
 TEST_F(GameManagerTest, InterstitialCadenceOverNineRuns) {
@@ -460,6 +482,17 @@ TEST_F(GameManagerTest, NoSaveFileKeepsTheSceneRecordAndTheFirstRunCreatesIt) {
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->CountPlayedGamesFromInstallGame, 1);
     EXPECT_EQ(saved->CharacterFeaturesList.at(0).GamesLeft, 9);
+}
+
+TEST_F(GameManagerTest, ASecondGameManagerRemovesItsObject) {
+    GameWorld w;
+    GameObject& other = w.scene.CreateObject("OtherManager");
+    const Ref<GameManager> second = other.AddComponent<GameManager>();
+    const Ref<GameObject> otherObject = &other;
+    w.Frame();
+    EXPECT_EQ(GameManager::instance(), w.gm);
+    EXPECT_FALSE(second);
+    EXPECT_FALSE(otherObject);
 }
 
 }  // namespace

@@ -63,12 +63,12 @@ TEST(CharacterManagerTest, WithoutTheFallbackHeroTheSelectionStays) {
 TEST(CharacterManagerTest, ReselectingRebuildsTheLevelAndTheSkin) {
     GameWorld w;
     const int builds = w.level->levelBuildCount();
-    GameObject* skin = w.player->CurrentSkin.get();
-    ASSERT_NE(skin, nullptr);
+    const Ref<GameObject> skin = w.player->CurrentSkin;
+    ASSERT_TRUE(skin);
     w.characters->SetCurrentCharacterByID(w.characters->CurrentCharacterID);
     EXPECT_EQ(w.level->levelBuildCount(), builds + 1);
-    EXPECT_NE(w.player->CurrentSkin.get(), skin);
-    EXPECT_FALSE(Ref<GameObject>(skin)) << "the old skin is gone";
+    EXPECT_TRUE(w.player->CurrentSkin);
+    EXPECT_FALSE(skin) << "the old skin is gone";
     ASSERT_NE(w.player->CurrentSkin->GetComponent<CharacterParameters>(), nullptr);
     EXPECT_EQ(w.player->CurrentSkin->GetComponent<CharacterParameters>()->characterID,
               "ID_Superman");
@@ -87,9 +87,9 @@ TEST(CharacterManagerTest, LookupsBySequenceNumberAndId) {
 TEST(CharacterManagerTest, ASecondCatalogueRemovesItself) {
     GameWorld w;
     GameObject& extra = w.scene.CreateObject("MoreCharacters");
-    auto* second = extra.AddComponent<CharacterManager>();
+    const Ref<CharacterManager> second = extra.AddComponent<CharacterManager>();
     EXPECT_EQ(CharacterManager::instance(), w.characters);
-    EXPECT_FALSE(Ref<CharacterManager>(second));
+    EXPECT_FALSE(second);
 }
 
 TEST(CharacterParametersTest, NamesAreUpperCase) {

@@ -3,7 +3,9 @@
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <map>
 
 #include "engine/physics/bullet_math.h"
@@ -20,6 +22,20 @@ constexpr int64_t kHysteresisSteps = 4;
 constexpr float kSolidContactDistance = 0.01f;
 // A kinematic body that jumps farther than this in one step was placed, not moved.
 constexpr float kTeleportDistance = 5.0f;
+
+// Bullet allocates through its own hooks; counting them shows whether a step allocates.
+std::atomic<uint64_t> gBulletAllocations{0};
+void* CountedAlloc(size_t size) {
+    gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size);
+}
+void CountedFree(void* p) {
+    std::free(p);
+}
+[[maybe_unused]] const bool kAllocatorInstalled = [] {
+    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    return true;
+}();
 
 std::map<const Scene*, PhysicsWorld*>& Worlds() {
     static std::map<const Scene*, PhysicsWorld*> worlds;
@@ -166,6 +182,46 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 }  // namespace
 
+// A trigger pair whose touch has begun only needs its boxes to overlap to go on touching: its
+// narrow phase is skipped and its manifold kept as it was, until the broad phase drops the pair.
+class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
+  public:
+    TouchAwareDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
+        : btCollisionDispatcher(config), world_(world) {}
+
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
+        if (!btCollisionDispatcher::needsCollision(a, b)) {
+            return false;
+        }
+        const ObjectEntry* ea = EntryOf(a);
+        const ObjectEntry* eb = EntryOf(b);
+        if (!ea || !eb || !(ea->trigger || eb->trigger)) {
+            return true;
+        }
+        const Collider* ca = world_.ColliderOf(a, -1);
+        const Collider* cb = world_.ColliderOf(b, -1);
+        return !(ca && cb && world_.Touching(*ca, *cb));
+    }
+
+  private:
+    const PhysicsWorld& world_;
+};
+
+bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
+    uint32_t lo = a.handleIndex(), hi = b.handleIndex();
+    if (lo > hi) {
+        std::swap(lo, hi);
+    }
+    const uint64_t key = (static_cast<uint64_t>(lo) << 32) | hi;
+    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
+                               [](const Touch& t, uint64_t k) { return t.key < k; });
+    return it != pairs_.end() && it->key == key && it->trigger;
+}
+
+uint64_t Physics::backendAllocationCount() {
+    return gBulletAllocations.load(std::memory_order_relaxed);
+}
+
 // ---- registry -------------------------------------------------------------------------------
 
 PhysicsWorld& PhysicsWorld::For(Scene& scene) {
@@ -185,8 +241,13 @@ PhysicsWorld* PhysicsWorld::Find(Scene& scene) {
 
 PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
-    dispatcher_ = std::make_unique<btCollisionDispatcher>(config_.get());
-    broadphase_ = std::make_unique<btDbvtBroadphase>();
+    dispatcher_ = std::make_unique<TouchAwareDispatcher>(config_.get(), *this);
+    {
+        auto dbvt = std::make_unique<btDbvtBroadphase>();
+        // Moving leaves are fattened ahead of their motion, so they are reinserted less often.
+        dbvt->m_prediction = 0.5f;
+        broadphase_ = std::move(dbvt);
+    }
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
                                                        solver_.get(), config_.get());
@@ -194,6 +255,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Resting objects keep their boxes; the world refreshes the ones that move.
     world_->setForceUpdateAllAabbs(false);
+    world_->getSolverInfo().m_numIterations = 6;
     builtGravity_ = Physics::gravity();
     world_->setGravity(ToBt(builtGravity_));
     Worlds()[&scene] = this;
@@ -328,6 +390,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
 }
 
 void PhysicsWorld::Attach(ColliderRecord& rec) {
+    rec.matrixKnown = false;
     const ShapeDescription d = rec.collider->Describe();
     rec.built = d;
     rec.builtPoints = d.points ? *d.points : std::vector<Vector3>{};
@@ -431,6 +494,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
             continue;
         }
         cr->childIndex = static_cast<int>(b.children.size());
+        cr->matrixKnown = false;
         cr->builtAttachedSolid = true;
         cr->pose = inverseBody * ColliderWorldPose(*cr->collider, cr->built, cr->builtScale);
         b.compound->addChildShape(cr->pose, cr->shape.get());
@@ -528,7 +592,6 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
     Collider& c = *rec.collider;
     const ShapeDescription d = c.Describe();
     const bool trigger = c.isTrigger;
-    const Vector3 scale = AbsScale(c.transform().lossyScale());
     const bool shapeChanged = !SameShape(d, rec.built, rec.builtPoints);
     if (trigger != rec.builtTrigger || shapeChanged) {
         // Rebuilt from scratch; a collider that changes its nature starts its touches anew.
@@ -544,19 +607,38 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         Attach(rec);
         return;
     }
-    if (scale != rec.builtScale) {
+    // Nothing moved (the common case for the level's dressing): nothing to do.
+    const Matrix4& world = c.transform().localToWorldMatrix();
+    const bool child = rec.childIndex >= 0 && rec.body;
+    const Matrix4* bodyWorld = child ? &rec.body->rb->transform().localToWorldMatrix() : nullptr;
+    if (rec.matrixKnown && world == rec.lastMatrix &&
+        (!bodyWorld || *bodyWorld == rec.lastBodyMatrix)) {
+        return;
+    }
+    rec.matrixKnown = true;
+    rec.lastMatrix = world;
+    if (bodyWorld) {
+        rec.lastBodyMatrix = *bodyWorld;
+    }
+    const Vector3 scale = AbsScale(c.transform().lossyScale());
+    const bool scaled = scale != rec.builtScale;
+    if (scaled) {
         rec.builtScale = scale;
         rec.shape->setLocalScaling(ShapeScaling(d, scale));
         if (rec.object && rec.object->getBroadphaseHandle()) {
             world_->updateSingleAabb(rec.object.get());
         }
+        if (rec.childIndex >= 0 && rec.body) {
+            rec.body->childrenMoved = true;
+        }
     }
     if (rec.childIndex >= 0 && rec.body) {
         const btTransform inBody = BodyWorldPose(*rec.body->rb).inverse() *
                                    ColliderWorldPose(c, rec.built, rec.builtScale);
-        if (!SamePose(inBody, rec.pose) || scale != rec.builtScale) {
+        if (!SamePose(inBody, rec.pose) || scaled) {
             rec.pose = inBody;
-            rec.body->compound->updateChildTransform(rec.childIndex, inBody, true);
+            rec.body->compound->updateChildTransform(rec.childIndex, inBody, false);
+            rec.body->childrenMoved = true;
         }
         return;
     }
@@ -566,7 +648,10 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.pose = pose;
             rec.object->setWorldTransform(pose);
             rec.object->setInterpolationWorldTransform(pose);
-            world_->updateSingleAabb(rec.object.get());
+            // Awake objects get their boxes refreshed by the step itself.
+            if (rec.category == Category::Static) {
+                world_->updateSingleAabb(rec.object.get());
+            }
         }
     }
 }
@@ -678,7 +763,8 @@ void PhysicsWorld::SyncAll() {
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRecord& b = *bodies_[i];
-        if (b.compound && b.compound->getNumChildShapes() > 0) {
+        if (b.childrenMoved) {
+            b.childrenMoved = false;
             b.compound->recalculateLocalAabb();
             if (b.inWorld) {
                 world_->updateSingleAabb(b.body.get());
@@ -752,11 +838,14 @@ void PhysicsWorld::CollectTouches() {
         t.b = c1;
         t.normalOnA = normal;
         t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
-        t.lastStep = stepCount_;
+        // Until the merge below, lastStep holds the manifold's order.
+        t.lastStep = static_cast<int64_t>(seen_.size());
         seen_.push_back(t);
     }
-    std::stable_sort(seen_.begin(), seen_.end(),
-                     [](const Touch& x, const Touch& y) { return x.key < y.key; });
+    // By key, and for one key in manifold order, so that the first contact seen is kept.
+    std::sort(seen_.begin(), seen_.end(), [](const Touch& x, const Touch& y) {
+        return x.key != y.key ? x.key < y.key : x.lastStep < y.lastStep;
+    });
     seen_.erase(std::unique(seen_.begin(), seen_.end(),
                             [](const Touch& x, const Touch& y) { return x.key == y.key; }),
                 seen_.end());
@@ -766,8 +855,10 @@ void PhysicsWorld::CollectTouches() {
     size_t i = 0, j = 0;
     while (i < seen_.size() || j < pairs_.size()) {
         if (j == pairs_.size() || (i < seen_.size() && seen_[i].key < pairs_[j].key)) {
-            merged_.push_back(seen_[i]);
-            events_.push_back(seen_[i]);
+            Touch fresh = seen_[i];
+            fresh.lastStep = stepCount_;
+            merged_.push_back(fresh);
+            events_.push_back(fresh);
             ++i;
         } else if (i == seen_.size() || pairs_[j].key < seen_[i].key) {
             if (stepCount_ - pairs_[j].lastStep <= kHysteresisSteps) {

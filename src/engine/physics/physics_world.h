@@ -40,6 +40,10 @@ struct ColliderRecord : ObjectEntry {
     bool builtTrigger = false;
     bool builtAttachedSolid = false;
     btTransform pose;  // world pose (own object) or pose in the body (compound child)
+    // The world matrices the pose was last taken from.
+    Matrix4 lastMatrix{1.0f};
+    Matrix4 lastBodyMatrix{1.0f};
+    bool matrixKnown = false;
 };
 
 struct BodyRecord : ObjectEntry {
@@ -50,6 +54,7 @@ struct BodyRecord : ObjectEntry {
     std::vector<ColliderRecord*> colliders;  // every collider attached, solid and trigger
     std::vector<ColliderRecord*> children;   // the solid ones, in compound order
     bool needsRebuild = true;
+    bool childrenMoved = false;  // the compound's box needs a refresh
     bool inWorld = false;
     // Mirrors of the configured fields.
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
@@ -92,10 +97,14 @@ class PhysicsWorld final : public EngineSystem {
     // Touches still remembered (for tests of the debounce).
     size_t rememberedTouches() const { return pairs_.size(); }
 
-    // Resolves a collision object and a compound child index to a collider.
+    // Resolves a collision object and a compound child index to a collider (a body with several
+    // colliders and no index resolves to none).
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
+    // A trigger touch between the two has begun and not ended.
+    bool Touching(const Collider& a, const Collider& b) const;
 
   private:
+    class TouchAwareDispatcher;
     struct Touch {
         uint64_t key = 0;
         Collider* a = nullptr;

@@ -205,8 +205,8 @@ std::shared_ptr<Mesh> Mesh::Combine(const std::vector<Part>& parts) {
     return out;
 }
 
-Bounds Mesh::bounds() const {
-    Bounds b;
+MeshBounds Mesh::bounds() const {
+    MeshBounds b;
     if (vertices.empty()) {
         return b;
     }
@@ -508,7 +508,7 @@ bool QualitySettings::shadowsEnabled() {
     return gQuality > 0;
 }
 int QualitySettings::shadowMapSize() {
-    return gQuality >= 2 ? 2048 : 1024;
+    return 1024;
 }
 
 int Screen::width() {

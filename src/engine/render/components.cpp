@@ -180,6 +180,39 @@ Camera* Camera::main() {
 
 // ---- trails ---------------------------------------------------------------------------------
 
+namespace {
+std::vector<TrailRenderer*>& Trails() {
+    static std::vector<TrailRenderer*> trails;
+    return trails;
+}
+}  // namespace
+
+TrailRenderer::~TrailRenderer() {
+    HandleDeactivated();
+}
+
+void TrailRenderer::HandleActivated() {
+    if (!listed_) {
+        Trails().push_back(this);
+        listed_ = true;
+    }
+}
+
+void TrailRenderer::HandleDeactivated() {
+    if (listed_) {
+        std::erase(Trails(), this);
+        listed_ = false;
+    }
+}
+
+void TrailRenderer::HandleDestroyed() {
+    HandleDeactivated();
+}
+
+const std::vector<TrailRenderer*>& TrailRenderer::all() {
+    return Trails();
+}
+
 void TrailRenderer::Step() {
     const float now = Time::time();
     std::erase_if(points_, [&](const Point& p) { return now - p.time > time; });

@@ -72,13 +72,22 @@ float Shadow() {
     if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    int r = uShadows == 2 ? 2 : 1;
+    // Each tap is already a bilinear 2×2 comparison, so few taps give a soft edge.
     float sum = 0.0;
     float n = 0.0;
-    for (int y = -r; y <= r; ++y) {
-        for (int x = -r; x <= r; ++x) {
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel, p.z - 0.0015));
-            n += 1.0;
+    if (uShadows == 2) {
+        for (int y = -1; y <= 1; ++y) {
+            for (int x = -1; x <= 1; ++x) {
+                sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.25, p.z - 0.0015));
+                n += 1.0;
+            }
+        }
+    } else {
+        for (int y = 0; y < 2; ++y) {
+            for (int x = 0; x < 2; ++x) {
+                sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - 0.0015));
+                n += 1.0;
+            }
         }
     }
     return sum / n;
@@ -226,6 +235,8 @@ struct DrawItem {
     float distance;
     bool mirrored;
     bool receiveShadows;
+    float radius;
+    Vector3 centre;
 };
 
 Vector3 Rgb(const Color& c) {
@@ -672,7 +683,7 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             continue;
         }
         const Matrix4& model = r->transform().localToWorldMatrix();
-        const Bounds b = mf->mesh->bounds();
+        const MeshBounds b = mf->mesh->bounds();
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
         const float radius =
             glm::length(b.size()) * 0.5f *
@@ -692,8 +703,9 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         }
         (mat->isTransparent() ? transparent : opaque).push_back(item);
     }
+    // Front to back, so hidden fragments fail the depth test before shading.
     std::sort(opaque.begin(), opaque.end(),
-              [](const DrawItem& a, const DrawItem& b) { return a.mesh < b.mesh; });
+              [](const DrawItem& a, const DrawItem& b) { return a.distance < b.distance; });
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     stats.transparent += static_cast<int>(transparent.size());
@@ -767,15 +779,19 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         glUniformMatrix4fv(glGetUniformLocation(depth, "uViewProj"), 1, GL_FALSE,
                            &lightViewProj[0][0]);
         const auto lightPlanes = FrustumPlanes(lightViewProj);
+        int drawn = 0;
         for (const DrawItem& d : casters) {
-            (void)lightPlanes;
+            if (!SphereVisible(lightPlanes, d.centre, d.radius)) {
+                continue;
+            }
+            ++drawn;
             glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
             glBindVertexArray(d.mesh->vao);
             glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
             ++stats.drawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
-        stats.shadowCasters += static_cast<int>(casters.size());
+        stats.shadowCasters += drawn;
         pcf = QualitySettings::GetQualityLevel() >= 2 ? 2 : 1;
     }
 
@@ -878,9 +894,10 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
 
     // Trails and 3D text.
     worldBatch.Clear();
-    for (TrailRenderer* t : scene.FindObjectsOfType<TrailRenderer>()) {
+    for (TrailRenderer* t : TrailRenderer::all()) {
         const auto& pts = t->points();
-        if (!t->enabled || pts.size() < 2 || !cam.cullingMask.Contains(t->gameObject().layer())) {
+        if (!t->alive() || !t->isVisible() || pts.size() < 2 ||
+            !cam.cullingMask.Contains(t->gameObject().layer())) {
             continue;
         }
         const float now = Time::time();
@@ -1042,6 +1059,14 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const WindowOptions& 
     if (!StartVideo(nullptr, error)) {
         return nullptr;
     }
+    // A window nobody can see (and nobody can close) is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error =
+            "no display for a window (video driver " + driver + "); use --offscreen or --headless";
+        return nullptr;
+    }
     std::unique_ptr<RenderSystem> rs(new RenderSystem(Mode::Windowed));
     Backend& b = *rs->backend_;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
@@ -1141,7 +1166,7 @@ void RenderSystem::OnLateUpdate() {
     if (!Scene::HasCurrent()) {
         return;
     }
-    for (TrailRenderer* t : Scene::Current().FindObjectsOfType<TrailRenderer>()) {
+    for (TrailRenderer* t : TrailRenderer::all()) {
         t->Step();
     }
 }

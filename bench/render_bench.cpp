@@ -1,0 +1,105 @@
+// Rendered frame time at 540×960 off-screen (llvmpipe where there is no GPU): a level-like field
+// of coloured primitives on a ground plane under the game's narrow camera.
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/rendering.h"
+#include "platform/scene.h"
+
+namespace vm {
+namespace {
+
+void BuildField(Scene& scene, int count) {
+    const PrimitiveType kinds[] = {PrimitiveType::Box,      PrimitiveType::Box,
+                                   PrimitiveType::Cylinder, PrimitiveType::Sphere,
+                                   PrimitiveType::Capsule,  PrimitiveType::Cone};
+    const Color colours[] = {{0.98f, 0.8f, 0.2f, 1},
+                             {0.9f, 0.25f, 0.2f, 1},
+                             {0.2f, 0.65f, 0.7f, 1},
+                             {0.35f, 0.7f, 0.3f, 1},
+                             {0.7f, 0.55f, 0.85f, 1}};
+    GameObject& cam = scene.CreateObject("Main Camera");
+    cam.setTag("MainCamera");
+    cam.transform().setPosition({-14, 22, 0});
+    cam.transform().setEulerAngles({55, 90, 0});
+    cam.AddComponent<Camera>()->fieldOfView = 24;
+    GameObject& sun = scene.CreateObject("Sun");
+    sun.transform().setEulerAngles({50, -30, 0});
+    sun.AddComponent<Light>();
+    GameObject& ground = scene.CreateObject("Ground");
+    ground.transform().setLocalScale({6, 1, 6});
+    ground.AddComponent<MeshFilter>()->mesh = Mesh::Primitive(PrimitiveType::Plane);
+    ground.AddComponent<MeshRenderer>()->sharedMaterials = {
+        std::make_shared<Material>(Color{0.42f, 0.62f, 0.35f, 1})};
+    std::vector<MaterialPtr> materials;
+    for (const Color& c : colours) {
+        materials.push_back(std::make_shared<Material>(c));
+    }
+    // Rows across the view, like the level's rows along +x.
+    const int perRow = 20;
+    for (int i = 0; i < count; ++i) {
+        GameObject& go = scene.CreateObject("Prop");
+        const float x = -2.0f + static_cast<float>(i / perRow) * 1.2f;
+        const float z = -9.5f + static_cast<float>(i % perRow);
+        go.transform().setPosition({x, 0.4f, z});
+        go.transform().setLocalScale({0.7f, 0.7f, 0.7f});
+        go.AddComponent<MeshFilter>()->mesh = Mesh::Primitive(kinds[i % 6]);
+        go.AddComponent<MeshRenderer>()->sharedMaterials = {materials[static_cast<size_t>(i) % 5]};
+    }
+}
+
+void RenderedFrame(benchmark::State& state, int count, int quality) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    Scene scene;
+    std::string error;
+    auto rs = RenderSystem::CreateOffscreen(540, 960, error);
+    if (!rs) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    scene.AddSystem(rs.get());
+    QualitySettings::SetQualityLevel(quality);
+    BuildField(scene, count);
+    std::vector<uint8_t> pixels;
+    int w = 0, h = 0;
+    for (int i = 0; i < 3; ++i) {
+        scene.RunFrame(1.0f / 60);
+    }
+    for (auto _ : state) {
+        scene.RunFrame(1.0f / 60);
+        // Reading one pixel back waits for the frame to finish drawing.
+        rs->ReadScreen(pixels, w, h);
+        benchmark::DoNotOptimize(pixels.data());
+    }
+    state.counters["draws"] = rs->lastStats().drawCalls;
+    if (const char* threads = std::getenv("LP_NUM_THREADS")) {
+        state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
+    }
+    scene.RemoveSystem(rs.get());
+    QualitySettings::SetQualityLevel(2);
+}
+
+void BM_RenderFrame300BoxesShadowsHigh(benchmark::State& state) {
+    RenderedFrame(state, 300, 2);
+}
+void BM_RenderFrame2000PrimitivesShadowsHigh(benchmark::State& state) {
+    RenderedFrame(state, 2000, 2);
+}
+void BM_RenderFrame2000PrimitivesShadowsMedium(benchmark::State& state) {
+    RenderedFrame(state, 2000, 1);
+}
+void BM_RenderFrame2000PrimitivesShadowsOff(benchmark::State& state) {
+    RenderedFrame(state, 2000, 0);
+}
+
+BENCHMARK(BM_RenderFrame300BoxesShadowsHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame2000PrimitivesShadowsHigh)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame2000PrimitivesShadowsMedium)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_RenderFrame2000PrimitivesShadowsOff)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+}  // namespace vm

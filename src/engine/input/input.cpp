@@ -1,0 +1,382 @@
+#include "platform/input.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+
+#include "platform/rendering.h"
+#include "platform/time.h"
+
+namespace vm {
+
+namespace {
+
+struct QueuedEvent {
+    enum class Kind { Key, Pointer, ControllerAdded, ControllerRemoved, Axis };
+    Kind kind = Kind::Key;
+    int code = 0;  // scancode, axis
+    bool down = false;
+    Vector2 position{0, 0};
+    bool touch = false;
+    bool forwardToUi = false;
+    float value = 0;
+};
+
+enum class PointerOwner { None, Mouse, Touch };
+
+struct InputState {
+    std::array<bool, SDL_NUM_SCANCODES> held{}, down{}, up{};
+    std::vector<QueuedEvent> queue;
+    bool pointerHeld = false, pointerDown = false, pointerUp = false;
+    PointerOwner owner = PointerOwner::None;
+    Vector2 pointer{0, 0};
+    float horizontal = 0, vertical = 0;
+    int controllers = 0;
+    std::array<float, 6> axes{};
+};
+
+InputState& S() {
+    static InputState state;
+    return state;
+}
+
+bool Held(SDL_Scancode a, SDL_Scancode b) {
+    return S().held[a] || S().held[b];
+}
+
+float RawAxis(std::string_view name) {
+    if (name == "Horizontal") {
+        return (Held(SDL_SCANCODE_RIGHT, SDL_SCANCODE_D) ? 1.0f : 0.0f) -
+               (Held(SDL_SCANCODE_LEFT, SDL_SCANCODE_A) ? 1.0f : 0.0f);
+    }
+    if (name == "Vertical") {
+        return (Held(SDL_SCANCODE_UP, SDL_SCANCODE_W) ? 1.0f : 0.0f) -
+               (Held(SDL_SCANCODE_DOWN, SDL_SCANCODE_S) ? 1.0f : 0.0f);
+    }
+    return 0;
+}
+
+// Eases toward the keys: 3 units a second, straight through 0 when the direction reverses.
+float Ease(float current, float target, float dt) {
+    constexpr float kRate = 3;
+    if (target != 0 && current != 0 && (target > 0) != (current > 0)) {
+        current = 0;
+    }
+    return MoveTowards(current, target, kRate * dt);
+}
+
+void ApplyPointer(InputState& s, const QueuedEvent& e) {
+    const PointerOwner who = e.touch ? PointerOwner::Touch : PointerOwner::Mouse;
+    // One pointer at a time: while a press is held, the other source is ignored.
+    if (s.owner != PointerOwner::None && s.owner != who) {
+        return;
+    }
+    s.pointer = e.position;
+    if (e.down && !s.pointerHeld) {
+        s.pointerHeld = true;
+        s.pointerDown = true;
+        s.owner = who;
+    } else if (!e.down && s.pointerHeld) {
+        s.pointerHeld = false;
+        s.pointerUp = true;
+        s.owner = PointerOwner::None;
+    }
+    if (e.forwardToUi) {
+        UISystem::InjectPointer(e.position, s.pointerHeld);
+    }
+}
+
+// ---- SDL ----
+
+std::vector<SDL_GameController*>& Controllers() {
+    static std::vector<SDL_GameController*> open;
+    return open;
+}
+
+Vector2 WindowToPixels(Uint32 windowId, int x, int y) {
+    float sx = 1, sy = 1;
+    if (SDL_Window* w = SDL_GetWindowFromID(windowId)) {
+        int ww = 1, wh = 1, dw = 1, dh = 1;
+        SDL_GetWindowSize(w, &ww, &wh);
+        SDL_GL_GetDrawableSize(w, &dw, &dh);
+        sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
+        sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
+    }
+    return {static_cast<float>(x) * sx, static_cast<float>(y) * sy};
+}
+
+int WatchSdl(void*, SDL_Event* e) {
+    InputState& s = S();
+    QueuedEvent q;
+    switch (e->type) {
+        case SDL_KEYDOWN:
+        case SDL_KEYUP:
+            if (e->key.repeat) {
+                return 0;
+            }
+            q.kind = QueuedEvent::Kind::Key;
+            q.code = e->key.keysym.scancode;
+            q.down = e->type == SDL_KEYDOWN;
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP:
+            // Touches arrive as finger events; their mouse copies would press twice.
+            if (e->button.which == SDL_TOUCH_MOUSEID || e->button.button != SDL_BUTTON_LEFT) {
+                return 0;
+            }
+            q.kind = QueuedEvent::Kind::Pointer;
+            q.position = WindowToPixels(e->button.windowID, e->button.x, e->button.y);
+            q.down = e->type == SDL_MOUSEBUTTONDOWN;
+            break;
+        case SDL_MOUSEMOTION:
+            if (e->motion.which == SDL_TOUCH_MOUSEID) {
+                return 0;
+            }
+            q.kind = QueuedEvent::Kind::Pointer;
+            q.position = WindowToPixels(e->motion.windowID, e->motion.x, e->motion.y);
+            q.down = (e->motion.state & SDL_BUTTON_LMASK) != 0;
+            break;
+        case SDL_FINGERDOWN:
+        case SDL_FINGERUP:
+        case SDL_FINGERMOTION:
+            q.kind = QueuedEvent::Kind::Pointer;
+            q.touch = true;
+            q.position = {e->tfinger.x * static_cast<float>(Screen::width()),
+                          e->tfinger.y * static_cast<float>(Screen::height())};
+            q.down = e->type != SDL_FINGERUP;
+            break;
+        case SDL_CONTROLLERDEVICEADDED:
+            if (SDL_GameController* c = SDL_GameControllerOpen(e->cdevice.which)) {
+                Controllers().push_back(c);
+                q.kind = QueuedEvent::Kind::ControllerAdded;
+                break;
+            }
+            return 0;
+        case SDL_CONTROLLERDEVICEREMOVED: {
+            auto& open = Controllers();
+            auto it = std::find_if(open.begin(), open.end(), [e](SDL_GameController* c) {
+                return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == e->cdevice.which;
+            });
+            if (it == open.end()) {
+                return 0;
+            }
+            SDL_GameControllerClose(*it);
+            open.erase(it);
+            q.kind = QueuedEvent::Kind::ControllerRemoved;
+            break;
+        }
+        case SDL_CONTROLLERAXISMOTION: {
+            if (Controllers().empty() || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                             Controllers().front())) != e->caxis.which) {
+                return 0;
+            }
+            q.kind = QueuedEvent::Kind::Axis;
+            const float v = std::max(-1.0f, static_cast<float>(e->caxis.value) / 32767.0f);
+            switch (e->caxis.axis) {
+                case SDL_CONTROLLER_AXIS_LEFTX:
+                    q.code = static_cast<int>(GamepadAxis::LeftX), q.value = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_LEFTY:
+                    q.code = static_cast<int>(GamepadAxis::LeftY), q.value = -v;  // y up
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTX:
+                    q.code = static_cast<int>(GamepadAxis::RightX), q.value = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_RIGHTY:
+                    q.code = static_cast<int>(GamepadAxis::RightY), q.value = -v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+                    q.code = static_cast<int>(GamepadAxis::TriggerLeft), q.value = v;
+                    break;
+                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+                    q.code = static_cast<int>(GamepadAxis::TriggerRight), q.value = v;
+                    break;
+                default:
+                    return 0;
+            }
+            break;
+        }
+        default:
+            return 0;
+    }
+    s.queue.push_back(q);
+    return 0;
+}
+
+}  // namespace
+
+// ---- queries --------------------------------------------------------------------------------
+
+int Input::ScancodeFromName(std::string_view name) {
+    const std::string n(name);
+    const SDL_Scancode code = SDL_GetScancodeFromName(n.c_str());
+    return code == SDL_SCANCODE_UNKNOWN ? -1 : static_cast<int>(code);
+}
+
+bool Input::GetKey(std::string_view name) {
+    const int c = ScancodeFromName(name);
+    return c >= 0 && S().held[static_cast<size_t>(c)];
+}
+bool Input::GetKeyDown(std::string_view name) {
+    const int c = ScancodeFromName(name);
+    return c >= 0 && S().down[static_cast<size_t>(c)];
+}
+bool Input::GetKeyUp(std::string_view name) {
+    const int c = ScancodeFromName(name);
+    return c >= 0 && S().up[static_cast<size_t>(c)];
+}
+
+float Input::GetAxis(std::string_view name) {
+    if (name == "Horizontal") {
+        return S().horizontal;
+    }
+    if (name == "Vertical") {
+        return S().vertical;
+    }
+    return 0;
+}
+float Input::GetAxisRaw(std::string_view name) {
+    return RawAxis(name);
+}
+
+bool Input::GetMouseButton(int button) {
+    return button == 0 && S().pointerHeld;
+}
+bool Input::GetMouseButtonDown(int button) {
+    return button == 0 && S().pointerDown;
+}
+bool Input::GetMouseButtonUp(int button) {
+    return button == 0 && S().pointerUp;
+}
+Vector2 Input::mousePosition() {
+    return S().pointer;
+}
+
+int Input::controllerCount() {
+    return S().controllers;
+}
+float Input::GetGamepadAxis(GamepadAxis axis) {
+    return S().controllers > 0 ? S().axes[static_cast<size_t>(axis)] : 0.0f;
+}
+
+// ---- injection ------------------------------------------------------------------------------
+
+bool Input::InjectKey(std::string_view name, bool down) {
+    const int c = ScancodeFromName(name);
+    if (c < 0) {
+        return false;
+    }
+    QueuedEvent q;
+    q.kind = QueuedEvent::Kind::Key;
+    q.code = c;
+    q.down = down;
+    S().queue.push_back(q);
+    return true;
+}
+
+void Input::InjectPointer(const Vector2& pixelsTopLeft, bool down, bool touch) {
+    QueuedEvent q;
+    q.kind = QueuedEvent::Kind::Pointer;
+    q.position = pixelsTopLeft;
+    q.down = down;
+    q.touch = touch;
+    q.forwardToUi = true;
+    S().queue.push_back(q);
+}
+
+void Input::InjectControllerConnected(bool connected) {
+    QueuedEvent q;
+    q.kind = connected ? QueuedEvent::Kind::ControllerAdded : QueuedEvent::Kind::ControllerRemoved;
+    S().queue.push_back(q);
+}
+
+void Input::InjectGamepadAxis(GamepadAxis axis, float value) {
+    QueuedEvent q;
+    q.kind = QueuedEvent::Kind::Axis;
+    q.code = static_cast<int>(axis);
+    q.value = value;
+    S().queue.push_back(q);
+}
+
+// ---- the frame ------------------------------------------------------------------------------
+
+void Input::BeginFrame() {
+    InputState& s = S();
+    s.down.fill(false);
+    s.up.fill(false);
+    s.pointerDown = s.pointerUp = false;
+    // Handlers reached through the UI may queue more; those wait for the next frame.
+    std::vector<QueuedEvent> events;
+    events.swap(s.queue);
+    for (const QueuedEvent& e : events) {
+        switch (e.kind) {
+            case QueuedEvent::Kind::Key: {
+                const auto c = static_cast<size_t>(e.code);
+                if (e.down && !s.held[c]) {
+                    s.held[c] = s.down[c] = true;
+                } else if (!e.down && s.held[c]) {
+                    s.held[c] = false;
+                    s.up[c] = true;
+                }
+                break;
+            }
+            case QueuedEvent::Kind::Pointer:
+                ApplyPointer(s, e);
+                break;
+            case QueuedEvent::Kind::ControllerAdded:
+                ++s.controllers;
+                break;
+            case QueuedEvent::Kind::ControllerRemoved:
+                s.controllers = std::max(0, s.controllers - 1);
+                if (s.controllers == 0) {
+                    s.axes.fill(0);
+                }
+                break;
+            case QueuedEvent::Kind::Axis:
+                s.axes[static_cast<size_t>(e.code)] = std::clamp(e.value, -1.0f, 1.0f);
+                break;
+        }
+    }
+    if (s.queue.empty()) {
+        events.clear();
+        s.queue.swap(events);  // keeps the capacity
+    }
+    const float dt = Time::unscaledDeltaTime();
+    s.horizontal = Ease(s.horizontal, RawAxis("Horizontal"), dt);
+    s.vertical = Ease(s.vertical, RawAxis("Vertical"), dt);
+}
+
+void Input::Reset() {
+    InputState& s = S();
+    s = InputState{};
+}
+
+InputSystem::InputSystem(bool observeSdl) : wantSdl_(observeSdl) {}
+
+InputSystem::~InputSystem() {
+    if (observing_) {
+        SDL_DelEventWatch(&WatchSdl, nullptr);
+        for (SDL_GameController* c : Controllers()) {
+            SDL_GameControllerClose(c);
+        }
+        Controllers().clear();
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    }
+}
+
+void InputSystem::OnFrameStart() {
+    // The window (and SDL with it) may come up after this system; watching starts once it has.
+    if (wantSdl_ && !observing_ && SDL_WasInit(SDL_INIT_VIDEO) != 0) {
+        wantSdl_ = false;
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
+            SDL_AddEventWatch(&WatchSdl, nullptr);
+            observing_ = true;
+        }
+    }
+    Input::BeginFrame();
+}
+
+}  // namespace vm

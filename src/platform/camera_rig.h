@@ -1,0 +1,84 @@
+#pragma once
+// The virtual camera rig. Virtual cameras describe a shot (lens, a follow target with an offset,
+// and a noise channel for shake); the CameraBrain on the main camera's object takes its pose and
+// field of view from the highest-priority active virtual camera after every frame's behaviours
+// (ties go to the one enabled last), before anything is drawn.
+//
+// The brain writes the pose to its object's Transform and the field of view to the Camera on
+// the same object (and keeps it in `fieldOfView` for anyone who reads it).
+
+#include <cstdint>
+
+#include "platform/scene.h"
+
+namespace vm {
+
+class VirtualCamera final : public Behaviour {
+    VM_COMPONENT(VirtualCamera, Behaviour)
+  public:
+    int priority = 10;
+    float fieldOfView = 60;  // lens, vertical, degrees
+    // Body: with a follow target the camera sits at its position plus `followOffset` (world
+    // axes), reached with `followDamping` seconds of lag (0 is rigid). Without one it stays
+    // where its own transform is.
+    Ref<Transform> follow;
+    Vector3 followOffset{0, 0, -10};
+    float followDamping = 0;
+    // Aim: turned toward `lookAt` when set, else keeps its own rotation.
+    Ref<Transform> lookAt;
+    // Noise: smooth shake in the camera's own axes. The profile is the base amplitude (units
+    // and degrees) and frequency (Hz); the gains scale it. A zero amplitude gain is still.
+    Vector3 noisePositionAmplitude{0.1f, 0.1f, 0.1f};
+    Vector3 noiseRotationAmplitude{0.5f, 0.5f, 0.5f};
+    float noiseFrequency = 1;
+    float amplitudeGain = 0;
+    float frequencyGain = 1;
+
+    // The shot as computed at the last late update: pose including the noise.
+    Vector3 statePosition() const { return statePosition_; }
+    Quaternion stateRotation() const { return stateRotation_; }
+    // The noise alone, as a position offset and Euler angles in the camera's axes.
+    Vector3 noisePositionOffset() const { return noisePosition_; }
+    Vector3 noiseRotationOffset() const { return noiseRotation_; }
+
+    // Advances the body, aim and noise by `dt` seconds (the brain calls it).
+    void UpdateShot(float dt);
+    uint64_t activationOrder() const { return activation_; }
+
+    // The active one the brain would pick now, or null.
+    static VirtualCamera* Live();
+
+  protected:
+    void Awake() override;
+    void OnEnable() override;
+
+  private:
+    Vector3 statePosition_{0, 0, 0};
+    Quaternion stateRotation_{1, 0, 0, 0};
+    Vector3 noisePosition_{0, 0, 0};
+    Vector3 noiseRotation_{0, 0, 0};
+    double noiseTime_ = 0;
+    float phase_[6] = {};
+    uint64_t activation_ = 0;
+    bool placed_ = false;
+};
+
+class CameraBrain final : public Behaviour, public EngineSystem {
+    VM_COMPONENT(CameraBrain, Behaviour)
+  public:
+    // The lens taken from the live virtual camera at the last late update.
+    float fieldOfView() const { return fieldOfView_; }
+    VirtualCamera* liveCamera() const { return live_.get(); }
+
+    void OnLateUpdate() override;
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
+
+  private:
+    float fieldOfView_ = 60;
+    Ref<VirtualCamera> live_;
+};
+
+}  // namespace vm

@@ -1,0 +1,100 @@
+#include "world/LifeTimeGameObject.h"
+
+#include "actors/CarController.h"
+#include "platform/time.h"
+
+namespace vm {
+
+VM_REFLECT(LifeTimeGameObject) {
+    b.Field("lifetime", &Self::lifetime);
+    b.Field("currentTime", &Self::currentTime);
+    b.Field("lifetimeThresholdPercent", &Self::lifetimeThresholdPercent);
+    b.Field("ModelMeshRender", &Self::ModelMeshRender);
+    b.Field("AdditionaModelMeshRendersList", &Self::AdditionaModelMeshRendersList);
+    b.Field("colliders", &Self::colliders);
+    b.Operation("ResetLifeTime", &Self::ResetLifeTime);
+    b.Property("isFading", &Self::isFading);
+}
+
+void LifeTimeGameObject::Start() {
+    carController = GetComponent<CarController>();
+}
+
+void LifeTimeGameObject::OnEnable() {
+    currentTime = lifetime;
+    fadeAlpha = false;
+}
+
+void LifeTimeGameObject::OnDisable() {
+    // Switching the object back on must not restart a life that was cut short.
+    setEnabled(false);
+    fadeAlpha = false;
+    currentTime = lifetime;
+}
+
+void LifeTimeGameObject::Update() {
+    if (currentTime > 0.0f) {
+        currentTime -= Time::deltaTime();
+    } else {
+        if (!carController) {
+            carController = GetComponent<CarController>();
+        }
+        if (CarController* car = carController.get()) {
+            ResetLifeTime();
+            car->RemoveCar();
+        } else {
+            gameObject().SetActive(false);
+        }
+        return;
+    }
+    const float fadeSpan = lifetime * lifetimeThresholdPercent;
+    if (currentTime < fadeSpan && !fadeAlpha) {
+        fadeAlpha = true;
+        for (const Ref<Collider>& c : colliders) {
+            if (Collider* collider = c.get()) {
+                collider->isTrigger = true;
+                if (Rigidbody* body = collider->attachedRigidbody()) {
+                    body->isKinematic = true;
+                }
+            }
+        }
+    }
+    if (fadeAlpha) {
+        SetAlpha(fadeSpan > 0.0f ? currentTime / fadeSpan : 0.0f);
+    }
+}
+
+void LifeTimeGameObject::ResetLifeTime() {
+    for (const Ref<Collider>& c : colliders) {
+        if (Collider* collider = c.get()) {
+            collider->isTrigger = false;
+            if (Rigidbody* body = collider->attachedRigidbody()) {
+                body->isKinematic = false;
+            }
+        }
+    }
+    SetAlpha(1.0f);
+}
+
+void LifeTimeGameObject::SetAlpha(float alpha) {
+    auto fade = [alpha](MeshRenderer* renderer) {
+        if (!renderer) {
+            return;
+        }
+        // An untouched renderer keeps sharing its template's material.
+        const MaterialPtr shared = renderer->sharedMaterial();
+        if (shared && shared->color().a == alpha) {
+            return;
+        }
+        const MaterialPtr m = renderer->material();
+        Color c = m->color();
+        c.a = alpha;
+        m->setColor(c);
+    };
+    fade(ModelMeshRender.get());
+    for (const Ref<MeshRenderer>& r : AdditionaModelMeshRendersList) {
+        fade(r.get());
+    }
+}
+
+}  // namespace vm

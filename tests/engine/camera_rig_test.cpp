@@ -1,0 +1,108 @@
+#include "platform/camera_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/rendering.h"
+#include "platform/time.h"
+
+namespace vm {
+
+namespace {
+
+constexpr float kFrame = 1.0f / 60.0f;
+
+class CameraRigTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        Time::setTimeScale(1);
+        GameObject& main = scene.CreateObject("Main Camera");
+        camera = main.AddComponent<Camera>();
+        brain = main.AddComponent<CameraBrain>();
+        GameObject& hero = scene.CreateObject("Hero");
+        target = &hero.transform();
+        target->setPosition({3, 0, 5});
+        GameObject& v = scene.CreateObject("Vcam");
+        vcam = v.AddComponent<VirtualCamera>();
+        vcam->follow = target;
+        vcam->followOffset = {-8, 12, 0};
+        vcam->fieldOfView = 24;
+        v.transform().setEulerAngles({50, 90, 0});
+    }
+
+    Scene scene;
+    Camera* camera = nullptr;
+    CameraBrain* brain = nullptr;
+    Transform* target = nullptr;
+    VirtualCamera* vcam = nullptr;
+};
+
+TEST_F(CameraRigTest, TheMainCameraTakesTheFollowOffsetAndLensOfTheLiveVirtualCamera) {
+    scene.RunFrame(kFrame);
+    const Transform& t = camera->transform();
+    EXPECT_EQ(t.position(), Vector3(-5, 12, 5));
+    EXPECT_NEAR(std::fabs(glm::dot(t.rotation(), vcam->transform().rotation())), 1, 1e-6f);
+    EXPECT_EQ(camera->fieldOfView, 24);
+    EXPECT_EQ(brain->fieldOfView(), 24);
+
+    // The target walks on; the camera follows the same frame.
+    target->Translate({1, 0, 0}, Space::World);
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(t.position(), Vector3(-4, 12, 5));
+
+    // A higher priority camera takes over; disabling it hands the shot back.
+    GameObject& other = scene.CreateObject("Close");
+    auto* close = other.AddComponent<VirtualCamera>();
+    close->priority = 20;
+    close->fieldOfView = 40;
+    other.transform().setPosition({1, 2, 3});
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(brain->liveCamera(), close);
+    EXPECT_EQ(camera->fieldOfView, 40);
+    EXPECT_EQ(t.position(), Vector3(1, 2, 3));
+    other.SetActive(false);
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(camera->fieldOfView, 24);
+}
+
+TEST_F(CameraRigTest, ShakeIsStillAtZeroGainAndSmoothAndBoundedOtherwise) {
+    scene.RunFrame(kFrame);
+    const Vector3 rest = camera->transform().position();
+    for (int i = 0; i < 30; ++i) {
+        scene.RunFrame(kFrame);
+        EXPECT_EQ(camera->transform().position(), rest);
+    }
+
+    vcam->amplitudeGain = 5;
+    vcam->frequencyGain = 1;
+    const float bound = 5 * 0.1f * std::sqrt(3.0f);  // gain x amplitude on three axes
+    float largestStep = 0, largest = 0;
+    scene.RunFrame(kFrame);  // the gain itself jumps; from here on the shake is smooth
+    Vector3 previous = camera->transform().position();
+    for (int i = 0; i < 600; ++i) {
+        scene.RunFrame(kFrame);
+        const Vector3 p = camera->transform().position();
+        largestStep = std::max(largestStep, glm::length(p - previous));
+        largest = std::max(largest, glm::length(p - rest));
+        previous = p;
+        EXPECT_LE(glm::length(vcam->noiseRotationOffset()), 5 * 0.5f * std::sqrt(3.0f) + 1e-4f);
+    }
+    // It really shakes, within its amplitude, and moves only a little from frame to frame.
+    EXPECT_GT(largest, 0.2f);
+    EXPECT_LE(largest, bound + 1e-4f);
+    EXPECT_LT(largestStep, 0.25f * largest);
+
+    // Paused: the shake holds still.
+    Time::setTimeScale(0);
+    scene.RunFrame(kFrame);
+    const Vector3 frozen = camera->transform().position();
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(camera->transform().position(), frozen);
+    Time::setTimeScale(1);
+}
+
+}  // namespace
+
+}  // namespace vm
