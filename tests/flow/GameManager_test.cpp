@@ -160,10 +160,11 @@ TEST_F(GameManagerTest, AWholeRunIsSavedAndTheGameOverScreenFollows) {
     EXPECT_TRUE(w.moveStick->activeSelf());
     w.score->AddScore(25);
     w.score->AddCoin();
-    w.score->SetDistance(12.5f);
     Clock::AdvanceMinutes(2);
     w.Seconds(2.0f);
     w.difficulty->secondsPassed = 2.0f;
+    // The grandma reports her walk every frame: the run's distance is the last report.
+    w.score->SetDistance(12.5f);
     w.gm->GameOver();
     EXPECT_FALSE(w.moveStick->activeSelf());
     EXPECT_TRUE(w.capture->needScreenshotWithUI());
