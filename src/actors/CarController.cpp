@@ -5,6 +5,8 @@
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
 #include "flow/GameManager.h"
+#include "level/LevelGenerator.h"
+#include "level/PoolManager.h"
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -111,6 +113,14 @@ void BounceFist(PlayerController& hero) {
 }
 
 GameObject* LevelCoinTemplate() {
+    if (LevelGenerator* level = LevelGenerator::instance()) {
+        return level->prefabCoin.get();
+    }
+    if (Scene::HasCurrent()) {
+        if (LevelGenerator* any = Scene::Current().FindObjectOfType<LevelGenerator>()) {
+            return any->prefabCoin.get();
+        }
+    }
     return nullptr;
 }
 
@@ -119,7 +129,12 @@ void ActivateDroppedCoin(GameObject& coin) {
 }
 
 void ReturnToPool(GameObject& vehicle) {
-    vehicle.SetActive(false);
+    if (PoolManager* pool = PoolManager::instance()) {
+        vehicle.transform().SetParent(&pool->transform());
+        pool->Despawn(&vehicle);
+    } else {
+        vehicle.SetActive(false);
+    }
 }
 
 }  // namespace

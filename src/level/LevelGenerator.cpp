@@ -1,17 +1,67 @@
 #include "level/LevelGenerator.h"
 
+#include <cmath>
+#include <cstdint>
+
+#include "actors/GrandMaController.h"
+#include "actors/PlayerController.h"
+#include "level/CarListPooler.h"
+#include "level/LevelLineController.h"
+#include "level/PoolManager.h"
+#include "level/RoadController.h"
+#include "level/RowGeometry.h"
+#include "platform/culture.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/rendering.h"
 #include "scoring/CharacterManager.h"
+#include "scoring/ScoreManager.h"
 
 namespace vm {
 
 Ref<LevelGenerator> LevelGenerator::instance_;
 
+VM_REFLECT_RECORD(GrandMaDeathPoint) {
+    b.Field("position", &Self::position);
+    b.Field("carMoveDirection", &Self::carMoveDirection);
+}
+
+VM_REFLECT_RECORD(ExtraGrassWalkData) {
+    b.Field("DistanceForCreate", &Self::DistanceForCreate);
+    b.Field("ExtraGrasswalkPrefab", &Self::ExtraGrasswalkPrefab);
+    b.Field("MapIcon", &Self::MapIcon);
+}
+
 VM_REFLECT(LevelGenerator) {
+    b.Field("Road", &Self::Road);
+    b.Field("RoadBikes", &Self::RoadBikes);
+    b.Field("Sidewalk", &Self::Sidewalk);
+    b.Field("Grasswalk", &Self::Grasswalk);
+    b.Field("GrasswalkThin", &Self::GrasswalkThin);
+    b.Field("StartPlatform", &Self::StartPlatform);
+    b.Field("startPosition", &Self::startPosition);
+    b.Field("RoadParent", &Self::RoadParent);
+    b.Field("SidewalkParent", &Self::SidewalkParent);
+    b.Field("GrasswalkParent", &Self::GrasswalkParent);
+    b.Field("startRoadCount", &Self::startRoadCount);
+    b.Field("player", &Self::player);
+    b.Field("grandMa", &Self::grandMa);
+    b.Field("charcoalSiluettePrefab", &Self::charcoalSiluettePrefab);
+    b.Field("sidewalkChance", &Self::sidewalkChance);
+    b.Field("RecordDistanceObject", &Self::RecordDistanceObject);
+    b.Field("prefabCoin", &Self::prefabCoin);
+    b.Field("CurrentCountCoinsOnLevel", &Self::CurrentCountCoinsOnLevel);
+    b.Field("ListOfExtraGrasswalks", &Self::ListOfExtraGrasswalks);
     b.Operation("ResetLevel", &Self::ResetLevel);
     b.Operation("RefreshLevelByNewLocation", &Self::RefreshLevelByNewLocation);
+    b.Operation("AddGrandMaDeathPoint", &Self::AddGrandMaDeathPoint);
+    b.Operation("GetTypeLineOfRoadByIndex", &Self::GetTypeLineOfRoadByIndex);
+    b.Operation("DrawBestDistance", &Self::DrawBestDistance);
     b.Property("managerIsLoaded", &Self::isLoaded);
     b.Property("builtLocationName", &Self::builtLocationName);
     b.Property("levelBuildCount", &Self::levelBuildCount);
+    b.Property("roadCount", &Self::roadCount);
+    b.Property("generatedDistance", &Self::GeneratedDistance);
 }
 
 void LevelGenerator::Awake() {
@@ -25,23 +75,370 @@ void LevelGenerator::OnDestroy() {
     }
 }
 
+void LevelGenerator::FindWatchers() {
+    Scene& scene = gameObject().scene();
+    if (!carPooler) {
+        carPooler = scene.FindObjectOfType<CarListPooler>();
+    }
+    if (!grandMaController) {
+        grandMaController = scene.FindObjectOfType<GrandMaController>();
+    }
+    if (!grandMa && grandMaController) {
+        grandMa = &grandMaController->transform();
+    }
+    if (!player) {
+        if (PlayerController* hero = scene.FindObjectOfType<PlayerController>()) {
+            player = &hero->transform();
+        }
+    }
+}
+
 void LevelGenerator::Start() {
-    BuildLevel();
+    FindWatchers();
+    const int seed = Random::Range(-2147483647, 2147483647);
+    Random::InitState(static_cast<uint32_t>(seed));
+    PrepareStartRoads();
+    DrawBestDistance();
     managerIsLoaded = true;
 }
 
-void LevelGenerator::BuildLevel() {
+void LevelGenerator::Update() {
+    if (!RoadsList.empty() && RoadsList.back()) {
+        const float lastX = RoadsList.back()->position().x;
+        const bool heroClose = player && std::fabs(lastX - player->position().x) < kGrowDistance;
+        const bool grandMaClose =
+            grandMa && std::fabs(lastX - grandMa->position().x) < kGrowDistance;
+        if (heroClose || grandMaClose) {
+            CreateRoad(true);
+        }
+    }
+    CheckRoadForVisible();
+}
+
+// ---- types of rows --------------------------------------------------------------------------
+
+TypeLineOfRoad LevelGenerator::GetRandomTypeLineOfNewRoad() {
+    if (Random::value() < sidewalkChance) {
+        return Random::value() < 0.5f ? TypeLineOfRoad::Sidewalk : TypeLineOfRoad::Grasswalk;
+    }
+    const size_t n = TypeLineOfRoadList.size();
+    if (n < 4) {
+        return TypeLineOfRoad::Road;
+    }
+    for (size_t i = n - 3; i < n; ++i) {
+        const TypeLineOfRoad t = TypeLineOfRoadList[i];
+        if (t != TypeLineOfRoad::Road && t != TypeLineOfRoad::RoadBikes) {
+            return Random::value() >= 0.8f ? TypeLineOfRoad::RoadBikes : TypeLineOfRoad::Road;
+        }
+    }
+    return TypeLineOfRoad::GrasswalkThin;
+}
+
+void LevelGenerator::AddNextTypeLineOfRoadToList(bool pIsRandomType, TypeLineOfRoad pTypeLine) {
+    if (pIsRandomType) {
+        pTypeLine = GetRandomTypeLineOfNewRoad();
+    }
+    if (distanceNextExtragrassWalk > 0) {
+        const float distance = GeneratedDistance();
+        Log::Message("Current distance road: " + Culture::FormatFixed(distance, 2));
+        if (distanceNextExtragrassWalk < distance + widthNextExtraGrassWalk) {
+            distanceNextExtragrassWalk = 0;
+            pTypeLine = TypeLineOfRoad::ExtraGrasswalk;
+        }
+    }
+    TypeLineOfRoadList.push_back(pTypeLine);
+}
+
+TypeLineOfRoad LevelGenerator::GetTypeLineOfRoadByIndex(int pIndex) {
+    if (pIndex < 0) {
+        return TypeLineOfRoad::Road;
+    }
+    while (TypeLineOfRoadList.size() <= static_cast<size_t>(pIndex)) {
+        TypeLineOfRoadList.push_back(GetRandomTypeLineOfNewRoad());
+    }
+    return TypeLineOfRoadList[static_cast<size_t>(pIndex)];
+}
+
+float LevelGenerator::GeneratedDistance() const {
+    float sum = 0;
+    for (float w : rowWidths_) {
+        sum += w;
+    }
+    return sum;
+}
+
+// ---- rows -----------------------------------------------------------------------------------
+
+Transform* LevelGenerator::ParentFor(TypeLineOfRoad type) const {
+    switch (type) {
+        case TypeLineOfRoad::Road:
+        case TypeLineOfRoad::RoadBikes:
+            return RoadParent.get();
+        case TypeLineOfRoad::Sidewalk:
+            return SidewalkParent.get();
+        case TypeLineOfRoad::Grasswalk:
+        case TypeLineOfRoad::GrasswalkThin:
+        case TypeLineOfRoad::ExtraGrasswalk:
+            return GrasswalkParent.get();
+    }
+    return nullptr;
+}
+
+void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
+    const size_t n = RoadsList.size();
+    const TypeLineOfRoad type = GetTypeLineOfRoadByIndex(static_cast<int>(n));
+    GameObject* prefab = nullptr;
+    switch (type) {
+        case TypeLineOfRoad::Road:
+            prefab = Road.get();
+            break;
+        case TypeLineOfRoad::RoadBikes:
+            prefab = RoadBikes.get();
+            break;
+        case TypeLineOfRoad::Sidewalk:
+            prefab = Sidewalk.get();
+            break;
+        case TypeLineOfRoad::Grasswalk:
+            prefab = Grasswalk.get();
+            break;
+        case TypeLineOfRoad::GrasswalkThin:
+            prefab = GrasswalkThin.get();
+            break;
+        case TypeLineOfRoad::ExtraGrasswalk: {
+            const bool inList =
+                indexNextExtraGrassWalk >= 0 &&
+                static_cast<size_t>(indexNextExtraGrassWalk) < ListOfExtraGrasswalks.size();
+            prefab = inList ? ListOfExtraGrasswalks[static_cast<size_t>(indexNextExtraGrassWalk)]
+                                  .ExtraGrasswalkPrefab.get()
+                            : nullptr;
+            if (!prefab) {
+                prefab = Grasswalk.get();
+            }
+            SetParametersForNextExtraGrasswalk();
+            break;
+        }
+    }
+    float width = 0;
+    if (!prefab || !RowWidth(*prefab, width)) {
+        // A row that cannot be measured cannot be placed; the type list stays one ahead.
+        Log::Error(prefab
+                       ? "LevelGenerator: row template " + prefab->name() + " has no box collider"
+                       : std::string("LevelGenerator: no row template for this type"));
+        return;
+    }
+    GameObject* row = nullptr;
+    if (PoolManager* pool = PoolManager::instance()) {
+        row = pool->Spawn(prefab, Vector3(0, 0, 0), IdentityRotation());
+    } else {
+        row = &gameObject().scene().Instantiate(*prefab, Vector3(0, 0, 0), IdentityRotation());
+    }
+    row->transform().SetParent(ParentFor(type), false);
+    Vector3 position = startPosition;
+    float offset = width / 2;
+    if (n > 0 && RoadsList.back()) {
+        offset += rowWidths_.back() / 2;
+        position = RoadsList.back()->position();
+    }
+    row->transform().setPosition(position + Vector3(offset, 0, 0));
+    row->transform().setRotation(IdentityRotation());
+    if (LevelLineController* line = row->GetComponent<LevelLineController>()) {
+        line->indexLineInRoadList = static_cast<int>(n);
+    }
+    RoadsList.emplace_back(&row->transform());
+    rowWidths_.push_back(width);
+    if (pAddNextTypeOfRoad) {
+        AddNextTypeLineOfRoadToList(true, TypeLineOfRoad::Road);
+    }
+}
+
+void LevelGenerator::SetParametersForNextExtraGrasswalk() {
+    ++indexNextExtraGrassWalk;
+    distanceNextExtragrassWalk = 0;
+    if (indexNextExtraGrassWalk >= 0 &&
+        static_cast<size_t>(indexNextExtraGrassWalk) < ListOfExtraGrasswalks.size()) {
+        const ExtraGrassWalkData& next =
+            ListOfExtraGrasswalks[static_cast<size_t>(indexNextExtraGrassWalk)];
+        distanceNextExtragrassWalk = next.DistanceForCreate;
+        if (next.ExtraGrasswalkPrefab) {
+            RowWidth(*next.ExtraGrasswalkPrefab, widthNextExtraGrassWalk);
+        }
+    } else {
+        indexNextExtraGrassWalk = 0;
+    }
+}
+
+void LevelGenerator::PrepareStartRoads() {
     CharacterManager* cm = CharacterManager::instance();
-    builtLocation_ = cm ? cm->CurrentLocationName : std::string("Basic");
+    builtLocation_ = cm ? cm->CurrentLocationName : std::string(CharacterManager::kDefaultLocation);
     ++builds_;
+
+    auto add = [this](TypeLineOfRoad type, bool addNext) {
+        AddNextTypeLineOfRoadToList(false, type);
+        CreateRoad(addNext);
+    };
+    add(TypeLineOfRoad::Sidewalk, false);
+    for (int i = 0; i < startRoadCount; ++i) {
+        add(TypeLineOfRoad::Road, false);
+        if (i % 2 == 1) {
+            add(TypeLineOfRoad::GrasswalkThin, false);
+        }
+    }
+    add(TypeLineOfRoad::RoadBikes, false);
+    add(TypeLineOfRoad::Grasswalk, false);
+    add(TypeLineOfRoad::Grasswalk, true);
+    if (!ListOfExtraGrasswalks.empty()) {
+        const ExtraGrassWalkData& first = ListOfExtraGrasswalks.front();
+        indexNextExtraGrassWalk = 0;
+        distanceNextExtragrassWalk = first.DistanceForCreate;
+        if (first.ExtraGrasswalkPrefab) {
+            RowWidth(*first.ExtraGrasswalkPrefab, widthNextExtraGrassWalk);
+        }
+    }
+}
+
+// ---- the visibility window ------------------------------------------------------------------
+
+bool LevelGenerator::IsFar(const Transform& row) const {
+    const float x = row.position().x;
+    if (!player && !grandMa) {
+        return std::fabs(x - startPosition.x) > kVisibleDistance;
+    }
+    const bool farFromHero = !player || std::fabs(x - player->position().x) > kVisibleDistance;
+    const bool farFromGrandMa = !grandMa || std::fabs(x - grandMa->position().x) > kVisibleDistance;
+    return farFromHero && farFromGrandMa;
+}
+
+bool LevelGenerator::IsNear(const Transform& row) const {
+    const float x = row.position().x;
+    if (!player && !grandMa) {
+        return std::fabs(x - startPosition.x) < kVisibleDistance;
+    }
+    return (player && std::fabs(x - player->position().x) < kVisibleDistance) ||
+           (grandMa && std::fabs(x - grandMa->position().x) < kVisibleDistance);
+}
+
+void LevelGenerator::ActivateRow(Transform& row) {
+    if (RoadController* road = row.gameObject().GetComponent<RoadController>()) {
+        road->ActivateRoad();
+    } else {
+        row.gameObject().SetActive(true);
+    }
+}
+
+void LevelGenerator::DeactivateRow(Transform& row) {
+    if (RoadController* road = row.gameObject().GetComponent<RoadController>()) {
+        road->DeactivateRoad();
+    } else {
+        row.gameObject().SetActive(false);
+    }
+}
+
+void LevelGenerator::CheckRoadForVisible() {
+    const int n = static_cast<int>(RoadsList.size());
+    int i = indexFirstVisibleRoad;
+    if (i >= n - 1) {
+        return;
+    }
+    bool walked = false;
+    while (i < n - 1 && RoadsList[static_cast<size_t>(i)] &&
+           IsFar(*RoadsList[static_cast<size_t>(i)])) {
+        DeactivateRow(*RoadsList[static_cast<size_t>(i)]);
+        ++i;
+        walked = true;
+    }
+    if (walked && i == n - 1) {
+        indexFirstVisibleRoad = i;
+        return;
+    }
+    while (i > 0 && RoadsList[static_cast<size_t>(i)] &&
+           IsNear(*RoadsList[static_cast<size_t>(i)])) {
+        ActivateRow(*RoadsList[static_cast<size_t>(i)]);
+        --i;
+    }
+    indexFirstVisibleRoad = i;
+}
+
+// ---- reset, death points and the best distance ----------------------------------------------
+
+void LevelGenerator::RemoveAllRoads() {
+    while (!RoadsList.empty()) {
+        if (Transform* row = RoadsList.back().get()) {
+            DeactivateRow(*row);
+            gameObject().scene().Destroy(&row->gameObject());
+        }
+        RoadsList.pop_back();
+        rowWidths_.pop_back();
+    }
+    TypeLineOfRoadList.clear();
 }
 
 void LevelGenerator::ResetLevel() {
-    BuildLevel();
+    FindWatchers();
+    indexFirstVisibleRoad = 0;
+    indexNextExtraGrassWalk = -1;
+    distanceNextExtragrassWalk = 0;
+    widthNextExtraGrassWalk = 0;
+    RemoveAllRoads();
+    PrepareStartRoads();
+    DrawCharcoalSiluettes();
+    DrawBestDistance();
 }
 
 void LevelGenerator::RefreshLevelByNewLocation() {
+    FindWatchers();
+    if (carPooler) {
+        carPooler->PrepareCarPollerByLocation();
+    }
     ResetLevel();
+}
+
+void LevelGenerator::AddGrandMaDeathPoint(Vector3 pDeathPosition, MoveDirection pMoveDirection) {
+    GrandMaDeathPoints.push_back({pDeathPosition, pMoveDirection});
+}
+
+void LevelGenerator::DrawCharcoalSiluettes() {
+    if (!charcoalSiluettePrefab) {
+        return;
+    }
+    Scene& scene = gameObject().scene();
+    for (size_t i = CharcoilSiluetteList.size(); i < GrandMaDeathPoints.size(); ++i) {
+        const GrandMaDeathPoint& death = GrandMaDeathPoints[i];
+        GameObject& mark = scene.Instantiate(*charcoalSiluettePrefab,
+                                             Vector3(death.position.x, 0.01f, death.position.z),
+                                             IdentityRotation());
+        const float theta = Random::Range(-60.0f, 60.0f) +
+                            (death.carMoveDirection == MoveDirection::FromLeft ? 180.0f : 0.0f);
+        mark.transform().Rotate(Vector3(90, 0, theta), Space::Self);
+        mark.SetActive(true);
+        CharcoilSiluetteList.emplace_back(&mark);
+    }
+}
+
+void LevelGenerator::DrawBestDistance() {
+    ScoreManager* score = ScoreManager::instance();
+    const float best = score ? score->bestDistance : 0.0f;
+    if (best <= kMinBestDistanceToDraw || !RecordDistanceObject) {
+        return;
+    }
+    FindWatchers();
+    const float startX = grandMaController ? grandMaController->startPosition().x : 0.0f;
+    RecordDistanceObject->transform().setPosition(Vector3(startX + best, 0, 0));
+    if (TextMesh* label = RecordDistanceObject->GetComponentInChildren<TextMesh>(true)) {
+        if (bestDistanceTemplate_.empty()) {
+            bestDistanceTemplate_ = label->text;
+        }
+        std::string once = bestDistanceTemplate_;
+        const std::string placeholder = "{BestDistance}";
+        if (const size_t at = once.find(placeholder); at != std::string::npos) {
+            once.replace(at, placeholder.size(), Culture::FormatF1(best));
+        }
+        std::string text;
+        for (int i = 0; i < 8; ++i) {
+            text += (i ? "   " : "") + once;
+        }
+        label->text = text;
+    }
+    RecordDistanceObject->SetActive(true);
 }
 
 }  // namespace vm

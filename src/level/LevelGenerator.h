@@ -1,12 +1,36 @@
 #pragma once
-// The endless level. For now: the registration, the loaded flag and the location the level was
-// last built for; the rows, their spawning and the death points come with the level layer.
+// The endless level: rows laid one after another along +x from a start position, kept ahead of
+// the hero and the grandma, switched off when both are far and on again when one comes back,
+// rebuilt for every run and location, the grandma's death spots marked with charcoal on later
+// runs, and a marker at the best distance.
 
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "flow/GameTypes.h"
 #include "platform/scene.h"
 
 namespace vm {
+
+class CarListPooler;
+class Sprite;
+class GrandMaController;
+class PlayerController;
+
+struct GrandMaDeathPoint {
+    VM_RECORD(GrandMaDeathPoint)
+    Vector3 position{0, 0, 0};
+    MoveDirection carMoveDirection = MoveDirection::FromLeft;
+};
+
+// A distance milestone: its own row and its icon on the game-over map.
+struct ExtraGrassWalkData {
+    VM_RECORD(ExtraGrassWalkData)
+    float DistanceForCreate = 0;
+    Ref<GameObject> ExtraGrasswalkPrefab;
+    std::shared_ptr<Sprite> MapIcon;
+};
 
 class LevelGenerator : public Behaviour {
     VM_COMPONENT(LevelGenerator, Behaviour)
@@ -14,27 +38,97 @@ class LevelGenerator : public Behaviour {
   public:
     static LevelGenerator* instance() { return instance_.get(); }
 
+    // Rows are added while the last one is nearer than this to the hero or the grandma, and
+    // switched off when farther than kVisibleDistance from both.
+    static constexpr float kGrowDistance = 40;
+    static constexpr float kVisibleDistance = 60;
+    // The best distance is marked only beyond this.
+    static constexpr float kMinBestDistanceToDraw = 50;
+
+    Ref<GameObject> Road;
+    Ref<GameObject> RoadBikes;
+    Ref<GameObject> Sidewalk;
+    Ref<GameObject> Grasswalk;
+    Ref<GameObject> GrasswalkThin;
+    Ref<GameObject> StartPlatform;
+    // Near edge of the first row.
+    Vector3 startPosition{0, 0, 0};
+    Ref<Transform> RoadParent;
+    Ref<Transform> SidewalkParent;
+    Ref<Transform> GrasswalkParent;
+    int startRoadCount = 5;
+    Ref<Transform> player;
+    Ref<Transform> grandMa;
+    Ref<GameObject> charcoalSiluettePrefab;
+    float sidewalkChance = 0.1f;
+    // Rows since the last reset, in creation order: the position is the row's index.
+    std::vector<Ref<Transform>> RoadsList;
+    // Entry i is the type of row i; normally one entry ahead of RoadsList.
+    std::vector<TypeLineOfRoad> TypeLineOfRoadList;
+    // Since the application started; never cleared, never saved.
+    std::vector<GrandMaDeathPoint> GrandMaDeathPoints;
+    Ref<GameObject> RecordDistanceObject;
+    Ref<GameObject> prefabCoin;
+    int CurrentCountCoinsOnLevel = 0;
+    // In increasing distance order.
+    std::vector<ExtraGrassWalkData> ListOfExtraGrasswalks;
     // True once the first start sequence has been built.
     bool managerIsLoaded = false;
-    bool isLoaded() const { return managerIsLoaded; }
 
-    // Rebuilds the level for a new run.
     void ResetLevel();
-    // Re-dresses the level after the hero (and so maybe the location) changed.
     void RefreshLevelByNewLocation();
+    void AddGrandMaDeathPoint(Vector3 pDeathPosition, MoveDirection pMoveDirection);
+    // Decides the types up to that index first when they are not decided yet.
+    TypeLineOfRoad GetTypeLineOfRoadByIndex(int pIndex);
+    // The type of a randomly typed row after the ones in TypeLineOfRoadList: at most three
+    // road-type rows in a row, and only roads until the list holds four entries.
+    TypeLineOfRoad GetRandomTypeLineOfNewRoad();
+    void DrawBestDistance();
 
+    bool isLoaded() const { return managerIsLoaded; }
     const std::string& builtLocationName() const { return builtLocation_; }
     int levelBuildCount() const { return builds_; }
+    int roadCount() const { return static_cast<int>(RoadsList.size()); }
+    int firstVisibleRoad() const { return indexFirstVisibleRoad; }
+    int nextExtraGrassWalkIndex() const { return indexNextExtraGrassWalk; }
+    float nextExtraGrassWalkDistance() const { return distanceNextExtragrassWalk; }
+    const std::vector<Ref<GameObject>>& silhouettes() const { return CharcoilSiluetteList; }
+    // From startPosition to the far edge of the last row.
+    float GeneratedDistance() const;
 
   protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
   private:
-    void BuildLevel();
+    void PrepareStartRoads();
+    void AddNextTypeLineOfRoadToList(bool pIsRandomType, TypeLineOfRoad pTypeLine);
+    void CreateRoad(bool pAddNextTypeOfRoad);
+    void SetParametersForNextExtraGrasswalk();
+    void CheckRoadForVisible();
+    void DrawCharcoalSiluettes();
+    void RemoveAllRoads();
+    bool IsFar(const Transform& row) const;
+    bool IsNear(const Transform& row) const;
+    void ActivateRow(Transform& row);
+    void DeactivateRow(Transform& row);
+    Transform* ParentFor(TypeLineOfRoad type) const;
+    void FindWatchers();
 
     static Ref<LevelGenerator> instance_;
+    Ref<GrandMaController> grandMaController;
+    Ref<CarListPooler> carPooler;
+    std::vector<Ref<GameObject>> CharcoilSiluetteList;
+    // Parallel to RoadsList.
+    std::vector<float> rowWidths_;
+    int indexFirstVisibleRoad = 0;
+    int indexNextExtraGrassWalk = -1;
+    float distanceNextExtragrassWalk = 0;
+    float widthNextExtraGrassWalk = 0;
+    // The marker label's text with its "{BestDistance}" placeholder, read once from the label.
+    std::string bestDistanceTemplate_;
     std::string builtLocation_;
     int builds_ = 0;
 };

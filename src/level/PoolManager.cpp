@@ -1,0 +1,98 @@
+#include "level/PoolManager.h"
+
+#include <algorithm>
+
+namespace vm {
+
+Ref<PoolManager> PoolManager::instance_;
+
+VM_REFLECT(PoolManager) {}
+
+void PoolManager::Awake() {
+    if (instance_ && instance_.get() != this) {
+        gameObject().scene().Destroy(&gameObject());
+        return;
+    }
+    instance_ = this;
+    gameObject().dontDestroyOnLoad = true;
+}
+
+void PoolManager::OnDestroy() {
+    if (instance_ == this) {
+        instance_.reset();
+    }
+}
+
+void PoolManager::Init(GameObject* prefab) {
+    if (prefab && !pools.contains(prefab->name())) {
+        pools[prefab->name()].prefab = prefab;
+    }
+}
+
+GameObject* PoolManager::Spawn(GameObject* prefab, const Vector3& position,
+                               const Quaternion& rotation) {
+    if (!prefab) {
+        return nullptr;
+    }
+    Init(prefab);
+    Pool& pool = pools[prefab->name()];
+    GameObject* go = nullptr;
+    // An idle instance may have been destroyed with a parent meanwhile: skip those.
+    while (!go && !pool.inactive.empty()) {
+        go = pool.inactive.back().get();
+        pool.inactive.pop_back();
+    }
+    if (!go) {
+        GameObject* source = pool.prefab ? pool.prefab.get() : prefab;
+        go = &gameObject().scene().Instantiate(*source, position, rotation, &transform());
+        go->setName(prefab->name());
+    }
+    go->transform().setPosition(position);
+    go->transform().setRotation(rotation);
+    go->SetActive(true);
+    return go;
+}
+
+void PoolManager::Despawn(GameObject* object) {
+    if (!object || !object->alive()) {
+        return;
+    }
+    auto it = pools.find(object->name());
+    if (it == pools.end()) {
+        gameObject().scene().Destroy(object);
+        return;
+    }
+    object->SetActive(false);
+    std::vector<Ref<GameObject>>& idle = it->second.inactive;
+    // Two colliders of one car can reach the exit in the same step: pool it only once, or two
+    // later spawns would hand out the same car.
+    if (std::find(idle.begin(), idle.end(), object) == idle.end()) {
+        idle.emplace_back(object);
+    }
+}
+
+void PoolManager::Preload(GameObject* prefab, int num) {
+    if (!prefab) {
+        return;
+    }
+    Init(prefab);
+    std::vector<GameObject*> spawned;
+    spawned.reserve(static_cast<size_t>(std::max(num, 0)));
+    for (int i = 0; i < num; ++i) {
+        spawned.push_back(Spawn(prefab, Vector3(0, 0, 0), IdentityRotation()));
+    }
+    for (GameObject* go : spawned) {
+        Despawn(go);
+    }
+}
+
+int PoolManager::CountInactive(const std::string& name) const {
+    auto it = pools.find(name);
+    if (it == pools.end()) {
+        return 0;
+    }
+    return static_cast<int>(std::count_if(it->second.inactive.begin(), it->second.inactive.end(),
+                                          [](const Ref<GameObject>& r) { return bool(r); }));
+}
+
+}  // namespace vm

@@ -1,0 +1,50 @@
+#pragma once
+// A pool of scene objects per template name: hands out an idle instance when there is one,
+// makes a new one otherwise, and takes instances back by switching them off. Rows and vehicles
+// come from here so that the level does not create and destroy objects at a high rate.
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/scene.h"
+
+namespace vm {
+
+class PoolManager : public Behaviour {
+    VM_COMPONENT(PoolManager, Behaviour)
+
+  public:
+    static PoolManager* instance() { return instance_.get(); }
+
+    struct Pool {
+        // Idle instances, handed out last in, first out.
+        std::vector<Ref<GameObject>> inactive;
+        Ref<GameObject> prefab;
+    };
+    // By template name: an instance is found again by its name.
+    std::unordered_map<std::string, Pool> pools;
+
+    // Makes sure at least `num` idle instances of the template are pooled.
+    void Preload(GameObject* prefab, int num);
+    // An active instance of the template at that world pose. A reused instance keeps the parent
+    // it had when it was given back; a new one sits under the pool manager.
+    GameObject* Spawn(GameObject* prefab, const Vector3& position, const Quaternion& rotation);
+    // Gives an instance back (switched off, parent unchanged). An object no pool knows is
+    // destroyed; one that is already idle in its pool stays there once.
+    void Despawn(GameObject* object);
+
+    // Idle instances pooled under that name.
+    int CountInactive(const std::string& name) const;
+
+  protected:
+    void Awake() override;
+    void OnDestroy() override;
+
+  private:
+    void Init(GameObject* prefab);
+
+    static Ref<PoolManager> instance_;
+};
+
+}  // namespace vm
