@@ -93,24 +93,7 @@ void SetActiveAll(const std::vector<Ref<GameObject>>& list, bool active) {
     }
 }
 
-// ---- the other actors, the level and the pool, in one place ---------------------------------
-
-void HitGrandMa(GrandMaController& grandMa, MoveDirection direction, const Vector3& towardHer,
-                GameObject* other) {
-    grandMa.ShootDownGrandMaByCar(direction, towardHer, other);
-}
-
-bool GrandMaHasFoodCart(const GrandMaController& grandMa) {
-    return grandMa.haveFoodCart;
-}
-
-void HurtPlayer(PlayerController& hero) {
-    hero.SetDamageToPlayer("Car");
-}
-
-void BounceFist(PlayerController& hero) {
-    hero.BackwardPushFist();
-}
+// ---- the level and the pool ---------------------------------
 
 GameObject* LevelCoinTemplate() {
     if (LevelGenerator* level = LevelGenerator::instance()) {
@@ -253,12 +236,13 @@ void CarController::OnCollisionEnter(const Collision& collision) {
         GrandMaController* her = grandMa ? grandMa->GetComponent<GrandMaController>() : nullptr;
         const bool wasDead = her ? her->isDead : false;
         StopAndFree();
-        if (her && GrandMaHasFoodCart(*her)) {
+        if (her && her->haveFoodCart) {
             isBrokenByFoodCart = true;
         }
         if (her && !wasDead) {
-            HitGrandMa(*her, carDirection,
-                       UnitBetween(transform().position(), PartnerPosition(collision)), other);
+            her->ShootDownGrandMaByCar(
+                carDirection, UnitBetween(transform().position(), PartnerPosition(collision)),
+                other);
         }
         BrokeCar(false);
     }
@@ -275,7 +259,7 @@ void CarController::OnCollisionEnter(const Collision& collision) {
                         carDirection == MoveDirection::FromRight ? kPlayerKnock : -kPlayerKnock;
                     heroBody->AddForce(Vector3(0, 0, z), ForceMode::Impulse);
                 }
-                HurtPlayer(*hero);
+                hero->SetDamageToPlayer("Car");
             }
             BrokeCar(false);
         }
@@ -284,7 +268,7 @@ void CarController::OnCollisionEnter(const Collision& collision) {
         if (other->name() == "FistHand") {
             if (PlayerController* hero =
                     player ? player->GetComponent<PlayerController>() : nullptr) {
-                BounceFist(*hero);
+                hero->BackwardPushFist();
             }
         }
         PushFrom(collision, kPushByBullet);

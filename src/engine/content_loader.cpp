@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/audio.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 
@@ -968,6 +969,11 @@ bool ContentLoader::LoadDirectory(Scene& scene, const std::filesystem::path& dir
             }
             templates.push_back({name, *text});
         }
+    }
+    // Sound clips are named below the folder the content comes from.
+    const std::string clipRoot = dir.string();
+    if (AudioClip::contentRoot() != clipRoot) {
+        AudioClip::SetContentRoot(clipRoot);
     }
     return Load(scene, templates, {shown + "/scene.json", *sceneText}, error, stats);
 }
