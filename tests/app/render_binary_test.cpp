@@ -86,3 +86,38 @@ TEST_F(RenderGameBinary, ScriptScreenshotGoesToTheDataDirectory) {
 }
 
 }  // namespace
+
+namespace {
+
+// Content with a canvas and a button bound to an operation, run headless through a script.
+TEST_F(RenderGameBinary, ScriptPressesAButtonBoundInContent) {
+    fs::create_directories(dir / "content" / "templates");
+    std::ofstream(dir / "content" / "scene.json") << R"({"objects": [
+      {"name": "Beacon", "components": [{"type": "Spinner", "fields": {"degreesPerSecond": 90}}]},
+      {"name": "Canvas", "layer": "UI", "components": [{"type": "Canvas"}, {"type": "RectTransform"}],
+       "children": [
+        {"name": "Faster", "layer": "UI", "components": [
+          {"type": "RectTransform", "fields": {"sizeDelta": [400, 200]}},
+          {"type": "Image", "fields": {"color": "#3fa7f0", "cornerRadius": 40}},
+          {"type": "Button", "fields": {"onClick": [
+            {"target": "/Beacon:Spinner", "operation": "SetSpeed", "arguments": [30]}]}}]},
+        {"name": "Locked", "layer": "UI", "components": [
+          {"type": "RectTransform", "fields": {"anchoredPosition": [0, 400]}},
+          {"type": "Image"},
+          {"type": "Button", "fields": {"interactable": false}}]}
+      ]}]})";
+    const fs::path script = dir / "press.vms";
+    std::ofstream(script) << "press /Canvas/Faster\n"
+                             "expect Spinner.degreesPerSecond == 30\n"
+                             "pointer 0.5 0.5 down\npointer 0.5 0.5 up\n"
+                             "frames 1\n"
+                             "press /Canvas/Locked\n";
+    const Outcome o = RunOffscreen("--headless --seed 1 --data-dir '" + (dir / "data").string() +
+                                   "' --content '" + (dir / "content").string() + "' --script '" +
+                                   script.string() + "'");
+    EXPECT_EQ(o.status, 1) << o.output;
+    EXPECT_NE(o.output.find("line 6"), std::string::npos) << o.output;
+    EXPECT_NE(o.output.find("not interactable"), std::string::npos) << o.output;
+}
+
+}  // namespace

@@ -103,6 +103,7 @@ TEST_F(RenderTest, LitBoxInFrontOfSkyGradient) {
     // The file's top row is the sky: PNG rows run from the top.
     EXPECT_EQ(data[(2 * w + kW / 2) * 3 + 2], top.b);
     stbi_image_free(data);
+    std::filesystem::remove(path);
 }
 
 TEST_F(RenderTest, CullingMaskHidesLayerAndFadedMaterialShowsBackground) {
@@ -302,8 +303,12 @@ TEST_F(RenderTest, ToyStreetWithTrailLabelAndPanel) {
     EXPECT_NEAR(panelPixel.b, 242, 6);
     const Rgb cornerPixel = Pixel(49, kH - 1 - 31);
     EXPECT_GT(std::abs(cornerPixel.b - panelPixel.b) + std::abs(cornerPixel.r - panelPixel.r), 20);
-    std::string error;
-    ASSERT_TRUE(rs->SaveScreenshot(testing::TempDir() + "render_toy_street.png", error)) << error;
+    // VM_KEEP_PICTURES=DIR keeps the picture for a look.
+    if (const char* keep = std::getenv("VM_KEEP_PICTURES")) {
+        std::string error;
+        ASSERT_TRUE(rs->SaveScreenshot(std::string(keep) + "/render_toy_street.png", error))
+            << error;
+    }
 }
 
 }  // namespace

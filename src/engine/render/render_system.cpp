@@ -1059,6 +1059,14 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const WindowOptions& 
     if (!StartVideo(nullptr, error)) {
         return nullptr;
     }
+    // A window nobody can see (and nobody can close) is no window.
+    const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    if (driver == "offscreen" || driver == "dummy") {
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        error =
+            "no display for a window (video driver " + driver + "); use --offscreen or --headless";
+        return nullptr;
+    }
     std::unique_ptr<RenderSystem> rs(new RenderSystem(Mode::Windowed));
     Backend& b = *rs->backend_;
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
