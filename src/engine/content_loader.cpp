@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 
@@ -938,6 +939,8 @@ bool ContentLoader::LoadDirectory(Scene& scene, const std::filesystem::path& dir
         base = base.parent_path();
     }
     const std::string shown = base.filename().string();
+    // Images named by content (map icons and the like) are found below the folder being loaded.
+    Sprite::SetContentFolder(dir.string());
     std::string readError;
     const auto sceneText = ReadFile(dir / "scene.json", readError);
     if (!sceneText) {
