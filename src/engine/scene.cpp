@@ -865,7 +865,8 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
     };
 
     GameObject& root = copy(original, nullptr);
-    for (auto& [src, dst] : pairs) {
+    for (auto& pair : pairs) {
+        Component* dst = pair.second;
         dst->type().ForEachField([&](const FieldInfo& f) { f.remap(*dst, map); });
     }
     if (parent) {

@@ -180,7 +180,7 @@ class Collider : public Behaviour {
 
     // The nearest enabled body at or above this collider's object, or null.
     Rigidbody* attachedRigidbody() const;
-    // World-space box around the collider.
+    // World-space axis-aligned box around the collider.
     Bounds bounds() const;
     // The point of the collider nearest to `worldPoint`; the point itself when it is inside.
     Vector3 ClosestPoint(const Vector3& worldPoint) const;

@@ -423,7 +423,13 @@ struct FieldTraits<std::vector<T>> {
         out.resize(j.size());
         for (size_t i = 0; i < j.size(); ++i) {
             if (!FieldTraits<T>::Load(out[i], j[i], ctx, err)) {
-                err = "[" + std::to_string(i) + "]: " + err;
+                // Appended rather than concatenated: g++ 12 at -O3 misreads `"[" + ... + err`
+                // as an overlapping copy.
+                std::string where = "[";
+                where += std::to_string(i);
+                where += "]: ";
+                where += err;
+                err = std::move(where);
                 return false;
             }
         }
@@ -482,7 +488,11 @@ struct FieldTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
                 return false;
             }
             if (!found->load(out, value, ctx, err)) {
-                err = "." + key + ": " + err;
+                std::string where = ".";
+                where += key;
+                where += ": ";
+                where += err;
+                err = std::move(where);
                 return false;
             }
         }

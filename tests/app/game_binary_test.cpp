@@ -30,7 +30,8 @@ std::string ShellQuote(const std::string& s) {
 Outcome RunGame(const std::vector<std::string>& args) {
     std::string command = ShellQuote(VM_GAME_BINARY);
     for (const std::string& a : args) {
-        command += " " + ShellQuote(a);
+        command += ' ';
+        command += ShellQuote(a);
     }
     command += " 2>&1";
     Outcome o;

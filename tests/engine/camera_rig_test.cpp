@@ -1,4 +1,5 @@
 #include "platform/camera_rig.h"
+#include "platform/physics.h"
 
 #include <gtest/gtest.h>
 
@@ -101,6 +102,19 @@ TEST_F(CameraRigTest, ShakeIsStillAtZeroGainAndSmoothAndBoundedOtherwise) {
     scene.RunFrame(kFrame);
     EXPECT_EQ(camera->transform().position(), frozen);
     Time::setTimeScale(1);
+}
+
+TEST_F(CameraRigTest, TheViewportRayMatchesTheCamerasOwnScreenRay) {
+    Screen::SetSize(540, 960);
+    scene.RunFrame(kFrame);
+    const Transform& t = camera->transform();
+    for (const Vector2 viewport : {Vector2(0.5f, 0.5f), Vector2(1, 0.5f), Vector2(0.1f, 0.9f)}) {
+        const Camera::Ray own = camera->ScreenPointToRay(viewport * Vector2(540, 960));
+        const Ray ours = Physics::ViewportPointToRay(
+            t.position(), t.rotation(), camera->fieldOfView, 540.0f / 960.0f, viewport);
+        EXPECT_NEAR(glm::length(glm::normalize(own.direction) - ours.direction), 0, 1e-4f)
+            << viewport.x << ", " << viewport.y;
+    }
 }
 
 }  // namespace

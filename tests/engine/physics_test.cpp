@@ -185,6 +185,17 @@ TEST_F(PhysicsTest, BothObjectsOfACompoundHearWithTheOtherBodysObjectAndTheConta
     EXPECT_LT(p.normal.x, -0.9f);  // the car is pushed back toward -x
     // The car stopped at the wall instead of passing it.
     EXPECT_LT(car.transform().position().x, 1.6f);
+
+    // Back from the pool: placed, driven again, it hits the wall anew with the same parts.
+    car.SetActive(false);
+    Steps(2);
+    car.SetActive(true);
+    car.transform().setPosition({-2, 0, 0});
+    rb->setVelocity({5, 0, 0});
+    Steps(40);
+    EXPECT_EQ(Probe(wall).collisions, (std::vector<std::string>{"car", "car"}));
+    EXPECT_EQ(Probe(wall).received[1].collider, box);
+    EXPECT_LT(car.transform().position().x, 1.6f);
 }
 
 TEST_F(PhysicsTest, ATriggerAndASolidBoxOnOneKinematicBodyBothWork) {

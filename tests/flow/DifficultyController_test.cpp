@@ -117,11 +117,6 @@ TEST(DifficultyInTheGame, CoinBudgetCountsFullFiftiesFromTheGrandmasStart) {
     }
 }
 
-template <class G>
-constexpr bool kTakesBoosters = requires(G& g) {
-    g.StartDefendBooster();
-};
-
 TEST(DifficultyInTheGame, BoostersGoToTheGrandmaAsTheirKindSays) {
     GameWorld w;
     const TypeInfo& type = DifficultyController::StaticType();
@@ -138,14 +133,9 @@ TEST(DifficultyInTheGame, BoostersGoToTheGrandmaAsTheirKindSays) {
     ASSERT_TRUE(op->invoke(*w.difficulty, {Json("DefendGrandMa")}, ctx, result, error)) << error;
     ASSERT_TRUE(op->invoke(*w.difficulty, {Json("IncreaseGrandMaSpeedX3")}, ctx, result, error))
         << error;
-    if constexpr (kTakesBoosters<GrandMaController>) {
-        GTEST_SKIP() << "the grandma takes boosters now: check her booster state here";
-    } else {
-        const auto& lines = Log::Lines();
-        ASSERT_GE(lines.size(), 2u);
-        EXPECT_NE(lines[lines.size() - 2].text.find("defend booster"), std::string::npos);
-        EXPECT_NE(lines.back().text.find("speed booster"), std::string::npos);
-    }
+    EXPECT_TRUE(w.grandMa->isDefendBoosterActive());
+    EXPECT_TRUE(w.grandMa->isSpeedBoosterActive());
+    EXPECT_EQ(w.grandMa->speedRatio(), 3.0f);
 }
 
 }  // namespace

@@ -160,10 +160,11 @@ TEST_F(GameManagerTest, AWholeRunIsSavedAndTheGameOverScreenFollows) {
     EXPECT_TRUE(w.moveStick->activeSelf());
     w.score->AddScore(25);
     w.score->AddCoin();
-    w.score->SetDistance(12.5f);
     Clock::AdvanceMinutes(2);
     w.Seconds(2.0f);
     w.difficulty->secondsPassed = 2.0f;
+    // The grandma reports her walk every frame: the run's distance is the last report.
+    w.score->SetDistance(12.5f);
     w.gm->GameOver();
     EXPECT_FALSE(w.moveStick->activeSelf());
     EXPECT_TRUE(w.capture->needScreenshotWithUI());
@@ -192,7 +193,14 @@ TEST_F(GameManagerTest, AWholeRunIsSavedAndTheGameOverScreenFollows) {
     EXPECT_TRUE(w.gameOverPanel->activeSelf());
 
     w.difficulty->difficultyByTime = 2.0f;
+    w.grandMa->transform().setPosition(Vector3(40, 0, 1));
+    w.grandMa->isDead = true;
+    w.player->transform().setPosition(Vector3(9, 0, -3));
     w.gm->PrepareGame();
+    EXPECT_EQ(w.grandMa->transform().position(), Vector3(3, 0, 1));
+    EXPECT_FALSE(w.grandMa->isDead);
+    EXPECT_EQ(w.player->transform().position(), Vector3(0, 0, 0));
+    EXPECT_EQ(w.gm->startGamePosition, Vector3(3, 0, 1));
     EXPECT_EQ(w.gm->GameState(), S::Prepare);
     EXPECT_FALSE(w.gameOverPanel->activeSelf());
     EXPECT_EQ(w.score->scorePerGame, 0);

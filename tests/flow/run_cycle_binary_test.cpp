@@ -33,7 +33,8 @@ std::string Quote(const std::string& s) {
 Outcome RunGameBinary(const std::vector<std::string>& args, const fs::path& errFile) {
     std::string command = Quote(VM_GAME_BINARY);
     for (const std::string& a : args) {
-        command += " " + Quote(a);
+        command += ' ';
+        command += Quote(a);
     }
     command += " 2>" + Quote(errFile.string());
     Outcome o;

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "actors/PlayerController.h"
 #include "engine/content_loader.h"
 #include "flow/GameManager.h"
 #include "flow/GameSettingsManager.h"
@@ -15,6 +16,7 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "platform/ui.h"
 #include "scoring/CharacterManager.h"
 #include "scoring/LocationsParameters.h"
 #include "scoring/ScoreManager.h"
@@ -109,6 +111,30 @@ TEST_F(ShippedScene, EveryHeroLocationHasALabelColourAndName) {
         EXPECT_NE(locations->FindLocation(location), nullptr);
         EXPECT_TRUE(Localization::HasEntry("LocationNames", "Key_" + location));
     }
+}
+
+TEST_F(ShippedScene, TheHiddenComboWordAndTheHeroNameFollowTheLanguage) {
+    GameManager* gm = GameManager::instance();
+    ScoreManager* sm = ScoreManager::instance();
+    ASSERT_TRUE(sm->comboText && sm->comboTextLocalized);
+    const Locale* ru = Localization::FindLocaleByCode("ru");
+    const Locale* en = Localization::FindLocaleByCode("en");
+    ASSERT_TRUE(ru && en);
+    Localization::SetSelectedLocale(*en);
+    gm->RefreshLocalizedUI();
+    EXPECT_EQ(sm->comboTextLocalized->text, "Combo");
+
+    Localization::SetSelectedLocale(*ru);
+    EXPECT_FALSE(sm->comboText->gameObject().activeSelf()) << "the combo label stays hidden";
+    gm->RefreshLocalizedUI();
+    EXPECT_EQ(sm->comboTextLocalized->text, "Комбо");
+    EXPECT_FALSE(sm->comboText->gameObject().activeSelf());
+
+    const Ref<GameObject> skin = scene.FindObjectOfType<PlayerController>()->CurrentSkin;
+    ASSERT_TRUE(skin);
+    EXPECT_EQ(skin->GetComponent<CharacterParameters>()->characterNameLocalized(), "СУПЕР КУЛАК");
+    Localization::SetSelectedLocale(*en);
+    EXPECT_EQ(skin->GetComponent<CharacterParameters>()->characterNameLocalized(), "SUPER PUNCHER");
 }
 
 }  // namespace

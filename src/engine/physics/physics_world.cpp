@@ -384,13 +384,21 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         }
     }
     std::erase(bodies_, nullptr);
+    // When the whole object goes inactive its colliders are about to leave as well: they wait
+    // parked instead of being rebuilt as free colliders for a moment.
+    const bool objectLeaving = !rb.gameObject().activeInHierarchy();
     for (ColliderRecord* cr : orphans) {
-        Attach(*cr);
+        if (objectLeaving && cr->collider->transform().IsChildOf(&rb.transform())) {
+            cr->parked = true;
+        } else {
+            Attach(*cr);
+        }
     }
 }
 
 void PhysicsWorld::Attach(ColliderRecord& rec) {
     rec.matrixKnown = false;
+    rec.parked = false;
     const ShapeDescription d = rec.collider->Describe();
     rec.built = d;
     rec.builtPoints = d.points ? *d.points : std::vector<Vector3>{};
@@ -497,8 +505,15 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
         cr->matrixKnown = false;
         cr->builtAttachedSolid = true;
         cr->pose = inverseBody * ColliderWorldPose(*cr->collider, cr->built, cr->builtScale);
-        b.compound->addChildShape(cr->pose, cr->shape.get());
         b.children.push_back(cr);
+    }
+    // A lone collider at the body's own pose is the body's shape itself: Bullet's pairs of
+    // plain shapes are much cheaper than those of compounds.
+    b.direct = b.children.size() == 1 && SamePose(b.children[0]->pose, btTransform::getIdentity());
+    if (!b.direct) {
+        for (ColliderRecord* cr : b.children) {
+            b.compound->addChildShape(cr->pose, cr->shape.get());
+        }
     }
 
     b.builtKinematic = rb.isKinematic;
@@ -512,15 +527,16 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     b.category = rb.isKinematic ? Category::Kinematic : Category::Dynamic;
     b.trigger = false;
 
-    btCollisionShape* shape =
-        b.children.empty() ? static_cast<btCollisionShape*>(&emptyShape_) : b.compound.get();
+    btCollisionShape* shape = b.children.empty()
+                                  ? static_cast<btCollisionShape*>(&emptyShape_)
+                                  : (b.direct ? b.children[0]->shape.get() : b.compound.get());
     const float mass = rb.isKinematic ? 0.0f : std::max(rb.mass, 1e-6f);
     btVector3 inertia(0, 0, 0);
     if (!rb.isKinematic) {
         if (b.children.empty()) {
             inertia = btVector3(mass, mass, mass) * 0.4f;
         } else {
-            b.compound->calculateLocalInertia(mass, inertia);
+            shape->calculateLocalInertia(mass, inertia);
         }
     }
     if (!b.body) {
@@ -589,6 +605,9 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
 // ---- the step -------------------------------------------------------------------------------
 
 void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
+    if (rec.parked) {
+        return;
+    }
     Collider& c = *rec.collider;
     const ShapeDescription d = c.Describe();
     const bool trigger = c.isTrigger;
@@ -637,7 +656,11 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
                                    ColliderWorldPose(c, rec.built, rec.builtScale);
         if (!SamePose(inBody, rec.pose) || scaled) {
             rec.pose = inBody;
-            rec.body->compound->updateChildTransform(rec.childIndex, inBody, false);
+            if (!rec.body->direct) {
+                rec.body->compound->updateChildTransform(rec.childIndex, inBody, false);
+            } else if (!SamePose(inBody, btTransform::getIdentity())) {
+                rec.body->needsRebuild = true;  // moved off the body's pose: needs a compound
+            }
             rec.body->childrenMoved = true;
         }
         return;
@@ -763,9 +786,14 @@ void PhysicsWorld::SyncAll() {
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRecord& b = *bodies_[i];
+        if (b.needsRebuild) {
+            RebuildBody(b);
+        }
         if (b.childrenMoved) {
             b.childrenMoved = false;
-            b.compound->recalculateLocalAabb();
+            if (!b.direct) {
+                b.compound->recalculateLocalAabb();
+            }
             if (b.inWorld) {
                 world_->updateSingleAabb(b.body.get());
             }
@@ -1059,7 +1087,7 @@ void PhysicsWorld::MoveCharacter(CharacterController& cc, const Vector3& delta, 
     grounded = sides = above = false;
     auto* rec = static_cast<ColliderRecord*>(cc.record_);
     Transform& t = cc.transform();
-    if (!rec) {
+    if (!rec || rec->parked) {
         return;
     }
     SyncAll();

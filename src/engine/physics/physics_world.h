@@ -44,6 +44,8 @@ struct ColliderRecord : ObjectEntry {
     Matrix4 lastMatrix{1.0f};
     Matrix4 lastBodyMatrix{1.0f};
     bool matrixKnown = false;
+    // Left by its body while its object is being deactivated; it leaves itself right after.
+    bool parked = false;
 };
 
 struct BodyRecord : ObjectEntry {
@@ -55,6 +57,7 @@ struct BodyRecord : ObjectEntry {
     std::vector<ColliderRecord*> children;   // the solid ones, in compound order
     bool needsRebuild = true;
     bool childrenMoved = false;  // the compound's box needs a refresh
+    bool direct = false;         // one collider, used as the body's shape without a compound
     bool inWorld = false;
     // Mirrors of the configured fields.
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
