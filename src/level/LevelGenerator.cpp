@@ -63,6 +63,8 @@ VM_REFLECT(LevelGenerator) {
     b.Property("levelBuildCount", &Self::levelBuildCount);
     b.Property("roadCount", &Self::roadCount);
     b.Property("generatedDistance", &Self::GeneratedDistance);
+    b.Property("nextExtraGrassWalkIndex", &Self::nextExtraGrassWalkIndex);
+    b.Property("firstVisibleRoad", &Self::firstVisibleRoad);
 }
 
 void LevelGenerator::Awake() {
