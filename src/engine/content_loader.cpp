@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/audio.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
@@ -939,8 +940,6 @@ bool ContentLoader::LoadDirectory(Scene& scene, const std::filesystem::path& dir
         base = base.parent_path();
     }
     const std::string shown = base.filename().string();
-    // Images named by content (map icons and the like) are found below the folder being loaded.
-    Sprite::SetContentFolder(dir.string());
     std::string readError;
     const auto sceneText = ReadFile(dir / "scene.json", readError);
     if (!sceneText) {
@@ -972,6 +971,13 @@ bool ContentLoader::LoadDirectory(Scene& scene, const std::filesystem::path& dir
             templates.push_back({name, *text});
         }
     }
+    // Sound clips and images (map icons and the like) are named below the folder the content
+    // comes from.
+    const std::string clipRoot = dir.string();
+    if (AudioClip::contentRoot() != clipRoot) {
+        AudioClip::SetContentRoot(clipRoot);
+    }
+    Sprite::SetContentFolder(clipRoot);
     return Load(scene, templates, {shown + "/scene.json", *sceneText}, error, stats);
 }
 

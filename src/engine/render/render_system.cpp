@@ -765,6 +765,11 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         lightView = glm::translate(Matrix4(1), Vector3(snapped - Vector2(origin), 0)) * lightView;
         lightViewProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4) * lightView;
 
+        // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
+        // there would make the driver treat the pass as a feedback loop.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, size, size);
         glClear(GL_DEPTH_BUFFER_BIT);
