@@ -460,6 +460,18 @@ class RenderSystem : public EngineSystem {
     // Called with false when the window loses focus and true when it gets it back.
     std::function<void(bool focused)> onFocusChanged;
     void ToggleFullscreen();
+    bool fullscreen() const;
+    // Tells the game the window lost or regained focus (PumpEvents calls it for the window's
+    // own focus events): runs onFocusChanged once per real change.
+    void NotifyFocus(bool focused);
+
+    // The developer inspector overlay (Dear ImGui): the scene tree and the reflected fields of
+    // the selected object, drawn over the frame (and so into screenshots). F1 toggles it in a
+    // window; while it has the pointer or the keyboard, the game does not see them.
+    void SetInspectorVisible(bool visible);
+    bool inspectorVisible() const;
+    void InspectorSelect(GameObject* object);
+    GameObject* inspectorSelection() const;
 
     // Renders the whole frame now (the frame loop calls it through OnRender).
     void RenderFrame();
