@@ -231,6 +231,8 @@ struct GpuTarget {
 
 struct DrawItem {
     const GpuMesh* mesh;
+    uint32_t first;  // the sub-mesh's index range
+    uint32_t count;
     Matrix4 model;
     const Material* material;
     float distance;
@@ -678,16 +680,6 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         if (!mf || !mf->mesh || mf->mesh->indices.empty()) {
             continue;
         }
-        const Material* mat = r->sharedMaterials.empty() || !r->sharedMaterials[0]
-                                  ? nullptr
-                                  : r->sharedMaterials[0].get();
-        static const Material kDefault(Color{0.85f, 0.85f, 0.88f, 1});
-        if (!mat) {
-            mat = &kDefault;
-        }
-        if (mat->color().a <= 0.001f) {
-            continue;
-        }
         const Matrix4& model = r->transform().localToWorldMatrix();
         const MeshBounds b = mf->mesh->bounds();
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
@@ -695,19 +687,42 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             glm::length(b.size()) * 0.5f *
             std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
                       glm::length(Vector3(model[2]))});
-        DrawItem item{&Upload(*mf->mesh),
-                      model,
-                      mat,
-                      glm::dot(centre - camPos, camFwd),
-                      glm::determinant(glm::mat3(model)) < 0,
-                      r->receiveShadows};
-        if (shadows && r->castShadows && mat->color().a > 0.5f) {
-            casters.push_back(item);
-        }
-        if (!SphereVisible(planes, centre, radius)) {
+        const bool visible = SphereVisible(planes, centre, radius);
+        if (!visible && !(shadows && r->castShadows)) {
             continue;
         }
-        (mat->isTransparent() ? transparent : opaque).push_back(item);
+        const GpuMesh* gpu = &Upload(*mf->mesh);
+        const auto& slots = r->sharedMaterials;
+        // One draw per sub-mesh, each with its own slot (the last slot for any beyond).
+        for (size_t sub = 0; sub < mf->mesh->subMeshCount(); ++sub) {
+            const Mesh::SubMesh range = mf->mesh->subMesh(sub);
+            if (range.count == 0) {
+                continue;
+            }
+            const MaterialPtr& slot =
+                slots.empty() ? nullptr : slots[std::min(sub, slots.size() - 1)];
+            static const Material kDefault(Color{0.85f, 0.85f, 0.88f, 1});
+            const Material* mat = slot ? slot.get() : &kDefault;
+            if (mat->color().a <= 0.001f) {
+                continue;
+            }
+            DrawItem item{gpu,
+                          range.first,
+                          range.count,
+                          model,
+                          mat,
+                          glm::dot(centre - camPos, camFwd),
+                          glm::determinant(glm::mat3(model)) < 0,
+                          r->receiveShadows,
+                          radius,
+                          centre};
+            if (shadows && r->castShadows && mat->color().a > 0.5f) {
+                casters.push_back(item);
+            }
+            if (visible) {
+                (mat->isTransparent() ? transparent : opaque).push_back(item);
+            }
+        }
     }
     // Front to back, so hidden fragments fail the depth test before shading.
     std::sort(opaque.begin(), opaque.end(),
@@ -798,7 +813,8 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             ++drawn;
             glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
             glBindVertexArray(d.mesh->vao);
-            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
             ++stats.drawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -884,7 +900,8 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             glUniform1i(u.useTexture, 0);
         }
         glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
         ++stats.drawCalls;
     };
     glDisable(GL_BLEND);
