@@ -5,6 +5,7 @@
 
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
+#include "flow/LocationContent.h"
 #include "level/CarListPooler.h"
 #include "level/LevelLineController.h"
 #include "level/PoolManager.h"
@@ -62,6 +63,8 @@ VM_REFLECT(LevelGenerator) {
     b.Property("levelBuildCount", &Self::levelBuildCount);
     b.Property("roadCount", &Self::roadCount);
     b.Property("generatedDistance", &Self::GeneratedDistance);
+    b.Property("nextExtraGrassWalkIndex", &Self::nextExtraGrassWalkIndex);
+    b.Property("firstVisibleRoad", &Self::firstVisibleRoad);
 }
 
 void LevelGenerator::Awake() {
@@ -241,6 +244,11 @@ void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
     }
     row->transform().setPosition(position + Vector3(offset, 0, 0));
     row->transform().setRotation(IdentityRotation());
+    // A row shows its location's look from the start; sidewalk rows dress the rest themselves.
+    ShowLocationChildren(row->transform(), builtLocation_,
+                         CharacterManager::instance()
+                             ? CharacterManager::instance()->CurrentAdditionalLocationLayersList
+                             : std::vector<std::string>{});
     if (LevelLineController* line = row->GetComponent<LevelLineController>()) {
         line->indexLineInRoadList = static_cast<int>(n);
     }
