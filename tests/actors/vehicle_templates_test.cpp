@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -179,6 +180,72 @@ TEST_F(ShippedVehicles, EveryVehicleIsBuiltAsTheTrafficExpects) {
     }
     std::sort(bikes.begin(), bikes.end());
     EXPECT_EQ(bikes, (std::vector<std::string>{"BikeGreen", "ChristmasBike"}));
+}
+
+// Every location of the game, "Basic" included, has its own entry in both lists: at least three
+// cars for the roads and a bike for the bike roads, each a different vehicle of its kind, none
+// borrowed from another location. The configured lists are the Basic ones, so that a location
+// without an entry still gets traffic.
+TEST_F(ShippedVehicles, EveryLocationHasItsCarsAndItsBike) {
+    auto* pooler = scene.FindObjectOfType<CarListPooler>();
+    ASSERT_NE(pooler, nullptr);
+    std::set<std::string> locations = {"Basic"};
+    if (auto* params = scene.FindObjectOfType<LocationsParameters>()) {
+        for (const LocationElement& e : params->LocationsList) {
+            locations.insert(e.LocationKey);
+        }
+    }
+    EXPECT_GE(locations.size(), 2u);
+
+    auto entryOf = [](const std::vector<LocationCarsElements>& list,
+                      const std::string& location) -> const LocationCarsElements* {
+        for (const LocationCarsElements& e : list) {
+            if (e.LocationName == location) {
+                return &e;
+            }
+        }
+        return nullptr;
+    };
+    auto names = [](const std::vector<CarElement>& list) {
+        std::vector<std::string> out;
+        for (const CarElement& e : list) {
+            out.push_back(e.prefabCar ? e.prefabCar->name() : std::string("(none)"));
+        }
+        return out;
+    };
+
+    std::map<std::string, std::string> ownerOf;  // template -> location
+    for (const std::string& location : locations) {
+        SCOPED_TRACE(location);
+        for (const bool bikes : {false, true}) {
+            SCOPED_TRACE(bikes ? "bikes" : "cars");
+            const LocationCarsElements* entry = entryOf(
+                bikes ? pooler->LocationBikesElementsList : pooler->LocationCarsElementsList,
+                location);
+            ASSERT_NE(entry, nullptr) << "no entry";
+            const std::vector<CarElement>& list = entry->CarsElementsContent;
+            EXPECT_GE(list.size(), bikes ? 1u : 3u);
+            std::set<const GameObject*> distinct;
+            for (const CarElement& e : list) {
+                const GameObject* t = e.prefabCar.get();
+                ASSERT_NE(t, nullptr);
+                SCOPED_TRACE(t->name());
+                EXPECT_TRUE(distinct.insert(t).second) << "listed twice";
+                const auto* car = t->GetComponent<CarController>();
+                ASSERT_NE(car, nullptr);
+                EXPECT_EQ(car->isBike, bikes);
+                auto [it, fresh] = ownerOf.emplace(t->name(), location);
+                EXPECT_TRUE(fresh || it->second == location) << "also drives in " << it->second;
+            }
+            if (location == "Basic") {
+                EXPECT_EQ(names(bikes ? pooler->bikesObjects : pooler->pooledObjects), names(list));
+            }
+        }
+    }
+    // Every shipped vehicle drives somewhere.
+    for (GameObject* root : Vehicles()) {
+        EXPECT_EQ(ownerOf.count(root->name()), 1u) << root->name() << " is in no list";
+    }
 }
 
 TEST_F(ShippedVehicles, TheAudioManagerHandsOutTheCarSounds) {
