@@ -11,6 +11,7 @@
 #include "level/PoolManager.h"
 #include "level/RoadController.h"
 #include "level/RowGeometry.h"
+#include "level/StartPlatformController.h"
 #include "platform/culture.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -85,6 +86,9 @@ void LevelGenerator::FindWatchers() {
     }
     if (!grandMaController) {
         grandMaController = scene.FindObjectOfType<GrandMaController>();
+    }
+    if (!startPlatformController) {
+        startPlatformController = scene.FindObjectOfType<StartPlatformController>();
     }
     if (!grandMa && grandMaController) {
         grandMa = &grandMaController->transform();
@@ -386,6 +390,9 @@ void LevelGenerator::ResetLevel() {
     indexNextExtraGrassWalk = -1;
     distanceNextExtragrassWalk = 0;
     widthNextExtraGrassWalk = 0;
+    if (startPlatformController) {
+        startPlatformController->PreparePlatform();
+    }
     RemoveAllRoads();
     PrepareStartRoads();
     DrawCharcoalSiluettes();
@@ -394,6 +401,15 @@ void LevelGenerator::ResetLevel() {
 
 void LevelGenerator::RefreshLevelByNewLocation() {
     FindWatchers();
+    // The configured platform first; the one found in the scene when none is configured.
+    StartPlatformController* platform =
+        StartPlatform ? StartPlatform->GetComponent<StartPlatformController>() : nullptr;
+    if (!platform) {
+        platform = startPlatformController.get();
+    }
+    if (platform) {
+        platform->PreparePlatform();
+    }
     if (carPooler) {
         carPooler->PrepareCarPollerByLocation();
     }
