@@ -266,7 +266,8 @@ class Physics {
   public:
     static Vector3 gravity();
     static void setGravity(const Vector3& g);
-    // Heap allocations the physics backend has made since start (benchmarks watch it).
+    // Heap allocations the physics backend has made since start (benchmarks watch it). Blocks
+    // it frees are kept for reuse, so after warm-up a step normally makes none.
     static uint64_t backendAllocationCount();
 
     // The nearest solid collider along the ray within `maxDistance`, on a layer in `layerMask`

@@ -23,17 +23,74 @@ constexpr float kSolidContactDistance = 0.01f;
 // A kinematic body that jumps farther than this in one step was placed, not moved.
 constexpr float kTeleportDistance = 5.0f;
 
-// Bullet allocates through its own hooks; counting them shows whether a step allocates.
+// Bullet allocates and frees small blocks all the time as objects meet and part (collision
+// algorithms, broad-phase nodes, lists of manifolds). Freed blocks wait on a list per size class
+// and are handed out again, so a running game stops asking the heap for them after warm-up.
+// Only the main thread touches physics, so the lists need no lock. Sanitized builds go straight
+// to the heap, so that the address checker still sees every block.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolBlocks = false;
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+
+// Counting the heap requests shows whether a step allocates.
 std::atomic<uint64_t> gBulletAllocations{0};
-void* CountedAlloc(size_t size) {
-    gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
+
+constexpr int kBlockClasses = 12;       // 32 bytes to 64 KiB; bigger ones go to the heap
+constexpr size_t kBlockHeader = 16;     // keeps malloc's 16-byte alignment
+void* gFreeBlocks[kBlockClasses] = {};  // each free block starts with the next one's address
+
+void* PooledAlloc(size_t size) {
+    if (!kPoolBlocks) {
+        gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+        return std::malloc(size);
+    }
+    const size_t total = size + kBlockHeader;
+    int cls = 0;
+    size_t capacity = 32;
+    while (capacity < total && cls < kBlockClasses) {
+        capacity <<= 1;
+        ++cls;
+    }
+    char* block = nullptr;
+    if (cls < kBlockClasses && gFreeBlocks[cls]) {
+        block = static_cast<char*>(gFreeBlocks[cls]);
+        gFreeBlocks[cls] = *reinterpret_cast<void**>(block);
+    } else {
+        gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+        block = static_cast<char*>(std::malloc(cls < kBlockClasses ? capacity : total));
+        if (!block) {
+            return nullptr;
+        }
+    }
+    *reinterpret_cast<int*>(block) = cls;
+    return block + kBlockHeader;
 }
-void CountedFree(void* p) {
-    std::free(p);
+
+void PooledFree(void* p) {
+    if (!kPoolBlocks || !p) {
+        std::free(p);
+        return;
+    }
+    char* block = static_cast<char*>(p) - kBlockHeader;
+    const int cls = *reinterpret_cast<int*>(block);
+    if (cls >= kBlockClasses) {
+        std::free(block);
+        return;
+    }
+    *reinterpret_cast<void**>(block) = gFreeBlocks[cls];
+    gFreeBlocks[cls] = block;
 }
+
 [[maybe_unused]] const bool kAllocatorInstalled = [] {
-    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    btAlignedAllocSetCustom(&PooledAlloc, &PooledFree);
     return true;
 }();
 
