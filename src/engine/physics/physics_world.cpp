@@ -225,6 +225,25 @@ btTransform ColliderWorldPose(const Collider& c, const ShapeDescription& d, cons
     return btTransform(ToBt(rot), ToBt(origin));
 }
 
+// A collider's pose in its body's frame, from the local transforms between the two alone: it
+// comes out bit for bit the same while they stay put, however the body turns in the world.
+btTransform PoseInBody(const Collider& c, const ShapeDescription& d, const Vector3& scale,
+                       const Transform& body) {
+    if (d.upright) {
+        const btTransform world(ToBt(IdentityRotation()),
+                                ToBt(c.transform().position() + d.center * scale));
+        return btTransform(ToBt(body.rotation()), ToBt(body.position())).inverse() * world;
+    }
+    Vector3 origin(0);
+    Quaternion rot = IdentityRotation();
+    for (const Transform* t = &c.transform(); t && t != &body; t = t->parent()) {
+        origin = t->localPosition() + t->localRotation() * (t->localScale() * origin);
+        rot = t->localRotation() * rot;
+    }
+    origin = body.lossyScale() * origin + rot * (d.center * scale);
+    return btTransform(ToBt(rot), ToBt(origin));
+}
+
 btTransform BodyWorldPose(const Rigidbody& rb) {
     const Transform& t = rb.transform();
     return btTransform(ToBt(t.rotation()), ToBt(t.position()));
@@ -553,7 +572,6 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     }
     b.children.clear();
     const btTransform bodyPose = BodyWorldPose(rb);
-    const btTransform inverseBody = bodyPose.inverse();
     for (ColliderRecord* cr : b.colliders) {
         if (cr->builtTrigger) {
             continue;
@@ -561,12 +579,15 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
         cr->childIndex = static_cast<int>(b.children.size());
         cr->matrixKnown = false;
         cr->builtAttachedSolid = true;
-        cr->pose = inverseBody * ColliderWorldPose(*cr->collider, cr->built, cr->builtScale);
+        cr->pose = PoseInBody(*cr->collider, cr->built, cr->builtScale, rb.transform());
         b.children.push_back(cr);
     }
-    // A lone collider at the body's own pose is the body's shape itself: Bullet's pairs of
-    // plain shapes are much cheaper than those of compounds.
-    b.direct = b.children.size() == 1 && SamePose(b.children[0]->pose, btTransform::getIdentity());
+    // A lone collider is the body's shape itself, with the body's centre of mass at the
+    // collider's centre: Bullet's pairs of plain shapes are much cheaper than those of compounds
+    // (and allocate nothing), and that is where the mass of a lone box sits anyway.
+    b.direct = b.children.size() == 1;
+    b.offset = b.direct ? b.children[0]->pose : btTransform::getIdentity();
+    b.inverseOffset = b.offset.inverse();
     if (!b.direct) {
         for (ColliderRecord* cr : b.children) {
             b.compound->addChildShape(cr->pose, cr->shape.get());
@@ -623,9 +644,10 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
                                    rb.freezePositionZ ? 0 : 1));
     body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1,
                                     rb.freezeRotationZ ? 0 : 1));
-    body.setWorldTransform(bodyPose);
-    body.setInterpolationWorldTransform(bodyPose);
-    static_cast<PoseState*>(b.motion.get())->pose = bodyPose;
+    const btTransform centre = bodyPose * b.offset;
+    body.setWorldTransform(centre);
+    body.setInterpolationWorldTransform(centre);
+    static_cast<PoseState*>(b.motion.get())->pose = centre;
     if (rb.isKinematic) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
@@ -683,44 +705,43 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         Attach(rec);
         return;
     }
+    if (rec.childIndex >= 0 && rec.body) {
+        // Part of a body: only a move against the body matters, and the pose in the body is
+        // exact, so any difference is a real one.
+        BodyRecord& body = *rec.body;
+        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        if (scale != rec.builtScale) {
+            rec.builtScale = scale;
+            rec.shape->setLocalScaling(ShapeScaling(d, scale));
+            body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
+            return;
+        }
+        const btTransform inBody = PoseInBody(c, rec.built, rec.builtScale, body.rb->transform());
+        if (!(inBody == rec.pose)) {
+            rec.pose = inBody;
+            if (body.direct) {
+                body.needsRebuild = true;  // the centre of mass moves with it
+            } else {
+                body.compound->updateChildTransform(rec.childIndex, inBody, false);
+                body.childrenMoved = true;
+            }
+        }
+        return;
+    }
     // Nothing moved (the common case for the level's dressing): nothing to do.
     const Matrix4& world = c.transform().localToWorldMatrix();
-    const bool child = rec.childIndex >= 0 && rec.body;
-    const Matrix4* bodyWorld = child ? &rec.body->rb->transform().localToWorldMatrix() : nullptr;
-    if (rec.matrixKnown && world == rec.lastMatrix &&
-        (!bodyWorld || *bodyWorld == rec.lastBodyMatrix)) {
+    if (rec.matrixKnown && world == rec.lastMatrix) {
         return;
     }
     rec.matrixKnown = true;
     rec.lastMatrix = world;
-    if (bodyWorld) {
-        rec.lastBodyMatrix = *bodyWorld;
-    }
     const Vector3 scale = AbsScale(c.transform().lossyScale());
-    const bool scaled = scale != rec.builtScale;
-    if (scaled) {
+    if (scale != rec.builtScale) {
         rec.builtScale = scale;
         rec.shape->setLocalScaling(ShapeScaling(d, scale));
         if (rec.object && rec.object->getBroadphaseHandle()) {
             world_->updateSingleAabb(rec.object.get());
         }
-        if (rec.childIndex >= 0 && rec.body) {
-            rec.body->childrenMoved = true;
-        }
-    }
-    if (rec.childIndex >= 0 && rec.body) {
-        const btTransform inBody = BodyWorldPose(*rec.body->rb).inverse() *
-                                   ColliderWorldPose(c, rec.built, rec.builtScale);
-        if (!SamePose(inBody, rec.pose) || scaled) {
-            rec.pose = inBody;
-            if (!rec.body->direct) {
-                rec.body->compound->updateChildTransform(rec.childIndex, inBody, false);
-            } else if (!SamePose(inBody, btTransform::getIdentity())) {
-                rec.body->needsRebuild = true;  // moved off the body's pose: needs a compound
-            }
-            rec.body->childrenMoved = true;
-        }
-        return;
     }
     if (rec.object) {
         const btTransform pose = ColliderWorldPose(c, rec.built, rec.builtScale);
@@ -751,7 +772,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
     const Transform& t = rb.transform();
     const Vector3 pos = t.position();
     const Quaternion rot = t.rotation();
-    const btTransform pose(ToBt(rot), ToBt(pos));
+    const btTransform pose = btTransform(ToBt(rot), ToBt(pos)) * b.offset;
     if (b.category == Category::Kinematic) {
         const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
         static_cast<PoseState*>(b.motion.get())->pose = pose;
@@ -799,7 +820,7 @@ void PhysicsWorld::WriteBack(BodyRecord& b) {
     if (b.category != Category::Dynamic || !b.body->isActive()) {
         return;
     }
-    const btTransform& t = b.body->getWorldTransform();
+    const btTransform t = b.body->getWorldTransform() * b.inverseOffset;
     Transform& tr = b.rb->transform();
     tr.setPosition(ToVm(t.getOrigin()));
     tr.setRotation(ToVm(t.getRotation()));

@@ -40,9 +40,8 @@ struct ColliderRecord : ObjectEntry {
     bool builtTrigger = false;
     bool builtAttachedSolid = false;
     btTransform pose;  // world pose (own object) or pose in the body (compound child)
-    // The world matrices the pose was last taken from.
+    // The world matrix the pose of an own object was last taken from.
     Matrix4 lastMatrix{1.0f};
-    Matrix4 lastBodyMatrix{1.0f};
     bool matrixKnown = false;
     // Left by its body while its object is being deactivated; it leaves itself right after.
     bool parked = false;
@@ -58,6 +57,9 @@ struct BodyRecord : ObjectEntry {
     bool needsRebuild = true;
     bool childrenMoved = false;  // the compound's box needs a refresh
     bool direct = false;         // one collider, used as the body's shape without a compound
+    // Where Bullet's body sits in the object's frame: a direct body's collider centre.
+    btTransform offset = btTransform::getIdentity();
+    btTransform inverseOffset = btTransform::getIdentity();
     bool inWorld = false;
     // Mirrors of the configured fields.
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
