@@ -258,11 +258,75 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 }  // namespace
 
-// A trigger pair whose touch has begun only needs its boxes to overlap to go on touching: its
-// narrow phase is skipped and its manifold kept as it was, until the broad phase drops the pair.
+namespace {
+
+// A box shape as Bullet poses it: an own object's box, or a lone-box body's.
+bool LoneBox(const btCollisionObject* o, btTransform& pose, btVector3& half) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        return false;
+    }
+    pose = o->getWorldTransform();
+    half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+}
+
+// Whether two boxes overlap, by the separating axis test over their 15 axes. Boxes that only
+// touch do not overlap, as a trigger needs a real overlap.
+bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb,
+                  const btVector3& hb) {
+    const btMatrix3x3& a = ta.getBasis();
+    const btMatrix3x3& b = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    float r[3][3], ar[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = a.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ai.dot(b.getColumn(j));
+            // Near-parallel edges make a cross product of almost nothing: the margin keeps
+            // those axes from separating boxes that overlap.
+            ar[i][j] = std::fabs(r[i][j]) + 1e-6f;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
+        if (std::fabs(t[i]) >= ha[i] + rb) {
+            return false;
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * ar[0][j] + ha[1] * ar[1][j] + ha[2] * ar[2][j];
+        const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(tj) >= ra + hb[j]) {
+            return false;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+            const float rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+            const float tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(tl) >= ra + rb) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Trigger pairs skip Bullet's narrow phase wherever they can: a pair whose touch has begun only
+// needs its boxes to overlap to go on touching (until the broad phase drops the pair), and two
+// plain boxes are tested here, which is much cheaper than building a contact manifold nobody
+// reads. Either way the touch is noted for the step's collection. Other shapes go through
+// Bullet, and solid pairs always do.
 class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
   public:
-    TouchAwareDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
+    TouchAwareDispatcher(btCollisionConfiguration* config, PhysicsWorld& world)
         : btCollisionDispatcher(config), world_(world) {}
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -274,13 +338,28 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
             return true;
         }
-        const Collider* ca = world_.ColliderOf(a, -1);
-        const Collider* cb = world_.ColliderOf(b, -1);
-        return !(ca && cb && world_.Touching(*ca, *cb));
+        Collider* ca = world_.ColliderOf(a, -1);
+        Collider* cb = world_.ColliderOf(b, -1);
+        if (!ca || !cb) {
+            return true;
+        }
+        if (world_.Touching(*ca, *cb)) {
+            world_.quickTouches_.push_back({ca, cb});
+            return false;
+        }
+        btTransform pa, pb;
+        btVector3 ha, hb;
+        if (!LoneBox(a, pa, ha) || !LoneBox(b, pb, hb)) {
+            return true;
+        }
+        if (BoxesOverlap(pa, ha, pb, hb)) {
+            world_.quickTouches_.push_back({ca, cb});
+        }
+        return false;
     }
 
   private:
-    const PhysicsWorld& world_;
+    PhysicsWorld& world_;
 };
 
 bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
@@ -332,6 +411,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     // Resting objects keep their boxes; the world refreshes the ones that move.
     world_->setForceUpdateAllAabbs(false);
     world_->getSolverInfo().m_numIterations = 6;
+    // Resting contacts settle in a pass or two; the solver stops once its corrections have become
+    // vanishingly small (squared impulses summed over the rows) instead of always running all six.
+    world_->getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
     builtGravity_ = Physics::gravity();
     world_->setGravity(ToBt(builtGravity_));
     Worlds()[&scene] = this;
@@ -791,7 +873,10 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
         body.activate(true);
-        world_->updateSingleAabb(&body);
+        // The step refreshes the boxes of awake bodies itself; queries between steps need it now.
+        if (!stepping_) {
+            world_->updateSingleAabb(&body);
+        }
         b.writtenPosition = pos;
         b.writtenRotation = rot;
     }
@@ -840,6 +925,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
         }
     }
     stepping_ = true;
+    quickTouches_.clear();
     SyncAll();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         ApplyPendingForces(*bodies_[i]);
@@ -898,6 +984,25 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
     return static_cast<const ColliderRecord*>(e)->collider;
 }
 
+void PhysicsWorld::AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point,
+                           Vector3 normalOn0, float separation) {
+    if (c0->handleIndex() > c1->handleIndex()) {
+        std::swap(c0, c1);
+        normalOn0 = -normalOn0;
+    }
+    Touch t;
+    t.trigger = trigger;
+    t.point = point;
+    t.separation = separation;
+    t.a = c0;
+    t.b = c1;
+    t.normalOnA = normalOn0;
+    t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
+    // Until the merge, lastStep holds the order of discovery.
+    t.lastStep = static_cast<int64_t>(seen_.size());
+    seen_.push_back(t);
+}
+
 void PhysicsWorld::CollectTouches() {
     seen_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
@@ -930,24 +1035,20 @@ void PhysicsWorld::CollectTouches() {
         if (!c0 || !c1 || c0 == c1) {
             continue;
         }
-        Touch t;
-        t.trigger = trigger;
-        t.point = ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-        t.separation = p.getDistance();
         // Bullet's normal points from body 1 toward body 0.
-        Vector3 normal = ToVm(p.m_normalWorldOnB);
-        if (c0->handleIndex() > c1->handleIndex()) {
-            std::swap(c0, c1);
-            normal = -normal;
-        }
-        t.a = c0;
-        t.b = c1;
-        t.normalOnA = normal;
-        t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
-        // Until the merge below, lastStep holds the manifold's order.
-        t.lastStep = static_cast<int64_t>(seen_.size());
-        seen_.push_back(t);
+        AddSeen(c0, c1, trigger, ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                ToVm(p.m_normalWorldOnB), p.getDistance());
     }
+    // Trigger touches found without a manifold; the point only matters to solid contacts.
+    for (const QuickTouch& q : quickTouches_) {
+        const Vector3 from = q.b->transform().position();
+        const Vector3 to = q.a->transform().position();
+        const Vector3 between = to - from;
+        const float len = glm::length(between);
+        AddSeen(q.a, q.b, true, (from + to) * 0.5f, len > 1e-6f ? between / len : Vector3(0, 1, 0),
+                0);
+    }
+    quickTouches_.clear();
     // By key, and for one key in manifold order, so that the first contact seen is kept.
     std::sort(seen_.begin(), seen_.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.lastStep < y.lastStep;

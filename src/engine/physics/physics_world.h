@@ -134,6 +134,8 @@ class PhysicsWorld final : public EngineSystem {
     void ApplyPendingForces(BodyRecord& b);
     void WriteBack(BodyRecord& b);
     void CollectTouches();
+    void AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point, Vector3 normalOn0,
+                 float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
     void MaybeRetire();
@@ -153,6 +155,12 @@ class PhysicsWorld final : public EngineSystem {
 
     // Touches: those seen this step (sorted, unique), and those remembered (sorted by key).
     std::vector<Touch> seen_;
+    // Trigger touches the dispatcher found (or kept) without Bullet's narrow phase this step.
+    struct QuickTouch {
+        Collider* a;
+        Collider* b;
+    };
+    std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
