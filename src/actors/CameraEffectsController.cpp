@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/camera_rig.h"
 #include "platform/time.h"
 
 namespace vm {
@@ -23,6 +24,8 @@ CameraEffectsController* CameraEffectsController::intstance() {
 
 void CameraEffectsController::Awake() {
     gInstance = this;
+    virtualCamera = GetComponent<VirtualCamera>();
+    ApplyGains();
 }
 
 void CameraEffectsController::OnDestroy() {
@@ -64,6 +67,14 @@ void CameraEffectsController::Update() {
     ApplyGains();
 }
 
-void CameraEffectsController::ApplyGains() {}
+void CameraEffectsController::ApplyGains() {
+    if (!virtualCamera) {
+        virtualCamera = GetComponent<VirtualCamera>();
+    }
+    if (VirtualCamera* camera = virtualCamera.get()) {
+        camera->amplitudeGain = amplitudeGain_;
+        camera->frequencyGain = frequencyGain_;
+    }
+}
 
 }  // namespace vm

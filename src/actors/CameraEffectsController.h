@@ -7,6 +7,8 @@
 
 namespace vm {
 
+class VirtualCamera;
+
 class CameraEffectsController : public Behaviour {
     VM_COMPONENT(CameraEffectsController, Behaviour)
 
@@ -28,6 +30,8 @@ class CameraEffectsController : public Behaviour {
 
   private:
     void ApplyGains();
+
+    Ref<VirtualCamera> virtualCamera;
 
     float shakeTimer_ = 0;
     float shakeTimerTotal = 0;

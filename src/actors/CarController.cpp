@@ -93,28 +93,7 @@ void SetActiveAll(const std::vector<Ref<GameObject>>& list, bool active) {
     }
 }
 
-// ---- the other actors, the level and the pool, in one place ---------------------------------
-
-void HitGrandMa(GrandMaController& grandMa, MoveDirection direction, const Vector3& towardHer,
-                GameObject* other) {
-    (void)grandMa;
-    (void)direction;
-    (void)towardHer;
-    (void)other;
-}
-
-bool GrandMaHasFoodCart(const GrandMaController& grandMa) {
-    (void)grandMa;
-    return false;
-}
-
-void HurtPlayer(PlayerController& hero) {
-    (void)hero;
-}
-
-void BounceFist(PlayerController& hero) {
-    (void)hero;
-}
+// ---- the level and the pool ---------------------------------
 
 GameObject* LevelCoinTemplate() {
     if (LevelGenerator* level = LevelGenerator::instance()) {
@@ -257,12 +236,13 @@ void CarController::OnCollisionEnter(const Collision& collision) {
         GrandMaController* her = grandMa ? grandMa->GetComponent<GrandMaController>() : nullptr;
         const bool wasDead = her ? her->isDead : false;
         StopAndFree();
-        if (her && GrandMaHasFoodCart(*her)) {
+        if (her && her->haveFoodCart) {
             isBrokenByFoodCart = true;
         }
         if (her && !wasDead) {
-            HitGrandMa(*her, carDirection,
-                       UnitBetween(transform().position(), PartnerPosition(collision)), other);
+            her->ShootDownGrandMaByCar(
+                carDirection, UnitBetween(transform().position(), PartnerPosition(collision)),
+                other);
         }
         BrokeCar(false);
     }
@@ -279,7 +259,7 @@ void CarController::OnCollisionEnter(const Collision& collision) {
                         carDirection == MoveDirection::FromRight ? kPlayerKnock : -kPlayerKnock;
                     heroBody->AddForce(Vector3(0, 0, z), ForceMode::Impulse);
                 }
-                HurtPlayer(*hero);
+                hero->SetDamageToPlayer("Car");
             }
             BrokeCar(false);
         }
@@ -288,7 +268,7 @@ void CarController::OnCollisionEnter(const Collision& collision) {
         if (other->name() == "FistHand") {
             if (PlayerController* hero =
                     player ? player->GetComponent<PlayerController>() : nullptr) {
-                BounceFist(*hero);
+                hero->BackwardPushFist();
             }
         }
         PushFrom(collision, kPushByBullet);

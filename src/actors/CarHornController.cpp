@@ -11,15 +11,6 @@ VM_REFLECT(CarHornController) {
     b.Field("AudioSourceHorn", &Self::AudioSourceHorn);
 }
 
-namespace {
-
-void RaiseHand(GrandMaController& grandMa, bool leftHand) {
-    (void)grandMa;
-    (void)leftHand;
-}
-
-}  // namespace
-
 void CarHornController::Awake() {
     carController = gameObject().GetComponentInParent<CarController>();
 }
@@ -54,7 +45,7 @@ void CarHornController::OnTriggerEnter(Collider& other) {
             if (GrandMaController* her = grandMaController.get()) {
                 // Her left hand for traffic from the left, the right one for traffic from the
                 // right.
-                RaiseHand(*her, !(own && own->carDirection == MoveDirection::FromRight));
+                her->PlayHandUpAnimation(!(own && own->carDirection == MoveDirection::FromRight));
             }
         }
     }

@@ -6,8 +6,10 @@
 #include "flow/GameManager.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
+#include "platform/input.h"
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "platform/rendering.h"
 #include "platform/time.h"
 #include "scoring/CharacterManager.h"
 
@@ -57,6 +59,11 @@ namespace {
 bool IsPlaying() {
     const GameManager* gm = GameManager::instance();
     return gm && gm->GameState() == GameState::Playing;
+}
+
+Joystick* StickOf(const Ref<GameObject>& object) {
+    GameObject* go = object.get();
+    return go ? go->GetComponent<Joystick>() : nullptr;
 }
 
 void SetActive(const Ref<GameObject>& object, bool active) {
@@ -142,6 +149,17 @@ void PlayerController::Update() {
 }
 
 void PlayerController::ReadInput() {
+    if (isPCController) {
+        moveHorizontal = Input::GetAxis("Horizontal");
+        moveVertical = Input::GetAxis("Vertical");
+        return;
+    }
+    if (Joystick* stick = StickOf(MoveJoystick)) {
+        moveStick_ = stick->value();
+    }
+    if (Joystick* stick = StickOf(ShootJoystick)) {
+        shootStick_ = stick->value();
+    }
     moveHorizontal = moveStick_.x;
     moveVertical = moveStick_.y;
     if (Transform* marker = PlayerViewPointSprite.get()) {
@@ -153,7 +171,10 @@ void PlayerController::ReadInput() {
 
 void PlayerController::MovePlayer() {
     Rigidbody* rigid = body();
-    if (!rigid || rigid->isKinematic) {
+    if ((!rigid || rigid->isKinematic) && isPCController) {
+        transform().Translate(Vector3(moveHorizontal, 0, moveVertical) * Speed * Time::deltaTime(),
+                              Space::Self);
+    } else if (!rigid || rigid->isKinematic) {
         const float dt = Time::deltaTime();
         if (CharacterController* cc = mover()) {
             cc->Move(Vector3(moveVertical * Speed * dt, 0, -moveHorizontal * Speed * dt));
@@ -175,7 +196,40 @@ void PlayerController::LookAtFlat(float vertical, float horizontal) {
     transform().LookAt(Vector3(p.x + vertical, p.y, p.z - horizontal));
 }
 
+// Where the cursor ray meets the horizontal plane through the hero.
+bool PlayerController::CursorOnGround(Vector3& point) const {
+    const Camera* camera = Camera::main();
+    if (!camera) {
+        return false;
+    }
+    const Camera::Ray ray = camera->ScreenPointToRay(Vector2(
+        Input::mousePosition().x, static_cast<float>(Screen::height()) - Input::mousePosition().y));
+    const Plane ground(Vector3(0, 1, 0), transform().position());
+    float enter = 0;
+    if (!ground.Raycast(Ray{ray.origin, ray.direction}, enter)) {
+        return false;
+    }
+    point = ray.origin + ray.direction * enter;
+    return true;
+}
+
 void PlayerController::TurnPlayer() {
+    if (isPCController) {
+        if (Input::GetMouseButtonDown(0)) {
+            ActivatePushFist();
+        }
+        Vector3 target;
+        if (CursorOnGround(target)) {
+            const Vector3 to = target - transform().position();
+            if (glm::length(Vector2(to.x, to.z)) > 1e-5f) {
+                const Quaternion want = LookRotation(Vector3(to.x, 0, to.z));
+                transform().setRotation(
+                    glm::slerp(transform().rotation(), want,
+                               Clamp01(moveLookCursorSpeed * Time::deltaTime())));
+            }
+        }
+        return;
+    }
     const float h = shootStick_.x;
     const float v = shootStick_.y;
     const bool outsideDeadZone =
@@ -296,8 +350,11 @@ void PlayerController::ButtonUpShootByJoystick() {
     ActivatePushFist();
 }
 
-void PlayerController::ReleaseStick(const Ref<GameObject>&) {
-    // The stick's handle goes back to the centre, as when the pointer lets go of it.
+void PlayerController::ReleaseStick(const Ref<GameObject>& stick) {
+    // The handle goes back to the centre, as when the pointer lets go of it.
+    if (Joystick* j = StickOf(stick)) {
+        j->ResetHandle();
+    }
 }
 
 // ---- knock-down -----------------------------------------------------------------------------

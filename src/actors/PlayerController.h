@@ -99,6 +99,7 @@ class PlayerController : public Behaviour {
     void EndImpact();
     void EndDamage();
     void LookAtFlat(float vertical, float horizontal);
+    bool CursorOnGround(Vector3& point) const;
     void ReleaseStick(const Ref<GameObject>& stick);
     Animator* animator();
     Rigidbody* body();

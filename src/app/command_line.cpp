@@ -134,11 +134,6 @@ int RunGame(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    // Systems that later steps bring; until then the flag is refused rather than ignored.
-    if (options.autoplay) {
-        std::fprintf(stderr, "vantry-mobbel: --autoplay is not available yet\n");
-        return 2;
-    }
     if (options.mode == DisplayMode::Windowed) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");

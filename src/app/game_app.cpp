@@ -91,30 +91,28 @@ void GameApp::RunFrame() {
     scene_->RunFrame(delta);
 }
 
-int GameApp::Run() {
+bool GameApp::Load(std::string& error) {
     const auto content = FindContent(options_.contentDir);
     if (!content) {
-        std::fprintf(stderr,
-                     "vantry-mobbel: no content folder found next to the executable; "
-                     "give one with --content DIR\n");
-        return 2;
+        error =
+            "vantry-mobbel: no content folder found next to the executable; "
+            "give one with --content DIR";
+        return false;
     }
     scene_ = std::make_unique<Scene>();
     host_.runFrame = [this] { RunFrame(); };
     for (const Setup& setup : Setups()) {
-        std::string error;
-        if (!setup(*this, error)) {
-            std::fprintf(stderr, "vantry-mobbel: %s\n", error.c_str());
-            return 2;
+        std::string setupError;
+        if (!setup(*this, setupError)) {
+            error = "vantry-mobbel: " + setupError;
+            return false;
         }
     }
 
-    std::string error;
     ContentStats stats;
     const auto loadStart = std::chrono::steady_clock::now();
     if (!ContentLoader::LoadDirectory(*scene_, *content, error, &stats)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
-        return 2;
+        return false;
     }
     const double loadMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - loadStart)
@@ -123,6 +121,15 @@ int GameApp::Run() {
     std::snprintf(line, sizeof line, "Content loaded: %zu templates, %zu objects in %.1f ms",
                   stats.templates, stats.sceneObjects, loadMs);
     Log::Message(line);
+    return true;
+}
+
+int GameApp::Run() {
+    std::string error;
+    if (!Load(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 2;
+    }
     int status = options_.script                          ? RunScript()
                  : options_.mode == DisplayMode::Windowed ? RunWindowed()
                                                           : RunHeadless();

@@ -42,6 +42,10 @@ class GameApp {
     // run or a passing script, 1 when a script fails, 2 when the content is broken (with one
     // line on stderr naming the file and the path).
     int Run();
+    // The start of Run on its own: the setups, then the content. False with `error` set (the
+    // message Run prints) when the content folder is missing, a setup fails or the content is
+    // broken. Benchmarks and soak runs load once and then call RunFrame themselves.
+    bool Load(std::string& error);
 
     // One frame: exactly 1/60 s of unscaled time headless and offscreen, the real time since
     // the last frame in a window.

@@ -5,6 +5,8 @@
 #include <memory>
 
 #include "app/game_app.h"
+#include "app/window_focus.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
@@ -60,6 +62,8 @@ bool SetUpRendering(GameApp& app, std::string& error) {
     if (rs->mode() == RenderSystem::Mode::Windowed) {
         app.pumpEvents = [rs] { return rs->PumpEvents(); };
     }
+    GameApp* appPtr = &app;
+    rs->onFocusChanged = [appPtr](bool focused) { HandleWindowFocus(appPtr->scene(), focused); };
     if (app.options().screenshot) {
         const std::filesystem::path file = std::filesystem::absolute(*app.options().screenshot);
         app.OnFinish([rs, file](std::string& err) {
@@ -70,10 +74,11 @@ bool SetUpRendering(GameApp& app, std::string& error) {
             return true;
         });
     }
-    GameApp* appPtr = &app;
     app.OnShutdown([rs, appPtr] {
         appPtr->scene().RemoveSystem(rs.get());
         appPtr->pumpEvents = nullptr;
+        rs->onFocusChanged = nullptr;
+        AudioListener::setPause(false);
         UISystem::Reset();
     });
     return true;

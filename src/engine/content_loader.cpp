@@ -7,6 +7,8 @@
 #include <memory>
 #include <set>
 
+#include "platform/audio.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 
@@ -969,6 +971,13 @@ bool ContentLoader::LoadDirectory(Scene& scene, const std::filesystem::path& dir
             templates.push_back({name, *text});
         }
     }
+    // Sound clips and images (map icons and the like) are named below the folder the content
+    // comes from.
+    const std::string clipRoot = dir.string();
+    if (AudioClip::contentRoot() != clipRoot) {
+        AudioClip::SetContentRoot(clipRoot);
+    }
+    Sprite::SetContentFolder(clipRoot);
     return Load(scene, templates, {shown + "/scene.json", *sceneText}, error, stats);
 }
 

@@ -78,7 +78,8 @@ struct ContentStats {
 class ContentLoader {
   public:
     // Reads DIR/templates/*.json and DIR/scene.json (which must exist). Errors name the files as
-    // DIR's last folder name plus the file ("content/scene.json").
+    // DIR's last folder name plus the file ("content/scene.json"). Sound clips named in the
+    // content are read below DIR.
     static bool LoadDirectory(Scene& scene, const std::filesystem::path& dir, std::string& error,
                               ContentStats* stats = nullptr);
 

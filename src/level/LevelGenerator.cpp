@@ -5,11 +5,13 @@
 
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
+#include "flow/LocationContent.h"
 #include "level/CarListPooler.h"
 #include "level/LevelLineController.h"
 #include "level/PoolManager.h"
 #include "level/RoadController.h"
 #include "level/RowGeometry.h"
+#include "level/StartPlatformController.h"
 #include "platform/culture.h"
 #include "platform/log.h"
 #include "platform/random.h"
@@ -62,6 +64,8 @@ VM_REFLECT(LevelGenerator) {
     b.Property("levelBuildCount", &Self::levelBuildCount);
     b.Property("roadCount", &Self::roadCount);
     b.Property("generatedDistance", &Self::GeneratedDistance);
+    b.Property("nextExtraGrassWalkIndex", &Self::nextExtraGrassWalkIndex);
+    b.Property("firstVisibleRoad", &Self::firstVisibleRoad);
 }
 
 void LevelGenerator::Awake() {
@@ -82,6 +86,9 @@ void LevelGenerator::FindWatchers() {
     }
     if (!grandMaController) {
         grandMaController = scene.FindObjectOfType<GrandMaController>();
+    }
+    if (!startPlatformController) {
+        startPlatformController = scene.FindObjectOfType<StartPlatformController>();
     }
     if (!grandMa && grandMaController) {
         grandMa = &grandMaController->transform();
@@ -241,6 +248,11 @@ void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
     }
     row->transform().setPosition(position + Vector3(offset, 0, 0));
     row->transform().setRotation(IdentityRotation());
+    // A row shows its location's look from the start; sidewalk rows dress the rest themselves.
+    ShowLocationChildren(row->transform(), builtLocation_,
+                         CharacterManager::instance()
+                             ? CharacterManager::instance()->CurrentAdditionalLocationLayersList
+                             : std::vector<std::string>{});
     if (LevelLineController* line = row->GetComponent<LevelLineController>()) {
         line->indexLineInRoadList = static_cast<int>(n);
     }
@@ -378,6 +390,9 @@ void LevelGenerator::ResetLevel() {
     indexNextExtraGrassWalk = -1;
     distanceNextExtragrassWalk = 0;
     widthNextExtraGrassWalk = 0;
+    if (startPlatformController) {
+        startPlatformController->PreparePlatform();
+    }
     RemoveAllRoads();
     PrepareStartRoads();
     DrawCharcoalSiluettes();
@@ -386,6 +401,15 @@ void LevelGenerator::ResetLevel() {
 
 void LevelGenerator::RefreshLevelByNewLocation() {
     FindWatchers();
+    // The configured platform first; the one found in the scene when none is configured.
+    StartPlatformController* platform =
+        StartPlatform ? StartPlatform->GetComponent<StartPlatformController>() : nullptr;
+    if (!platform) {
+        platform = startPlatformController.get();
+    }
+    if (platform) {
+        platform->PreparePlatform();
+    }
     if (carPooler) {
         carPooler->PrepareCarPollerByLocation();
     }

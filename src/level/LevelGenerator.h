@@ -17,6 +17,7 @@ class CarListPooler;
 class Sprite;
 class GrandMaController;
 class PlayerController;
+class StartPlatformController;
 
 struct GrandMaDeathPoint {
     VM_RECORD(GrandMaDeathPoint)
@@ -116,10 +117,12 @@ class LevelGenerator : public Behaviour {
     void DeactivateRow(Transform& row);
     Transform* ParentFor(TypeLineOfRoad type) const;
     void FindWatchers();
+    void PrepareStartPlatform();
 
     static Ref<LevelGenerator> instance_;
     Ref<GrandMaController> grandMaController;
     Ref<CarListPooler> carPooler;
+    Ref<StartPlatformController> startPlatformController;
     std::vector<Ref<GameObject>> CharcoilSiluetteList;
     // Parallel to RoadsList.
     std::vector<float> rowWidths_;

@@ -71,10 +71,23 @@ void RoadController::PrepareLine() {
     ModifyViewRoad();
 }
 
-void RoadController::PrepareModifierListByLocation() {
+namespace {
+std::string CurrentLocation() {
     CharacterManager* cm = CharacterManager::instance();
-    const std::string name =
-        cm ? cm->CurrentLocationName : std::string(CharacterManager::kDefaultLocation);
+    return cm ? cm->CurrentLocationName : std::string(CharacterManager::kDefaultLocation);
+}
+
+// Tiles, tunnel pieces and signs may carry their own location looks.
+void Dress(GameObject& piece) {
+    CharacterManager* cm = CharacterManager::instance();
+    static const std::vector<std::string> kNoLayers;
+    ShowLocationChildren(piece.transform(), CurrentLocation(),
+                         cm ? cm->CurrentAdditionalLocationLayersList : kNoLayers);
+}
+}  // namespace
+
+void RoadController::PrepareModifierListByLocation() {
+    const std::string name = CurrentLocation();
     ApplyLocationList(LocationRoadModifierObjectsList,
                       &LocationRoadModifierElement::RoadModifierContent, name,
                       LastPrepareLocationName, prefabRoadModifierObjectsList);
@@ -97,6 +110,7 @@ GameObject* RoadController::PlaceTunnel(float z, bool turned, const Vector3& sca
     if (turned) {
         piece.transform().Rotate(Vector3(0, 1, 0), 180, Space::Self);
     }
+    Dress(piece);
     return &piece;
 }
 
@@ -135,6 +149,7 @@ void RoadController::GenerateRoad() {
         const Vector3 own = tile.transform().localScale();
         tile.transform().setLocalScale(Vector3(own.x, own.y, RoadWidthScale));
         tile.transform().setLocalPosition(Vector3(0, 0, z));
+        Dress(tile);
 
         Vector3 tunnelScale(1, 1, RoadWidthScale);
         if (prefabRoadTunnel) {
@@ -159,6 +174,7 @@ void RoadController::GenerateRoad() {
                     const float turn =
                         lanes[k]->laneDirection == MoveDirection::FromRight ? 90.0f : -90.0f;
                     sign.transform().Rotate(Vector3(1, 0, 0), turn, Space::Self);
+                    Dress(sign);
                 }
             }
             for (int j = 1; j < countTunnelSection; ++j) {

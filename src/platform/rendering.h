@@ -40,6 +40,15 @@ class Mesh {
     std::vector<Vector3> normals;
     std::vector<Vector2> uv;
     std::vector<uint32_t> indices;
+    // Index ranges drawn with the renderer's material slots in order: range i takes slot i, and
+    // ranges past the last slot take the last one. Empty means one range over every index.
+    struct SubMesh {
+        uint32_t first = 0;
+        uint32_t count = 0;
+    };
+    std::vector<SubMesh> subMeshes;
+    size_t subMeshCount() const { return subMeshes.empty() ? 1 : subMeshes.size(); }
+    SubMesh subMesh(size_t i) const;
 
     Mesh() = default;
     ~Mesh();
@@ -52,11 +61,15 @@ class Mesh {
     struct Part {
         std::shared_ptr<Mesh> mesh;
         Matrix4 transform{1.0f};
+        int subMesh = 0;  // the material slot that draws this part
     };
-    // One mesh from several placed parts (a car body with its cabin).
+    // One mesh from several placed parts (a car body with its cabin); parts with the same
+    // sub-mesh index share one range.
     static std::shared_ptr<Mesh> Combine(const std::vector<Part>& parts);
 
     MeshBounds bounds() const;
+    // Adds a copy of `mesh` placed by `transform` (faces kept outward when it mirrors).
+    void Append(const Mesh& mesh, const Matrix4& transform);
     // Call after changing the arrays so the GPU copy is refreshed.
     void MarkChanged() { ++version_; }
     uint64_t version() const { return version_; }
@@ -395,7 +408,7 @@ struct FieldTraits<MaterialPtr> {
 };
 
 // A mesh is a primitive name ("Box"), or {"parts": [{"primitive", "position", "rotation",
-// "scale"}, ...]} for a composition.
+// "scale", "slot"}, ...]} for a composition; "slot" (default 0) is the material slot of a part.
 template <>
 struct FieldTraits<MeshPtr> {
     static Json Save(const MeshPtr& m);
@@ -460,6 +473,18 @@ class RenderSystem : public EngineSystem {
     // Called with false when the window loses focus and true when it gets it back.
     std::function<void(bool focused)> onFocusChanged;
     void ToggleFullscreen();
+    bool fullscreen() const;
+    // Tells the game the window lost or regained focus (PumpEvents calls it for the window's
+    // own focus events): runs onFocusChanged once per real change.
+    void NotifyFocus(bool focused);
+
+    // The developer inspector overlay (Dear ImGui): the scene tree and the reflected fields of
+    // the selected object, drawn over the frame (and so into screenshots). F1 toggles it in a
+    // window; while it has the pointer or the keyboard, the game does not see them.
+    void SetInspectorVisible(bool visible);
+    bool inspectorVisible() const;
+    void InspectorSelect(GameObject* object);
+    GameObject* inspectorSelection() const;
 
     // Renders the whole frame now (the frame loop calls it through OnRender).
     void RenderFrame();

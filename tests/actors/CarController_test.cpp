@@ -153,6 +153,75 @@ TEST(CarControllerTest, WhatEachTagDoesAndWhenItPays) {
     }
 }
 
+// What a vehicle does to the grandma: she dies, unless the defend booster runs or a food cart
+// takes the hit; one vehicle knocks off at most one cart however often it touches her.
+TEST(CarControllerTest, AVehicleAtTheGrandmaKillsHerOrCostsOneFoodCart) {
+    struct Case {
+        const char* name;
+        bool defend;
+        int carts;
+        int cars;  // vehicles that reach her in turn
+        int touchesEach;
+        bool dead;
+        size_t cartsLeft;
+    };
+    const std::vector<Case> cases = {
+        {"no cart: the run ends", false, 0, 1, 1, true, 0},
+        {"the defend booster: she survives", true, 0, 1, 1, false, 0},
+        {"one car touching twice costs one cart", false, 2, 1, 2, false, 1},
+        {"two cars cost both carts", false, 2, 2, 1, false, 0},
+        {"the third car finds no cart left", false, 2, 3, 1, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TrafficWorld w;
+        w.gm->StartGame();
+        ASSERT_EQ(w.gm->GameState(), GameState::Playing);
+        if (c.defend) {
+            w.grandMa->StartDefendBooster();
+        }
+        for (int i = 0; i < c.carts; ++i) {
+            GameObject& cart = w.scene.CreateObject("FoodCart" + std::to_string(i));
+            cart.setTag("FoodCart");
+            w.grandMa->AddFoodCart(&cart);
+        }
+        for (int i = 0; i < c.cars; ++i) {
+            Vehicle v = SpawnCar(w.scene, *w.carTemplate, MoveDirection::FromRight,
+                                 {10.0f * static_cast<float>(i), 0, 0});
+            for (int t = 0; t < c.touchesEach; ++t) {
+                test::CarHooks::Collide(
+                    *v.car, test::ContactWith(w.grandMa->gameObject(), Vector3(0, 0.5f, 1)));
+            }
+            EXPECT_TRUE(v.car->isBroken);
+            EXPECT_FALSE(v.car->isMoving());
+        }
+        w.Frame(2);
+        EXPECT_EQ(w.grandMa->isDead, c.dead);
+        EXPECT_EQ(w.grandMa->foodCartCount(), c.cartsLeft);
+        EXPECT_EQ(w.gm->GameState() == GameState::PreGameOver, c.dead);
+    }
+}
+
+TEST(CarControllerTest, TheHeroIsHurtInPlayAndTheFistFliesBack) {
+    TrafficWorld w;
+    w.gm->StartGame();
+    Vehicle a = SpawnCar(w.scene, *w.carTemplate, MoveDirection::FromLeft, {0, 0, 0});
+    test::CarHooks::Collide(*a.car, test::ContactWith(w.player->gameObject(), Vector3(0)));
+    EXPECT_TRUE(w.player->isDamaged);
+
+    Vehicle b = SpawnCar(w.scene, *w.carTemplate, MoveDirection::FromRight, {10, 0, 0});
+    GameObject& fist = Partner(w, b, "FistHand", "Bullet");
+    ASSERT_GT(w.player->fistDirection(), 0.0f);
+    test::CarHooks::Collide(*b.car, test::ContactWith(fist, Vector3(0)));
+    EXPECT_LT(w.player->fistDirection(), 0.0f);
+    // Any other bullet breaks the car without calling the fist back.
+    Vehicle c = SpawnCar(w.scene, *w.carTemplate, MoveDirection::FromRight, {20, 0, 0});
+    w.player->BackwardPushFist();
+    GameObject& snowball = Partner(w, c, "Snowball", "Bullet");
+    test::CarHooks::Collide(*c.car, test::ContactWith(snowball, Vector3(0)));
+    EXPECT_TRUE(c.car->isBroken);
+}
+
 TEST(CarControllerTest, TwoCarsMeetingHeadOnBothBreakAndCountOnceInTheCombo) {
     TrafficWorld w;
     w.gm->StartGame();

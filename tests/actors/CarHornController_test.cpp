@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation.h"
 #include "platform/random.h"
 #include "vehicle_world.h"
 
@@ -87,6 +88,30 @@ TEST(CarHornControllerTest, WhoMakesTheHornSound) {
         Random::InitState(SeedWithFirstDraw(c.drawBelow));
         test::HornHooks::Enter(*v.hornZone, *entering->GetComponent<Collider>());
         EXPECT_EQ(v.horn->isPlaying(), c.honks);
+    }
+}
+
+TEST(CarHornControllerTest, TheGrandmaRaisesTheHandOnTheSideTheTrafficComesFrom) {
+    for (const MoveDirection d : {MoveDirection::FromLeft, MoveDirection::FromRight}) {
+        const bool fromLeft = d == MoveDirection::FromLeft;
+        SCOPED_TRACE(fromLeft ? "from the left" : "from the right");
+        TrafficWorld w;
+        GameObject& model = w.scene.CreateObject("Model", &w.grandMa->transform());
+        auto* walking = model.AddComponent<Animator>();
+        for (const char* state : {"GrandMa_Walk", "GrandMa_LeftHandUp", "GrandMa_RightHandUp"}) {
+            AnimatorState st;
+            st.name = state;
+            st.clip.name = state;
+            st.clip.length = 1;
+            walking->controller.states.push_back(st);
+        }
+        w.grandMa->mainGrandMaModel = &model;
+        Vehicle v = SpawnCar(w.scene, *w.carTemplate, d, {0, 0, 0}, 0);
+        w.Frame();
+        test::HornHooks::Enter(*v.hornZone, *w.grandMa->GetComponent<Collider>());
+        EXPECT_TRUE(v.horn->isPlaying());
+        EXPECT_EQ(walking->currentStateName(),
+                  fromLeft ? "GrandMa_LeftHandUp" : "GrandMa_RightHandUp");
     }
 }
 

@@ -130,7 +130,7 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         {{"--headless", "--speed"}, 2, "unknown option --speed"},
         {{"--headless", "extra"}, 2, "unexpected argument \"extra\""},
         {{"--headless", "--offscreen"}, 2, "exclude each other"},
-        {{"--headless", "--autoplay"}, 2, "--autoplay is not available yet"},
+        {Headless({"--autoplay", "--frames", "60"}), 0, "autoplay: runs 1, mean distance "},
         {Headless({"--screenshot", "x.png"}), 2, "--screenshot needs a picture"},
         {Headless({"--script", (dir / "missing.vms").string()}), 2, "--script: "},
         {Headless({"--script", script}), 0, "s.vms: passed"},

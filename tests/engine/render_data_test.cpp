@@ -99,6 +99,27 @@ TEST_F(GraphicsDataTest, ContentFormsOfMaterialsMeshesAndLayers) {
         << err;
     EXPECT_NEAR(mesh->bounds().max.y, 1.25f, 1e-5);
     EXPECT_NEAR(mesh->bounds().min.y, -0.5f, 1e-5);
+    EXPECT_EQ(mesh->subMeshCount(), 1u);
+
+    // Parts name their material slot; each slot's parts draw as one range, in slot order.
+    ASSERT_TRUE(FieldTraits<MeshPtr>::Load(
+        mesh, Json::parse(R"({"parts": [{"primitive": "Box", "slot": 1}, {"primitive": "Quad"},
+                     {"primitive": "Box", "slot": 1, "position": [2, 0, 0]}]})"),
+        ctx, err))
+        << err;
+    ASSERT_EQ(mesh->subMeshCount(), 2u);
+    const size_t quad = Mesh::Primitive(PrimitiveType::Quad)->indices.size();
+    const size_t box = Mesh::Primitive(PrimitiveType::Box)->indices.size();
+    EXPECT_EQ(mesh->subMesh(0).first, 0u);
+    EXPECT_EQ(mesh->subMesh(0).count, quad);
+    EXPECT_EQ(mesh->subMesh(1).first, quad);
+    EXPECT_EQ(mesh->subMesh(1).count, 2 * box);
+    EXPECT_EQ(mesh->subMesh(2).count, 0u);
+    for (const char* bad : {R"({"parts": [{"primitive": "Box", "slot": -1}]})",
+                            R"({"parts": [{"primitive": "Box", "slot": "body"}]})"}) {
+        EXPECT_FALSE(FieldTraits<MeshPtr>::Load(mesh, Json::parse(bad), ctx, err)) << bad;
+        EXPECT_NE(err.find("slot"), std::string::npos) << err;
+    }
 
     Scene::DefineLayer(9, "Characters");
     LayerMask mask;

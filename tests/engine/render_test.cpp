@@ -311,5 +311,61 @@ TEST_F(RenderTest, ToyStreetWithTrailLabelAndPanel) {
     }
 }
 
+TEST_F(RenderTest, EachMaterialSlotDrawsItsPartAndSlotsCanBeReplaced) {
+    Camera& cam = AddCamera({0, 0, -6}, {0, 0, 0});
+    cam.clearFlags = CameraClearFlags::SolidColor;
+    cam.backgroundColor = {0, 0, 0, 1};
+    AddSun();
+    // A body in slot 0 on the left and a cabin in slot 1 on the right.
+    Mesh::Part body{Mesh::Primitive(PrimitiveType::Box),
+                    glm::translate(Matrix4(1), Vector3(-1, 0, 0)), 0};
+    Mesh::Part cabin{Mesh::Primitive(PrimitiveType::Box),
+                     glm::translate(Matrix4(1), Vector3(1, 0, 0)), 1};
+    MeshRenderer& car = AddShape(PrimitiveType::Box, {0, 0, 0}, {1, 0, 0, 1});
+    car.GetComponent<MeshFilter>()->mesh = Mesh::Combine({body, cabin});
+    car.sharedMaterials = {std::make_shared<Material>(Color{0.95f, 0.1f, 0.1f, 1}),
+                           std::make_shared<Material>(Color{0.1f, 0.2f, 0.95f, 1})};
+    const int lx = static_cast<int>(cam.WorldToScreenPoint({-1, 0, 0}).x);
+    const int rx = static_cast<int>(cam.WorldToScreenPoint({1, 0, 0}).x);
+    auto red = [](Rgb p) { return p.r > 2 * p.b && p.r > 80; };
+    auto blue = [](Rgb p) { return p.b > 2 * p.r && p.b > 80; };
+    Frame();
+    EXPECT_TRUE(red(Pixel(lx, kH / 2)));
+    EXPECT_TRUE(blue(Pixel(rx, kH / 2)));
+
+    // One slot for two parts: the last slot draws the rest.
+    car.setMaterials({std::make_shared<Material>(Color{0.95f, 0.1f, 0.1f, 1}, "Locked")});
+    Frame();
+    EXPECT_TRUE(red(Pixel(rx, kH / 2)));
+
+    // Replacing every slot, then fading only this renderer's copy of one of them.
+    car.setMaterials({std::make_shared<Material>(Color{0.1f, 0.2f, 0.95f, 1}),
+                      std::make_shared<Material>(Color{0.95f, 0.1f, 0.1f, 1})});
+    car.materials()[1]->setColor({1, 0, 0, 0});
+    Frame();
+    EXPECT_TRUE(blue(Pixel(lx, kH / 2)));
+    const Rgb faded = Pixel(rx, kH / 2);
+    EXPECT_LT(faded.r + faded.g + faded.b, 30);
+}
+
+TEST_F(RenderTest, ShadowsFallFarFromTheWorldOrigin) {
+    // The level runs hundreds of units along +x; casters there must still reach the map.
+    const Vector3 at(400, 0, 30);
+    Camera& cam = AddCamera(at + Vector3(0, 8, -8), at);
+    cam.fieldOfView = 30;
+    GameObject& sun = scene.CreateObject("Sun");
+    sun.transform().setEulerAngles({90, 0, 0});
+    sun.AddComponent<Light>();
+    AddShape(PrimitiveType::Plane, at, {0.9f, 0.9f, 0.9f, 1});
+    AddShape(PrimitiveType::Box, at + Vector3(0, 2, 0), {0.9f, 0.9f, 0.9f, 1});
+    Frame();
+    const Vector3 sp = cam.WorldToScreenPoint(at + Vector3(0, 0, -0.3f));
+    const Vector3 op = cam.WorldToScreenPoint(at + Vector3(2.5f, 0, -0.3f));
+    const Rgb inShadow = Pixel(static_cast<int>(sp.x), kH - 1 - static_cast<int>(sp.y));
+    const Rgb inLight = Pixel(static_cast<int>(op.x), kH - 1 - static_cast<int>(op.y));
+    EXPECT_LT(inShadow.r + 40, inLight.r);
+    EXPECT_GT(rs->lastStats().shadowCasters, 0);
+}
+
 }  // namespace
 }  // namespace vm

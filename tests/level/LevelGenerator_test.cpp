@@ -7,6 +7,7 @@
 
 #include "actors/CarController.h"
 #include "level/LevelLineController.h"
+#include "level/StartPlatformController.h"
 #include "level_world.h"
 #include "platform/rendering.h"
 #include "scoring/ScoreManager.h"
@@ -317,6 +318,37 @@ TEST(LevelGeneratorTest, BestDistanceMarkerOnlyBeyondFifty) {
     w.grandMa->setPosition(Vector3(80, 0, 0));
     w.level->DrawBestDistance();
     EXPECT_NE(w.label->text.find("BEST 120.0   BEST 120.0"), std::string::npos);
+}
+
+// Every rebuild of the level also prepares the start platform for the location then current:
+// the configured platform, or the one in the scene when none is configured.
+TEST(LevelGeneratorTest, ResetsAndLocationChangesPrepareTheStartPlatform) {
+    for (const bool configured : {true, false}) {
+        SCOPED_TRACE(configured);
+        GeneratorWorld w;
+        GameObject& platformObject = w.scene.CreateObject("StartPlatform");
+        GameObject& locations = w.scene.CreateObject("Locations", &platformObject.transform());
+        GameObject& basic = w.scene.CreateObject("Basic", &locations.transform());
+        GameObject& snow = w.scene.CreateObject("Christmas", &locations.transform());
+        platformObject.AddComponent<StartPlatformController>();
+        if (configured) {
+            w.level->StartPlatform = &platformObject;
+        }
+        w.StartLevel();
+        EXPECT_TRUE(basic.activeSelf());
+        EXPECT_FALSE(snow.activeSelf());
+
+        w.characters->CurrentLocationName = "Christmas";
+        w.level->RefreshLevelByNewLocation();
+        EXPECT_FALSE(basic.activeSelf());
+        EXPECT_TRUE(snow.activeSelf());
+        EXPECT_EQ(w.level->builtLocationName(), "Christmas");
+
+        w.characters->CurrentLocationName = "Basic";
+        w.level->ResetLevel();
+        EXPECT_TRUE(basic.activeSelf());
+        EXPECT_FALSE(snow.activeSelf());
+    }
 }
 
 // The same seed gives the same level and the same traffic.

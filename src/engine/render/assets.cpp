@@ -179,30 +179,52 @@ std::shared_ptr<Mesh> Mesh::Primitive(PrimitiveType type) {
     return slot;
 }
 
+Mesh::SubMesh Mesh::subMesh(size_t i) const {
+    if (subMeshes.empty()) {
+        return i == 0 ? SubMesh{0, static_cast<uint32_t>(indices.size())} : SubMesh{};
+    }
+    return i < subMeshes.size() ? subMeshes[i] : SubMesh{};
+}
+
 std::shared_ptr<Mesh> Mesh::Combine(const std::vector<Part>& parts) {
     auto out = std::make_shared<Mesh>();
     out->name = "Combined";
+    int lastSub = 0;
     for (const Part& part : parts) {
-        if (!part.mesh) {
-            continue;
+        lastSub = std::max(lastSub, std::max(0, part.subMesh));
+    }
+    // Each sub-mesh's triangles in one run, in part order within it.
+    for (int sub = 0; sub <= lastSub; ++sub) {
+        const uint32_t first = static_cast<uint32_t>(out->indices.size());
+        for (const Part& part : parts) {
+            if (part.mesh && std::max(0, part.subMesh) == sub) {
+                out->Append(*part.mesh, part.transform);
+            }
         }
-        const uint32_t base = static_cast<uint32_t>(out->vertices.size());
-        const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(part.transform)));
-        const Mesh& m = *part.mesh;
-        for (size_t i = 0; i < m.vertices.size(); ++i) {
-            out->vertices.push_back(Vector3(part.transform * Vector4(m.vertices[i], 1)));
-            out->normals.push_back(glm::normalize(normalMatrix * m.normals[i]));
-            out->uv.push_back(i < m.uv.size() ? m.uv[i] : Vector2(0));
-        }
-        // A mirrored part keeps its faces outward.
-        const bool mirrored = glm::determinant(glm::mat3(part.transform)) < 0;
-        for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
-            out->indices.push_back(base + m.indices[i]);
-            out->indices.push_back(base + m.indices[mirrored ? i + 2 : i + 1]);
-            out->indices.push_back(base + m.indices[mirrored ? i + 1 : i + 2]);
+        if (lastSub > 0) {
+            out->subMeshes.push_back({first, static_cast<uint32_t>(out->indices.size()) - first});
         }
     }
     return out;
+}
+
+void Mesh::Append(const Mesh& m, const Matrix4& transform) {
+    const uint32_t base = static_cast<uint32_t>(vertices.size());
+    const glm::mat3 normalMatrix = glm::transpose(glm::inverse(glm::mat3(transform)));
+    for (size_t i = 0; i < m.vertices.size(); ++i) {
+        vertices.push_back(Vector3(transform * Vector4(m.vertices[i], 1)));
+        normals.push_back(i < m.normals.size() ? glm::normalize(normalMatrix * m.normals[i])
+                                               : Vector3(0, 1, 0));
+        uv.push_back(i < m.uv.size() ? m.uv[i] : Vector2(0));
+    }
+    // A mirrored part keeps its faces outward.
+    const bool mirrored = glm::determinant(glm::mat3(transform)) < 0;
+    for (size_t i = 0; i + 2 < m.indices.size(); i += 3) {
+        indices.push_back(base + m.indices[i]);
+        indices.push_back(base + m.indices[mirrored ? i + 2 : i + 1]);
+        indices.push_back(base + m.indices[mirrored ? i + 1 : i + 2]);
+    }
+    MarkChanged();
 }
 
 MeshBounds Mesh::bounds() const {
@@ -638,6 +660,15 @@ bool FieldTraits<MeshPtr>::Load(MeshPtr& out, const Json& j, LoadContext& ctx, s
         PrimitiveType type{};
         Vector3 pos(0), scale(1);
         Quaternion rot = IdentityRotation();
+        int slot = 0;
+        if (p.contains("slot")) {
+            if (!p["slot"].is_number_integer() || p["slot"].get<int>() < 0 ||
+                p["slot"].get<int>() > 31) {
+                err = at + ".slot: expected a material slot from 0 to 31";
+                return false;
+            }
+            slot = p["slot"].get<int>();
+        }
         if (!LoadPrimitive(type, p["primitive"], ctx, err) ||
             (p.contains("position") && !FieldTraits<Vector3>::Load(pos, p["position"], ctx, err)) ||
             (p.contains("rotation") &&
@@ -648,7 +679,7 @@ bool FieldTraits<MeshPtr>::Load(MeshPtr& out, const Json& j, LoadContext& ctx, s
         }
         const Matrix4 m =
             glm::translate(Matrix4(1), pos) * glm::mat4_cast(rot) * glm::scale(Matrix4(1), scale);
-        parts.push_back({Mesh::Primitive(type), m});
+        parts.push_back({Mesh::Primitive(type), m, slot});
     }
     out = Mesh::Combine(parts);
     return true;

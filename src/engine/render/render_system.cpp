@@ -17,6 +17,7 @@
 #include "engine/render/batch.h"
 #include "engine/render/font.h"
 #include "engine/render/gpu_hooks.h"
+#include "engine/render/inspector.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/time.h"
@@ -230,6 +231,8 @@ struct GpuTarget {
 
 struct DrawItem {
     const GpuMesh* mesh;
+    uint32_t first;  // the sub-mesh's index range
+    uint32_t count;
     Matrix4 model;
     const Material* material;
     float distance;
@@ -272,6 +275,9 @@ struct RenderSystem::Backend {
     SDL_GLContext context = nullptr;
     bool fullscreen = false;
     bool quit = false;
+    bool focused = true;
+    bool inspectorReady = false;
+    render::Inspector inspector;
     std::vector<std::function<void(const void*)>> listeners;
 
     GLuint lit = 0, depth = 0, sky = 0, batch = 0;
@@ -461,6 +467,8 @@ bool RenderSystem::Backend::Init(std::string& error) {
 
 void RenderSystem::Backend::Shutdown() {
     if (context) {
+        SDL_GL_MakeCurrent(window, context);
+        inspector.Shutdown();
         for (auto& [m, g] : meshes) {
             glDeleteVertexArrays(1, &g.vao);
             glDeleteBuffers(1, &g.vbo);
@@ -672,16 +680,6 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         if (!mf || !mf->mesh || mf->mesh->indices.empty()) {
             continue;
         }
-        const Material* mat = r->sharedMaterials.empty() || !r->sharedMaterials[0]
-                                  ? nullptr
-                                  : r->sharedMaterials[0].get();
-        static const Material kDefault(Color{0.85f, 0.85f, 0.88f, 1});
-        if (!mat) {
-            mat = &kDefault;
-        }
-        if (mat->color().a <= 0.001f) {
-            continue;
-        }
         const Matrix4& model = r->transform().localToWorldMatrix();
         const MeshBounds b = mf->mesh->bounds();
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
@@ -689,19 +687,42 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             glm::length(b.size()) * 0.5f *
             std::max({glm::length(Vector3(model[0])), glm::length(Vector3(model[1])),
                       glm::length(Vector3(model[2]))});
-        DrawItem item{&Upload(*mf->mesh),
-                      model,
-                      mat,
-                      glm::dot(centre - camPos, camFwd),
-                      glm::determinant(glm::mat3(model)) < 0,
-                      r->receiveShadows};
-        if (shadows && r->castShadows && mat->color().a > 0.5f) {
-            casters.push_back(item);
-        }
-        if (!SphereVisible(planes, centre, radius)) {
+        const bool visible = SphereVisible(planes, centre, radius);
+        if (!visible && !(shadows && r->castShadows)) {
             continue;
         }
-        (mat->isTransparent() ? transparent : opaque).push_back(item);
+        const GpuMesh* gpu = &Upload(*mf->mesh);
+        const auto& slots = r->sharedMaterials;
+        // One draw per sub-mesh, each with its own slot (the last slot for any beyond).
+        for (size_t sub = 0; sub < mf->mesh->subMeshCount(); ++sub) {
+            const Mesh::SubMesh range = mf->mesh->subMesh(sub);
+            if (range.count == 0) {
+                continue;
+            }
+            const MaterialPtr& slot =
+                slots.empty() ? nullptr : slots[std::min(sub, slots.size() - 1)];
+            static const Material kDefault(Color{0.85f, 0.85f, 0.88f, 1});
+            const Material* mat = slot ? slot.get() : &kDefault;
+            if (mat->color().a <= 0.001f) {
+                continue;
+            }
+            DrawItem item{gpu,
+                          range.first,
+                          range.count,
+                          model,
+                          mat,
+                          glm::dot(centre - camPos, camFwd),
+                          glm::determinant(glm::mat3(model)) < 0,
+                          r->receiveShadows,
+                          radius,
+                          centre};
+            if (shadows && r->castShadows && mat->color().a > 0.5f) {
+                casters.push_back(item);
+            }
+            if (visible) {
+                (mat->isTransparent() ? transparent : opaque).push_back(item);
+            }
+        }
     }
     // Front to back, so hidden fragments fail the depth test before shading.
     std::sort(opaque.begin(), opaque.end(),
@@ -765,6 +786,11 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         lightView = glm::translate(Matrix4(1), Vector3(snapped - Vector2(origin), 0)) * lightView;
         lightViewProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4) * lightView;
 
+        // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
+        // there would make the driver treat the pass as a feedback loop.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
         glViewport(0, 0, size, size);
         glClear(GL_DEPTH_BUFFER_BIT);
@@ -787,7 +813,8 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             ++drawn;
             glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
             glBindVertexArray(d.mesh->vao);
-            glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
             ++stats.drawCalls;
         }
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -873,7 +900,8 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             glUniform1i(u.useTexture, 0);
         }
         glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, d.mesh->count, GL_UNSIGNED_INT, nullptr);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
         ++stats.drawCalls;
     };
     glDisable(GL_BLEND);
@@ -1100,9 +1128,62 @@ void RenderSystem::ToggleFullscreen() {
     if (mode_ != Mode::Windowed) {
         return;
     }
-    backend_->fullscreen = !backend_->fullscreen;
-    SDL_SetWindowFullscreen(backend_->window,
-                            backend_->fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    // Borderless at the desktop's own resolution: no mode switch, and the drawable size (read
+    // back after every pump) follows.
+    const bool want = !backend_->fullscreen;
+    if (SDL_SetWindowFullscreen(backend_->window, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0) {
+        Log::Error(std::string("render: cannot change fullscreen: ") + SDL_GetError());
+        return;
+    }
+    backend_->fullscreen = want;
+}
+
+bool RenderSystem::fullscreen() const {
+    return backend_->fullscreen;
+}
+
+void RenderSystem::NotifyFocus(bool focused) {
+    if (backend_->focused == focused) {
+        return;
+    }
+    backend_->focused = focused;
+    if (onFocusChanged) {
+        onFocusChanged(focused);
+    }
+}
+
+void RenderSystem::SetInspectorVisible(bool visible) {
+    Backend& b = *backend_;
+    if (visible && !hasContext()) {
+        Log::Message("inspector: nothing to draw on without a picture (headless)");
+        return;
+    }
+    if (visible && !b.inspectorReady) {
+        SDL_GL_MakeCurrent(b.window, b.context);
+        std::string error;
+        if (!b.inspector.Init(mode_ == Mode::Windowed ? b.window : nullptr, b.context, error)) {
+            Log::Error(error);
+            return;
+        }
+        b.inspectorReady = true;
+    }
+    b.inspector.setVisible(visible);
+}
+
+bool RenderSystem::inspectorVisible() const {
+    return backend_->inspector.visible();
+}
+
+void RenderSystem::InspectorSelect(GameObject* object) {
+    backend_->inspector.Select(object);
+}
+
+GameObject* RenderSystem::inspectorSelection() const {
+    return backend_->inspector.selection();
+}
+
+render::Inspector& render::InspectorOf(RenderSystem& system) {
+    return system.backend().inspector;
 }
 
 bool RenderSystem::PumpEvents() {
@@ -1112,26 +1193,39 @@ bool RenderSystem::PumpEvents() {
     Backend& b = *backend_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        // What the inspector takes (the pointer over its windows, typing into a field) the game
+        // never sees.
+        const bool taken = b.inspector.HandleEvent(e);
         switch (e.type) {
             case SDL_QUIT:
                 b.quit = true;
                 break;
             case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST && onFocusChanged) {
-                    onFocusChanged(false);
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED && onFocusChanged) {
-                    onFocusChanged(true);
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                    NotifyFocus(false);
+                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                    NotifyFocus(true);
                 }
                 break;
             case SDL_KEYDOWN:
-                if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT) &&
-                    !e.key.repeat) {
+                if (e.key.repeat) {
+                    break;
+                }
+                if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
                     ToggleFullscreen();
+                    continue;  // not an Enter for the game
+                }
+                if (e.key.keysym.scancode == SDL_SCANCODE_F1) {
+                    SetInspectorVisible(!inspectorVisible());
+                    continue;
                 }
                 break;
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION: {
+                if (taken) {
+                    break;
+                }
                 // Mouse positions are in window points; the UI works in drawable pixels.
                 int ww = 1, wh = 1, dw = 1, dh = 1;
                 SDL_GetWindowSize(b.window, &ww, &wh);
@@ -1151,6 +1245,9 @@ bool RenderSystem::PumpEvents() {
             }
             default:
                 break;
+        }
+        if (taken) {
+            continue;
         }
         for (auto& l : b.listeners) {
             l(&e);
@@ -1210,6 +1307,9 @@ void RenderSystem::RenderFrame() {
     render::CollectDebugLabels(size, b.uiBatch);
     b.DrawBatch(b.uiBatch, glm::ortho(0.0f, size.x, 0.0f, size.y), false);
     UISystem::ClearDebugLabels();
+    if (b.inspector.visible()) {
+        b.inspector.Draw(Scene::Current(), w, h, Time::unscaledDeltaTime());
+    }
 
     if (mode_ == Mode::Windowed) {
         glBindFramebuffer(GL_READ_FRAMEBUFFER, b.screen.fbo);

@@ -1,0 +1,73 @@
+#pragma once
+// The autoplay pilot: plays runs by itself through the same sticks a player holds. It starts a
+// run, walks the hero into the lane that threatens the grandma, punches the nearest approaching
+// vehicle, and after a game over prepares the next run. It drives the soak test, the benchmarks
+// and the demo on machines without a display, and reports its runs at the end.
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/math.h"
+#include "platform/scene.h"
+
+namespace vm {
+
+class CarController;
+class GameManager;
+class GrandMaController;
+class Joystick;
+class PlayerController;
+
+struct AutoplayRun {
+    float distance = 0;
+    int score = 0;
+};
+
+class AutoplayPilot final : public EngineSystem {
+  public:
+    explicit AutoplayPilot(Scene& scene) : scene_(scene) {}
+
+    void OnFrameStart() override;
+
+    // Finished runs, and the one under way if any (`includeCurrent`).
+    std::vector<AutoplayRun> Runs(bool includeCurrent = true) const;
+    // "autoplay: runs N, mean distance D m, best distance B m, mean score S".
+    std::string Summary() const;
+
+    // Seconds the pilot waits on the main screen and on the game-over screen.
+    static constexpr float kMainScreenWait = 0.5f;
+    static constexpr float kGameOverWait = 0.5f;
+    // The hero stands this far from the grandma on the threatening vehicle's side.
+    static constexpr float kGuardDistance = 3.0f;
+    // A vehicle closer than this to the hero (along its lane) is punched.
+    static constexpr float kPunchRange = 6.0f;
+
+  private:
+    struct Threat {
+        CarController* car = nullptr;
+        float seconds = 0;  // until it reaches her
+    };
+    void FindActors();
+    void OnMainScreen(GameManager& gm);
+    void Steer();
+    Threat NearestThreat() const;
+    void Walk(const Vector2& stick);
+    void Aim(const Vector3& target);
+    float StateSeconds() const;
+
+    Scene& scene_;
+    Ref<GameManager> gm_;
+    Ref<PlayerController> hero_;
+    Ref<GrandMaController> grandma_;
+    Ref<Joystick> moveStick_;
+    Ref<Joystick> shootStick_;
+    int lastState_ = -1;
+    double stateStart_ = 0;
+    bool runRecorded_ = true;
+    bool aiming_ = false;
+    std::vector<AutoplayRun> runs_;
+    bool refillLogged_ = false;
+};
+
+}  // namespace vm

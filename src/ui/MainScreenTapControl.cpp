@@ -1,0 +1,72 @@
+#include "ui/MainScreenTapControl.h"
+
+#include "flow/GameManager.h"
+#include "platform/input.h"
+#include "platform/time.h"
+#include "platform/ui.h"
+#include "ui/UIManager.h"
+
+namespace vm {
+
+VM_REFLECT(MainScreenTapControl) {
+    b.Field("acceptAfterSeconds", &Self::acceptAfterSeconds);
+    b.Operation("Tap", &Self::Tap);
+}
+
+namespace {
+
+bool TrainingShown() {
+    const UIManager* ui = UIManager::instance();
+    return ui && ui->panelTraining && ui->panelTraining->activeInHierarchy();
+}
+
+}  // namespace
+
+void MainScreenTapControl::Tap() {
+    GameManager* gm = GameManager::instance();
+    if (!gm || gm->isLoadingPanelShown()) {
+        return;
+    }
+    switch (gm->GameState()) {
+        case GameState::Prepare:
+            gm->StartIntro();
+            gm->StartGame();
+            if (gm->GameState() == GameState::Intro) {
+                // No games left for this hero: back to the main screen.
+                gm->PrepareGame();
+            }
+            break;
+        case GameState::Paused:
+            if (TrainingShown()) {
+                gm->CompleteTraining();
+            }
+            break;
+        case GameState::GameOver:
+            gm->PrepareGame();
+            break;
+        default:
+            break;
+    }
+}
+
+void MainScreenTapControl::Update() {
+    const GameManager* gm = GameManager::instance();
+    if (!gm) {
+        return;
+    }
+    const int state = static_cast<int>(gm->GameState());
+    if (state != lastState_) {
+        lastState_ = state;
+        shownFor_ = 0;
+    }
+    shownFor_ += Time::unscaledDeltaTime();
+    if (shownFor_ < acceptAfterSeconds) {
+        return;
+    }
+    const bool click = Input::GetMouseButtonDown(0) && !UISystem::IsPointerOverUI();
+    if (click || Input::GetKeyDown("Space")) {
+        Tap();
+    }
+}
+
+}  // namespace vm

@@ -1,0 +1,29 @@
+#pragma once
+// A minimal way through the run's screens until the real ones exist: on the main screen a tap,
+// a click or Space starts a run; on the training panel it carries on; after the game-over
+// screen it prepares the next run.
+
+#include "platform/scene.h"
+
+namespace vm {
+
+class MainScreenTapControl : public Behaviour {
+    VM_COMPONENT(MainScreenTapControl, Behaviour)
+
+  public:
+    // Seconds the main screen waits before it takes a tap (a tap that ended the last screen
+    // must not start the next run at once).
+    float acceptAfterSeconds = 0.3f;
+
+    // What a tap does in the current state.
+    void Tap();
+
+  protected:
+    void Update() override;
+
+  private:
+    float shownFor_ = 0;
+    int lastState_ = -1;
+};
+
+}  // namespace vm
