@@ -284,9 +284,7 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
         t[i] = ai.dot(d);
         for (int j = 0; j < 3; ++j) {
             r[i][j] = ai.dot(b.getColumn(j));
-            // Near-parallel edges make a cross product of almost nothing: the margin keeps
-            // those axes from separating boxes that overlap.
-            ar[i][j] = std::fabs(r[i][j]) + 1e-6f;
+            ar[i][j] = std::fabs(r[i][j]);
         }
     }
     for (int i = 0; i < 3; ++i) {
@@ -300,6 +298,13 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
         const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
         if (std::fabs(tj) >= ra + hb[j]) {
             return false;
+        }
+    }
+    // Near-parallel edges make a cross product of almost nothing: a small margin keeps those
+    // axes from separating boxes that overlap.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            ar[i][j] += 1e-6f;
         }
     }
     for (int i = 0; i < 3; ++i) {
