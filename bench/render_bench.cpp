@@ -64,20 +64,30 @@ void RenderedFrame(benchmark::State& state, int count, int quality) {
     scene.AddSystem(rs.get());
     QualitySettings::SetQualityLevel(quality);
     BuildField(scene, count);
-    std::vector<uint8_t> pixels;
-    int w = 0, h = 0;
+    Texture2D probe(1, 1);
+    RenderTexture::active = nullptr;
     for (int i = 0; i < 3; ++i) {
         scene.RunFrame(1.0f / 60);
     }
     for (auto _ : state) {
         scene.RunFrame(1.0f / 60);
-        // Reading one pixel back waits for the frame to finish drawing.
-        rs->ReadScreen(pixels, w, h);
-        benchmark::DoNotOptimize(pixels.data());
+        // Reading one pixel back waits for the frame to finish drawing, without the cost of
+        // copying the whole picture.
+        probe.ReadPixels(270, 480, 1, 1, 0, 0);
+        benchmark::DoNotOptimize(probe.data().data());
     }
     state.counters["draws"] = rs->lastStats().drawCalls;
-    if (const char* threads = std::getenv("LP_NUM_THREADS")) {
-        state.SetLabel(std::string("LP_NUM_THREADS=") + threads);
+    state.counters["casters"] = rs->lastStats().shadowCasters;
+    // llvmpipe rasterises on LP_NUM_THREADS threads, one per CPU when it is unset.
+    const char* threads = std::getenv("LP_NUM_THREADS");
+    const std::string device = rs->deviceName();
+    state.SetLabel(device.substr(0, device.find("), ") + 1) +
+                   ", LP_NUM_THREADS=" + (threads ? threads : "unset"));
+    if (const char* keep = std::getenv("VM_KEEP_PICTURES")) {
+        std::string error;
+        rs->SaveScreenshot(std::string(keep) + "/bench_" + std::to_string(count) + "_q" +
+                               std::to_string(quality) + ".png",
+                           error);
     }
     scene.RemoveSystem(rs.get());
     QualitySettings::SetQualityLevel(2);

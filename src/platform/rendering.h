@@ -464,6 +464,9 @@ class RenderSystem : public EngineSystem {
 
     Mode mode() const { return mode_; }
     bool hasContext() const { return mode_ != Mode::Headless; }
+    // The GL renderer and version ("llvmpipe (LLVM 15.0.6, 256 bits), 4.5 (Core Profile)..."),
+    // empty headless: what a frame time was measured on.
+    std::string deviceName() const;
 
     // Windowed: handles window events (close, resize, Alt+Enter, focus) and hands each event
     // to the listeners (input). Returns false once the window was asked to close.

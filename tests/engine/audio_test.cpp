@@ -333,6 +333,18 @@ TEST_F(AudioSourceTest, LoopbackRendersSourcesAtTheirVolumes) {
     system.Sync();
     EXPECT_TRUE(system.RenderLoopback(out.data(), 4096));
     EXPECT_GT(Rms(out), 1000);
+
+    // The listener's pause (the window lost focus) holds it silent; it sounds again after.
+    AudioListener::setPause(true);
+    system.Sync();
+    EXPECT_TRUE(system.RenderLoopback(settle.data(), 512));
+    EXPECT_TRUE(system.RenderLoopback(out.data(), 4096));
+    EXPECT_LT(Rms(out), kSilence);
+    AudioListener::setPause(false);
+    system.Sync();
+    EXPECT_TRUE(system.RenderLoopback(settle.data(), 512));
+    EXPECT_TRUE(system.RenderLoopback(out.data(), 4096));
+    EXPECT_GT(Rms(out), 1000);
     scene.RemoveSystem(&system);
 }
 

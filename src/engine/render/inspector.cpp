@@ -264,11 +264,10 @@ void Inspector::Draw(Scene& scene, int width, int height, float deltaSeconds) {
     }
     ImGuiIO& io = ImGui::GetIO();
     if (windowInput_) {
+        // Window points with the drawable's scale (HiDPI), as the pointer positions are.
         ImGui_ImplSDL2_NewFrame();
-    }
-    // The picture's own size: on a HiDPI window the drawable is larger than the window points.
-    io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
-    if (!windowInput_) {
+    } else {
+        io.DisplaySize = ImVec2(static_cast<float>(width), static_cast<float>(height));
         io.DisplayFramebufferScale = ImVec2(1, 1);
     }
     io.DeltaTime = std::max(deltaSeconds, 1e-4f);
@@ -283,7 +282,7 @@ void Inspector::Draw(Scene& scene, int width, int height, float deltaSeconds) {
         }
     }
 
-    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float w = io.DisplaySize.x, h = io.DisplaySize.y;
     ImGui::SetNextWindowPos(ImVec2(6, 6), ImGuiCond_FirstUseEver);
     ImGui::SetNextWindowSize(ImVec2(std::min(260.0f, w * 0.48f), h * 0.55f),
                              ImGuiCond_FirstUseEver);

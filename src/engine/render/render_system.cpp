@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <unordered_map>
 
 #include "engine/render/batch.h"
@@ -776,15 +777,30 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         for (const Vector3& c : corners) {
             radius = std::max(radius, glm::length(c - centre));
         }
-        radius = std::ceil(radius);
+        // The map covers the slice's box as the light sees it, not a sphere around it: the
+        // narrow game camera's slice is long and thin, and a sphere would spend most texels and
+        // most caster draws on ground nobody sees. The light's view is a pure rotation, and the
+        // box has whole-unit extents and a texel-aligned corner, so as the camera moves the map
+        // slides by whole texels and shadow edges do not crawl.
         const Vector3 up = std::abs(toLight.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
-        Matrix4 lightView = glm::lookAt(centre + toLight * radius * 2.0f, centre, up);
-        // Snap to whole texels so shadows do not crawl as the camera moves.
-        const float texel = 2 * radius / static_cast<float>(size);
-        Vector4 origin = lightView * Vector4(0, 0, 0, 1);
-        const Vector2 snapped = glm::floor(Vector2(origin) / texel) * texel;
-        lightView = glm::translate(Matrix4(1), Vector3(snapped - Vector2(origin), 0)) * lightView;
-        lightViewProj = glm::ortho(-radius, radius, -radius, radius, 0.0f, radius * 4) * lightView;
+        const Matrix4 lightRotation = glm::lookAt(Vector3(0), -toLight, up);
+        Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+        for (const Vector3& c : corners) {
+            const Vector3 q = Vector3(lightRotation * Vector4(c, 1));
+            lo = glm::min(lo, q);
+            hi = glm::max(hi, q);
+        }
+        const float width = std::ceil(hi.x - lo.x) + 1, height = std::ceil(hi.y - lo.y) + 1;
+        const float texelX = width / static_cast<float>(size);
+        const float texelY = height / static_cast<float>(size);
+        const float x0 = std::floor(lo.x / texelX) * texelX;
+        const float y0 = std::floor(lo.y / texelY) * texelY;
+        // The light looks down -z, so depth is -z; casters up to a slice's size above the
+        // ground still reach it.
+        const float nearDepth = -hi.z - std::max(radius, 20.0f);
+        const float farDepth = -lo.z + 1;
+        lightViewProj =
+            glm::ortho(x0, x0 + width, y0, y0 + height, nearDepth, farDepth) * lightRotation;
 
         // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
         // there would make the driver treat the pass as a feedback loop.
@@ -1136,6 +1152,16 @@ void RenderSystem::ToggleFullscreen() {
         return;
     }
     backend_->fullscreen = want;
+}
+
+std::string RenderSystem::deviceName() const {
+    if (!hasContext()) {
+        return {};
+    }
+    SDL_GL_MakeCurrent(backend_->window, backend_->context);
+    const auto* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    const auto* version = reinterpret_cast<const char*>(glGetString(GL_VERSION));
+    return std::string(renderer ? renderer : "?") + ", " + (version ? version : "?");
 }
 
 bool RenderSystem::fullscreen() const {
