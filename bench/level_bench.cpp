@@ -12,7 +12,6 @@
 #include "app/game_app.h"
 #include "bench/alloc_counter.h"
 #include "flow/DifficultyController.h"
-#include "flow/GameManager.h"
 #include "level/LevelGenerator.h"
 #include "level/RoadController.h"
 #include "platform/random.h"
@@ -27,6 +26,8 @@ namespace fs = std::filesystem;
 // Longer than a vehicle takes to cross a road, so that the pools have grown to what the traffic
 // at this difficulty keeps out at once.
 constexpr int kWarmUpFrames = 2400;
+// The grandma's walking pace, units a second.
+constexpr float kWalkSpeed = 0.8f;
 
 int LiveCars() {
     LevelGenerator* level = LevelGenerator::instance();
@@ -44,8 +45,10 @@ int LiveCars() {
     return cars;
 }
 
-// Argument 1: the autoplay pilot plays (the full game); 0: the run is started once and the hero
-// stands still while the grandma walks (the level and its traffic alone).
+// Argument 1: the autoplay pilot plays (the full game: runs end, the level is rebuilt). 0: the
+// level and its traffic alone: the main screen's level with the difficulty held at the top and
+// the hero carried ahead at the grandma's pace, so rows keep growing ahead and switching off
+// behind while every road spawns as fast as it can.
 void BM_LevelWithTrafficAtMaxDifficulty(benchmark::State& state) {
     const bool pilot = state.range(0) != 0;
     const fs::path dir = fs::temp_directory_path() / "vm-level-bench";
@@ -72,16 +75,21 @@ void BM_LevelWithTrafficAtMaxDifficulty(benchmark::State& state) {
         if (difficulty) {
             difficulty->difficultyMultiplier = 1e6f;
         }
-        for (int i = 0; i < kWarmUpFrames; ++i) {
-            app.RunFrame();
-            GameManager* gm = GameManager::instance();
-            if (!pilot && i == 120 && gm) {
-                gm->StartIntro();
-                gm->StartGame();
-                if (gm->GameState() == GameState::Paused) {
-                    gm->CompleteTraining();
+        LevelGenerator* level = LevelGenerator::instance();
+        Transform* hero = level ? level->player.get() : nullptr;
+        auto frame = [&] {
+            if (!pilot) {
+                if (difficulty) {
+                    difficulty->difficultyByTime = DifficultyController::kMaxDifficulty;
+                }
+                if (hero) {
+                    hero->setPosition(hero->position() + Vector3(kWalkSpeed / 60.0f, 0, 0));
                 }
             }
+            app.RunFrame();
+        };
+        for (int i = 0; i < kWarmUpFrames; ++i) {
+            frame();
         }
         uint64_t allocations = 0;
         int64_t frames = 0;
@@ -90,7 +98,7 @@ void BM_LevelWithTrafficAtMaxDifficulty(benchmark::State& state) {
         int64_t samples = 0;
         for (auto _ : state) {
             const uint64_t before = bench::AllocationCount();
-            app.RunFrame();
+            frame();
             allocations += bench::AllocationCount() - before;
             ++frames;
             if (frames % 30 == 0) {
@@ -105,8 +113,7 @@ void BM_LevelWithTrafficAtMaxDifficulty(benchmark::State& state) {
         const double s = static_cast<double>(samples > 0 ? samples : 1);
         state.counters["allocs_per_frame"] =
             benchmark::Counter(static_cast<double>(allocations) / n);
-        GameManager* gm = GameManager::instance();
-        state.counters["playing"] = gm && gm->GameState() == GameState::Playing ? 1 : 0;
+        state.counters["rows"] = level ? level->roadCount() : 0;
         state.counters["difficulty"] = difficulty ? difficulty->difficultyByTime : 0.0f;
         state.counters["cars_mean"] = cars / s;
         state.counters["active_objects_mean"] = active / s;

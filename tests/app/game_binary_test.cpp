@@ -148,3 +148,35 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
 }
 
 }  // namespace
+
+namespace {
+
+// The number printed after `key` in the output, or -1.
+double NumberAfter(const std::string& output, const std::string& key) {
+    const size_t at = output.find(key);
+    return at == std::string::npos ? -1.0 : std::atof(output.c_str() + at + key.size());
+}
+
+}  // namespace
+
+// Nobody steering, a car meets the walking grandma and the run ends; the pilot, on the same
+// seed, keeps her walking to well past that spot.
+TEST_F(GameBinary, AutoplayOutlastsTheStandingGrandma) {
+    const std::string struck = VM_SOURCE_DIR "/tests/scripts/grandma_struck.vms";
+    std::vector<std::string> standing = {
+        "--headless", "--seed", "2", "--data-dir", (dir / "standing").string(), "--script", struck};
+    const Outcome alone = RunGame(standing);
+    ASSERT_EQ(alone.status, 0) << alone.output;
+    const double standingDistance = NumberAfter(alone.output, "ScoreManager.distance = ");
+    ASSERT_GT(standingDistance, 0) << alone.output;
+
+    // Long enough for her to walk twice as far at her pace of 0.8 m/s, after the start-up.
+    const int frames = static_cast<int>((2.0 * standingDistance / 0.8 + 3.0) * 60.0);
+    const Outcome piloted =
+        RunGame({"--headless", "--seed", "2", "--data-dir", (dir / "piloted").string(),
+                 "--autoplay", "--frames", std::to_string(frames)});
+    ASSERT_EQ(piloted.status, 0) << piloted.output;
+    const double best = NumberAfter(piloted.output, "best distance ");
+    std::printf("standing grandma %.1f m, autoplay best %.1f m\n", standingDistance, best);
+    EXPECT_GT(best, 1.5 * standingDistance) << piloted.output;
+}
