@@ -26,8 +26,9 @@ test: deps
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/bench -j $(JOBS) --target benchmarks
+	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench
 	build/bench/benchmarks
+	build/bench/traffic_bench
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

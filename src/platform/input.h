@@ -54,8 +54,10 @@ class Input {
     // False for an unknown key name.
     static bool InjectKey(std::string_view name, bool down);
     // The mouse (or a finger when `touch`); a touch and the mouse it would be mirrored as are
-    // one pointer. `down` false while hovering or after release.
-    static void InjectPointer(const Vector2& pixelsTopLeft, bool down, bool touch = false);
+    // one pointer, and of several fingers only the first one down is the pointer. `down` false
+    // while hovering or after release.
+    static void InjectPointer(const Vector2& pixelsTopLeft, bool down, bool touch = false,
+                              int finger = 0);
     static void InjectControllerConnected(bool connected);
     static void InjectGamepadAxis(GamepadAxis axis, float value);
 

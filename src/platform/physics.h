@@ -13,7 +13,8 @@
 //   transforms after each step, and a transform moved by code teleports its dynamic body.
 //   Collider scale follows the hierarchy.
 // - The colliders of an object and of its children belong to the nearest enabled Rigidbody at or
-//   above them. Solid ones form one compound body; triggers ride along with the body.
+//   above them. Solid ones form one compound body; triggers ride along with the body. A body
+//   with one solid collider has its mass centred on it; one with several, at its object.
 // - After each step the new touches are reported, once per touch (a touch must be gone for a
 //   few steps before it can begin again, since contact manifolds flicker):
 //     collision-enter for two solid colliders when at least one has a dynamic body;
@@ -130,6 +131,8 @@ class Rigidbody final : public Behaviour {
     void setAngularVelocity(const Vector3& w);
     // The body's world position (its object's).
     Vector3 position() const;
+    // Where its mass is centred: the centre of a lone collider, else the object's position.
+    Vector3 worldCenterOfMass() const;
 
     void AddForce(const Vector3& force, ForceMode mode = ForceMode::Force);
     void AddForceAtPosition(const Vector3& force, const Vector3& worldPosition,
@@ -266,7 +269,8 @@ class Physics {
   public:
     static Vector3 gravity();
     static void setGravity(const Vector3& g);
-    // Heap allocations the physics backend has made since start (benchmarks watch it).
+    // Heap allocations the physics backend has made since start (benchmarks watch it). Blocks
+    // it frees are kept for reuse, so after warm-up a step normally makes none.
     static uint64_t backendAllocationCount();
 
     // The nearest solid collider along the ray within `maxDistance`, on a layer in `layerMask`

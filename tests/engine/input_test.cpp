@@ -1,7 +1,9 @@
 #include "platform/input.h"
 
+#include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -110,6 +112,31 @@ TEST_F(InputTest, ATouchAndItsMouseCopyAreOnePointer) {
     EXPECT_TRUE(Input::GetMouseButtonDown());
 }
 
+TEST_F(InputTest, OnlyTheFirstFingerDownIsThePointer) {
+    Input::InjectPointer({100, 100}, true, true, 1);
+    Input::InjectPointer({400, 800}, true, true, 2);  // a second thumb
+    Frames();
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    EXPECT_EQ(Input::mousePosition(), Vector2(100, 100));
+    Input::InjectPointer({420, 780}, true, true, 2);
+    Input::InjectPointer({420, 780}, false, true, 2);  // the second lifts
+    Frames();
+    EXPECT_TRUE(Input::GetMouseButton());
+    EXPECT_FALSE(Input::GetMouseButtonUp());
+    EXPECT_EQ(Input::mousePosition(), Vector2(100, 100));
+    Input::InjectPointer({120, 90}, true, true, 1);
+    Frames();
+    EXPECT_EQ(Input::mousePosition(), Vector2(120, 90));
+    Input::InjectPointer({120, 90}, false, true, 1);
+    Frames();
+    EXPECT_TRUE(Input::GetMouseButtonUp());
+    // A finger lifting that never pressed (it was down before the game looked) means nothing.
+    Input::InjectPointer({300, 300}, false, true, 3);
+    Frames();
+    EXPECT_FALSE(Input::GetMouseButtonUp());
+    EXPECT_EQ(Input::mousePosition(), Vector2(120, 90));
+}
+
 class StickTest : public InputTest {
   protected:
     void SetUp() override {
@@ -136,26 +163,31 @@ class StickTest : public InputTest {
     std::vector<std::string> events;
 };
 
-TEST_F(StickTest, PointerDragTiltsTheStickWithinTheUnitCircleAndReleaseResetsIt) {
-    Input::InjectPointer({320, 480}, true);  // 50 px right of the centre, half the radius
-    Frames();
-    EXPECT_NEAR(stick->Horizontal(), 0.5f, 1e-4f);
-    EXPECT_NEAR(stick->Vertical(), 0, 1e-4f);
-    EXPECT_EQ(events, std::vector<std::string>{"down"});
-    Input::InjectPointer({270, 380}, true);  // straight up, at the rim
-    Frames();
-    EXPECT_NEAR(stick->Vertical(), 1, 1e-4f);
-    Input::InjectPointer({0, 0}, true);  // far up and left: clamped to the circle
-    Frames();
-    EXPECT_NEAR(glm::length(stick->value()), 1, 1e-4f);
-    EXPECT_LT(stick->Horizontal(), 0);
-    EXPECT_GT(stick->Vertical(), 0);
-    EXPECT_NE(stick->handle->anchoredPosition, Vector2(0, 0));
-    Input::InjectPointer({0, 0}, false);
-    Frames();
-    EXPECT_EQ(stick->value(), Vector2(0, 0));
-    EXPECT_EQ(stick->handle->anchoredPosition, Vector2(0, 0));
-    EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+TEST_F(StickTest, MouseOrTouchDragTiltsTheStickWithinTheUnitCircleAndReleaseResetsIt) {
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "mouse");
+        events.clear();
+        // 50 px right of the centre, half the radius.
+        Input::InjectPointer({320, 480}, true, touch);
+        Frames();
+        EXPECT_NEAR(stick->Horizontal(), 0.5f, 1e-4f);
+        EXPECT_NEAR(stick->Vertical(), 0, 1e-4f);
+        EXPECT_EQ(events, std::vector<std::string>{"down"});
+        Input::InjectPointer({270, 380}, true, touch);  // straight up, at the rim
+        Frames();
+        EXPECT_NEAR(stick->Vertical(), 1, 1e-4f);
+        Input::InjectPointer({0, 0}, true, touch);  // far up and left: clamped to the circle
+        Frames();
+        EXPECT_NEAR(glm::length(stick->value()), 1, 1e-4f);
+        EXPECT_LT(stick->Horizontal(), 0);
+        EXPECT_GT(stick->Vertical(), 0);
+        EXPECT_NE(stick->handle->anchoredPosition, Vector2(0, 0));
+        Input::InjectPointer({0, 0}, false, touch);
+        Frames();
+        EXPECT_EQ(stick->value(), Vector2(0, 0));
+        EXPECT_EQ(stick->handle->anchoredPosition, Vector2(0, 0));
+        EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+    }
 }
 
 TEST_F(StickTest, AGamepadStickAndScriptsDriveItToo) {
@@ -192,6 +224,124 @@ TEST_F(StickTest, AGamepadStickAndScriptsDriveItToo) {
     found->Release();
     EXPECT_EQ(stick->value(), Vector2(0, 0));
     EXPECT_EQ(events, (std::vector<std::string>{"down", "up", "down", "up"}));
+}
+
+// Real SDL events, as a window receives them: SDL's dummy video driver stands in for the screen
+// and its virtual joysticks for gamepads.
+class SdlInputTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "dummy", SDL_HINT_OVERRIDE);
+        ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+        Screen::SetSize(540, 960);
+        UISystem::Reset();
+        Input::Reset();
+    }
+    void TearDown() override {
+        for (int i = SDL_NumJoysticks() - 1; i >= 0; --i) {
+            if (SDL_JoystickIsVirtual(i)) {
+                SDL_JoystickDetachVirtual(i);
+            }
+        }
+        if (input) {
+            scene.RemoveSystem(input.get());
+            input.reset();
+        }
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        Input::Reset();
+        UISystem::Reset();
+    }
+    void Watch() {
+        input = std::make_unique<InputSystem>(true);
+        scene.AddSystem(input.get());
+        Frame();
+    }
+    void Frame() {
+        SDL_PumpEvents();
+        scene.RunFrame(kFrame);
+    }
+    static void Push(SDL_Event e) { SDL_PushEvent(&e); }
+    static SDL_Event Finger(Uint32 type, SDL_FingerID finger, float x, float y) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = 1;
+        e.tfinger.fingerId = finger;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        return e;
+    }
+    static SDL_Event Button(Uint32 type, Uint32 which, int x, int y) {
+        SDL_Event e{};
+        e.type = type;
+        e.button.which = which;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.x = x;
+        e.button.y = y;
+        return e;
+    }
+    static SDL_Joystick* Pad(int deviceIndex) {
+        return SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(deviceIndex));
+    }
+
+    Scene scene;
+    std::unique_ptr<InputSystem> input;
+};
+
+TEST_F(SdlInputTest, ATouchPressesOnceThoughSdlAlsoSendsItsMouseCopy) {
+    Watch();
+    Push(Finger(SDL_FINGERDOWN, 7, 0.25f, 0.5f));
+    Push(Button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 135, 480));
+    Push(Finger(SDL_FINGERDOWN, 8, 0.9f, 0.1f));  // a second finger
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    EXPECT_EQ(Input::mousePosition(), Vector2(135, 480));
+    Push(Button(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 135, 480));
+    Push(Finger(SDL_FINGERUP, 8, 0.9f, 0.1f));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButton());
+    EXPECT_FALSE(Input::GetMouseButtonUp());
+    Push(Finger(SDL_FINGERUP, 7, 0.25f, 0.5f));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonUp());
+    EXPECT_FALSE(Input::GetMouseButton());
+    // The real mouse presses too, once.
+    Push(Button(SDL_MOUSEBUTTONDOWN, 0, 10, 20));
+    Frame();
+    EXPECT_TRUE(Input::GetMouseButtonDown());
+    EXPECT_EQ(Input::mousePosition(), Vector2(10, 20));
+}
+
+TEST_F(SdlInputTest, ControllersArePluggedInAndOutWhileTheFirstOneSteers) {
+    // Plugged in before the game started watching.
+    const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(first, 0) << SDL_GetError();
+    Watch();
+    EXPECT_EQ(Input::controllerCount(), 1);
+    SDL_JoystickSetVirtualAxis(Pad(first), SDL_CONTROLLER_AXIS_LEFTX, 16384);
+    SDL_JoystickSetVirtualAxis(Pad(first), SDL_CONTROLLER_AXIS_LEFTY, -32768);  // pushed up
+    Frame();
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.5f, 1e-3f);
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftY), 1, 1e-3f);
+
+    // A second one joins; only the first steers until it is unplugged.
+    const int second = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(second, 0) << SDL_GetError();
+    Frame();
+    EXPECT_EQ(Input::controllerCount(), 2);
+    SDL_JoystickSetVirtualAxis(Pad(second), SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    Frame();
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftX), 0.5f, 1e-3f);
+    SDL_JoystickDetachVirtual(first);
+    Frame();
+    EXPECT_EQ(Input::controllerCount(), 1);
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftX), -1, 1e-3f);
+    EXPECT_NEAR(Input::GetGamepadAxis(GamepadAxis::LeftY), 0, 1e-3f);
+    SDL_JoystickDetachVirtual(0);
+    Frame();
+    EXPECT_EQ(Input::controllerCount(), 0);
+    EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 0);
 }
 
 }  // namespace

@@ -117,6 +117,12 @@ TEST_F(PhysicsTest, WhichPairsReportCollisionsAndWhichTriggers) {
         {"kinematic trigger vs static", Kind::Kinematic, true, Kind::Static, false, false, true},
         {"kinematic trigger vs kinematic trigger", Kind::Kinematic, true, Kind::Kinematic, true,
          false, true},
+        {"dynamic trigger vs static", Kind::Dynamic, true, Kind::Static, false, false, true},
+        {"dynamic trigger vs dynamic", Kind::Dynamic, true, Kind::Dynamic, false, false, true},
+        {"kinematic vs character", Kind::Kinematic, false, Kind::Character, false, false, false},
+        {"kinematic trigger vs character", Kind::Kinematic, true, Kind::Character, false, false,
+         true},
+        {"character trigger vs static", Kind::Character, true, Kind::Static, false, false, true},
         {"static trigger vs static", Kind::Static, true, Kind::Static, false, false, false},
         {"static trigger vs static trigger", Kind::Static, true, Kind::Static, true, false, false},
     };
@@ -313,6 +319,179 @@ TEST_F(PhysicsTest, TheCharacterMoverSlidesAlongAWallAndEntersATrigger) {
     EXPECT_LE(hero.transform().position().x, 1.0f + 1e-3f);
     EXPECT_GT(hero.transform().position().z, 5.5f);
     EXPECT_EQ(Probe(pickup).triggers, std::vector<std::string>{"hero"});
+}
+
+TEST_F(PhysicsTest, EveryShapeRestsOnTheFloorAtItsOwnHeightAndHearsItOnce) {
+    struct Case {
+        const char* name;
+        std::function<void(GameObject&)> add;
+        float restingY;  // of the object, on a floor whose top is at 0
+    };
+    const std::vector<Case> cases = {
+        {"box",
+         [](GameObject& go) {
+             go.AddComponent<BoxCollider>()->size = {1, 2, 1};
+         },
+         1},
+        {"sphere", [](GameObject& go) { go.AddComponent<SphereCollider>()->radius = 0.5f; }, 0.5f},
+        {"capsule",
+         [](GameObject& go) {
+             auto* c = go.AddComponent<CapsuleCollider>();
+             c->radius = 0.25f;
+             c->height = 1.5f;
+         },
+         0.75f},
+        {"convex mesh",
+         [](GameObject& go) {
+             // A pyramid on a 1 x 1 base, apex 1.5 up: it stands on its base.
+             auto* m = go.AddComponent<MeshCollider>();
+             m->points = {{-0.5f, 0, -0.5f},
+                          {0.5f, 0, -0.5f},
+                          {0.5f, 0, 0.5f},
+                          {-0.5f, 0, 0.5f},
+                          {0, 1.5f, 0}};
+         },
+         0},
+        {"box off its object's origin, on a scaled object",
+         [](GameObject& go) {
+             go.transform().setLocalScale(Vector3(2));
+             auto* b = go.AddComponent<BoxCollider>();
+             b->center = {0, 0.5f, 0};  // the box's base at the object's origin
+         },
+         0},
+    };
+    GameObject& floor = Make("floor", Kind::Static, false, {0, -0.5f, 0}, {40, 1, 40});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject& go = scene.CreateObject("shape");
+        go.transform().setPosition({0, 3, 0});
+        c.add(go);
+        go.AddComponent<Rigidbody>()->setFreezeRotation(true);
+        go.AddComponent<ContactProbe>();
+        Probe(floor).collisions.clear();
+        Steps(150);
+        EXPECT_NEAR(go.transform().position().y, c.restingY, 0.03f);
+        EXPECT_NEAR(go.transform().position().x, 0, 1e-3f);
+        EXPECT_EQ(Probe(go).collisions, std::vector<std::string>{"floor"});
+        EXPECT_EQ(Probe(floor).collisions, std::vector<std::string>{"shape"});
+        scene.Destroy(&go);
+        Steps(1);
+    }
+}
+
+TEST_F(PhysicsTest, AConvexMeshTriggerIsEnteredOnlyWhereItsHullIs) {
+    // A wedge: full height at x = -1, nothing at x = +1.
+    GameObject& ramp = scene.CreateObject("ramp");
+    auto* mesh = ramp.AddComponent<MeshCollider>();
+    mesh->points = {{-1, 0, -1}, {1, 0, -1}, {-1, 2, -1}, {-1, 0, 1}, {1, 0, 1}, {-1, 2, 1}};
+    mesh->isTrigger = true;
+    ramp.AddComponent<ContactProbe>();
+    // Inside the wedge's box but above its slope: nothing; lowered into it: entered.
+    GameObject& probe = Make("probe", Kind::Kinematic, false, {0.6f, 1.6f, 0}, Vector3(0.3f));
+    Steps(5);
+    EXPECT_TRUE(Probe(ramp).triggers.empty());
+    probe.transform().setPosition({0.6f, 0.2f, 0});
+    Steps(5);
+    EXPECT_EQ(Probe(ramp).triggers, std::vector<std::string>{"probe"});
+    EXPECT_EQ(Probe(probe).triggers, std::vector<std::string>{"ramp"});
+}
+
+TEST_F(PhysicsTest, TurnedBoxTriggersNeedARealOverlapNotJustOverlappingBounds) {
+    // A box turned 45 degrees about y: its bounds reach the corner at (1.3, 0, 1.3), the box
+    // itself does not.
+    GameObject& zone = Make("zone", Kind::Static, true, {0, 0, 0}, {2, 2, 2});
+    zone.transform().setEulerAngles({0, 45, 0});
+    GameObject& car = Make("car", Kind::Kinematic, false, {1.3f, 0, 1.3f}, Vector3(0.4f));
+    Steps(5);
+    EXPECT_TRUE(Probe(zone).triggers.empty());
+    // Face to face with the zone's lower side, touching but not overlapping: still nothing.
+    zone.transform().setEulerAngles({0, 0, 0});
+    car.transform().setPosition({0, -1.2f, 0});
+    Steps(5);
+    EXPECT_TRUE(Probe(zone).triggers.empty());
+    car.transform().setPosition({0.5f, -1.1f, 0.5f});
+    Steps(5);
+    EXPECT_EQ(Probe(zone).triggers, std::vector<std::string>{"car"});
+    // Staying inside while turning does not enter again.
+    for (int i = 0; i < 20; ++i) {
+        zone.transform().Rotate(Vector3(0, 1, 0), 9);
+        Steps(1);
+    }
+    EXPECT_EQ(Probe(zone).triggers, std::vector<std::string>{"car"});
+}
+
+TEST_F(PhysicsTest, ALoneColliderOffItsObjectCentresTheMassAndStaysPutRelativeToIt) {
+    GameObject& car = scene.CreateObject("car");
+    car.transform().setPosition({0, 5, 0});
+    car.transform().setEulerAngles({0, 90, 0});
+    auto* rb = car.AddComponent<Rigidbody>();
+    rb->useGravity = false;
+    auto* box = car.AddComponent<BoxCollider>();
+    box->center = {0, 0.8f, 1};
+    box->size = {2, 1.6f, 4};
+    Steps(1);
+    // Turned 90 degrees about y, the box's local +z points along world +x.
+    EXPECT_NEAR(glm::length(rb->worldCenterOfMass() - Vector3(1, 5.8f, 0)), 0, 1e-4f);
+    EXPECT_NEAR(glm::length(box->bounds().center - Vector3(1, 5.8f, 0)), 0, 1e-4f);
+    // A push through the centre of mass moves it without turning it.
+    rb->AddForceAtPosition({0, 0, 3}, rb->worldCenterOfMass(), ForceMode::Impulse);
+    Steps(10);
+    EXPECT_NEAR(glm::length(rb->angularVelocity()), 0, 1e-4f);
+    EXPECT_NEAR(rb->velocity().z, 3, 1e-4f);
+    EXPECT_NEAR(car.transform().position().z, 3 * kStep * 10, 1e-3f);
+    EXPECT_NEAR(car.transform().position().y, 5, 1e-4f);
+    // Placed by code, turned back: the body follows and the box keeps its place on it.
+    rb->setVelocity(Vector3(0));
+    car.transform().setPosition({10, 0, 0});
+    car.transform().setRotation(IdentityRotation());
+    Steps(2);
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::Raycast({10, 0.8f, 10}, {0, 0, -1}, hit));
+    EXPECT_EQ(hit.collider, box);
+    EXPECT_NEAR(hit.point.z, 3, 1e-3f);  // centre 1 ahead plus half of 4
+    EXPECT_NEAR(glm::length(car.transform().position() - Vector3(10, 0, 0)), 0, 1e-4f);
+}
+
+TEST_F(PhysicsTest, ACollidersEnabledFlagTakesItOutOfTheWorldAndBack) {
+    GameObject& floor = Make("floor", Kind::Static, false, {0, -0.5f, 0}, {10, 1, 10});
+    GameObject& crate = Make("crate", Kind::Dynamic, false, {0, 0.5f, 0}, Vector3(1), true);
+    Steps(10);
+    EXPECT_NEAR(crate.transform().position().y, 0.5f, 0.02f);
+    RaycastHit hit;
+    auto* ground = floor.GetComponent<BoxCollider>();
+    ground->setEnabled(false);
+    EXPECT_FALSE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, hit));
+    Steps(20);
+    EXPECT_LT(crate.transform().position().y, 0.2f);  // nothing holds it any more
+
+    // Back on, the floor holds again, but not a crate whose own collider is off.
+    crate.transform().setPosition({0, 2, 0});
+    crate.GetComponent<Rigidbody>()->setVelocity(Vector3(0));
+    crate.GetComponent<BoxCollider>()->setEnabled(false);
+    ground->setEnabled(true);
+    ASSERT_TRUE(Physics::Raycast({3, 5, 3}, {0, -1, 0}, hit));
+    EXPECT_EQ(hit.collider, ground);
+    Steps(50);
+    EXPECT_LT(crate.transform().position().y, -1.0f);
+    EXPECT_EQ(Probe(crate).collisions, std::vector<std::string>{"floor"});
+}
+
+TEST_F(PhysicsTest, TheCharacterMoverDoesNotShoveACrateThroughAWall) {
+    Make("wall", Kind::Static, false, {2, 1, 0}, {0.2f, 4, 8});
+    GameObject& crate = Make("crate", Kind::Dynamic, false, {1.4f, 1, 0}, Vector3(1));
+    GameObject& hero = scene.CreateObject("hero");
+    hero.transform().setPosition({0, 1, 0});
+    auto* cc = hero.AddComponent<CharacterController>();
+    Steps(1);
+    for (int i = 0; i < 30; ++i) {
+        cc->Move({0.5f, 0, 0});
+        Steps(1);
+    }
+    // The hero stopped at the crate, and the crate stayed against the wall.
+    EXPECT_LT(crate.transform().position().x, 1.4f + 1e-2f);
+    EXPECT_GT(hero.transform().position().x, 0.3f);
+    EXPECT_LE(hero.transform().position().x, 0.4f + 1e-3f);
+    EXPECT_TRUE(cc->collidedSides());
 }
 
 TEST_F(PhysicsTest, ForcesImpulsesAndVelocityChangesOverOneStep) {

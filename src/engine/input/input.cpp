@@ -21,6 +21,7 @@ struct QueuedEvent {
     bool down = false;
     Vector2 position{0, 0};
     bool touch = false;
+    int64_t finger = 0;  // which finger, for touches
     bool forwardToUi = false;
     float value = 0;
 };
@@ -32,6 +33,7 @@ struct InputState {
     std::vector<QueuedEvent> queue;
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     PointerOwner owner = PointerOwner::None;
+    int64_t finger = 0;  // the finger that holds the pointer, while a touch does
     Vector2 pointer{0, 0};
     float horizontal = 0, vertical = 0;
     int controllers = 0;
@@ -70,8 +72,16 @@ float Ease(float current, float target, float dt) {
 
 void ApplyPointer(InputState& s, const QueuedEvent& e) {
     const PointerOwner who = e.touch ? PointerOwner::Touch : PointerOwner::Mouse;
-    // One pointer at a time: while a press is held, the other source is ignored.
+    // One pointer at a time: while a press is held, the other source is ignored, and so is
+    // every finger but the one that pressed first.
     if (s.owner != PointerOwner::None && s.owner != who) {
+        return;
+    }
+    if (s.owner == PointerOwner::Touch && e.finger != s.finger) {
+        return;
+    }
+    // A finger that lifts or slides while another source was never pressed by it means nothing.
+    if (e.touch && s.owner == PointerOwner::None && !e.down) {
         return;
     }
     s.pointer = e.position;
@@ -79,6 +89,7 @@ void ApplyPointer(InputState& s, const QueuedEvent& e) {
         s.pointerHeld = true;
         s.pointerDown = true;
         s.owner = who;
+        s.finger = e.finger;
     } else if (!e.down && s.pointerHeld) {
         s.pointerHeld = false;
         s.pointerUp = true;
@@ -94,6 +105,56 @@ void ApplyPointer(InputState& s, const QueuedEvent& e) {
 std::vector<SDL_GameController*>& Controllers() {
     static std::vector<SDL_GameController*> open;
     return open;
+}
+
+bool IsOpen(SDL_JoystickID id) {
+    const auto& open = Controllers();
+    return std::any_of(open.begin(), open.end(), [id](SDL_GameController* c) {
+        return SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c)) == id;
+    });
+}
+
+// Opens the controller at a device index unless it is open already: those plugged in before
+// watching began are opened by the start-up scan, and SDL may still announce them afterwards.
+bool OpenController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex) ||
+        IsOpen(SDL_JoystickGetDeviceInstanceID(deviceIndex))) {
+        return false;
+    }
+    SDL_GameController* c = SDL_GameControllerOpen(deviceIndex);
+    if (!c) {
+        return false;
+    }
+    Controllers().push_back(c);
+    return true;
+}
+
+// SDL's axis reading as ours: sticks in [-1, 1] with y up, triggers in [0, 1].
+bool AxisEvent(SDL_GameControllerAxis axis, Sint16 raw, QueuedEvent& q) {
+    const float v = std::max(-1.0f, static_cast<float>(raw) / 32767.0f);
+    q.kind = QueuedEvent::Kind::Axis;
+    switch (axis) {
+        case SDL_CONTROLLER_AXIS_LEFTX:
+            q.code = static_cast<int>(GamepadAxis::LeftX), q.value = v;
+            return true;
+        case SDL_CONTROLLER_AXIS_LEFTY:
+            q.code = static_cast<int>(GamepadAxis::LeftY), q.value = -v;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTX:
+            q.code = static_cast<int>(GamepadAxis::RightX), q.value = v;
+            return true;
+        case SDL_CONTROLLER_AXIS_RIGHTY:
+            q.code = static_cast<int>(GamepadAxis::RightY), q.value = -v;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
+            q.code = static_cast<int>(GamepadAxis::TriggerLeft), q.value = v;
+            return true;
+        case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
+            q.code = static_cast<int>(GamepadAxis::TriggerRight), q.value = v;
+            return true;
+        default:
+            return false;
+    }
 }
 
 Vector2 WindowToPixels(Uint32 windowId, int x, int y) {
@@ -144,17 +205,17 @@ int WatchSdl(void*, SDL_Event* e) {
         case SDL_FINGERMOTION:
             q.kind = QueuedEvent::Kind::Pointer;
             q.touch = true;
+            q.finger = static_cast<int64_t>(e->tfinger.fingerId);
             q.position = {e->tfinger.x * static_cast<float>(Screen::width()),
                           e->tfinger.y * static_cast<float>(Screen::height())};
             q.down = e->type != SDL_FINGERUP;
             break;
         case SDL_CONTROLLERDEVICEADDED:
-            if (SDL_GameController* c = SDL_GameControllerOpen(e->cdevice.which)) {
-                Controllers().push_back(c);
-                q.kind = QueuedEvent::Kind::ControllerAdded;
-                break;
+            if (!OpenController(e->cdevice.which)) {
+                return 0;
             }
-            return 0;
+            q.kind = QueuedEvent::Kind::ControllerAdded;
+            break;
         case SDL_CONTROLLERDEVICEREMOVED: {
             auto& open = Controllers();
             auto it = std::find_if(open.begin(), open.end(), [e](SDL_GameController* c) {
@@ -163,39 +224,32 @@ int WatchSdl(void*, SDL_Event* e) {
             if (it == open.end()) {
                 return 0;
             }
+            const bool wasFirst = it == open.begin();
             SDL_GameControllerClose(*it);
             open.erase(it);
             q.kind = QueuedEvent::Kind::ControllerRemoved;
-            break;
+            s.queue.push_back(q);
+            // The next controller takes over the sticks as they stand (or they fall back to 0).
+            if (wasFirst) {
+                for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a) {
+                    const auto axis = static_cast<SDL_GameControllerAxis>(a);
+                    const Sint16 raw =
+                        open.empty() ? 0 : SDL_GameControllerGetAxis(open.front(), axis);
+                    QueuedEvent moved;
+                    if (AxisEvent(axis, raw, moved)) {
+                        s.queue.push_back(moved);
+                    }
+                }
+            }
+            return 0;
         }
         case SDL_CONTROLLERAXISMOTION: {
             if (Controllers().empty() || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
                                              Controllers().front())) != e->caxis.which) {
                 return 0;
             }
-            q.kind = QueuedEvent::Kind::Axis;
-            const float v = std::max(-1.0f, static_cast<float>(e->caxis.value) / 32767.0f);
-            switch (e->caxis.axis) {
-                case SDL_CONTROLLER_AXIS_LEFTX:
-                    q.code = static_cast<int>(GamepadAxis::LeftX), q.value = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_LEFTY:
-                    q.code = static_cast<int>(GamepadAxis::LeftY), q.value = -v;  // y up
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTX:
-                    q.code = static_cast<int>(GamepadAxis::RightX), q.value = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_RIGHTY:
-                    q.code = static_cast<int>(GamepadAxis::RightY), q.value = -v;
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERLEFT:
-                    q.code = static_cast<int>(GamepadAxis::TriggerLeft), q.value = v;
-                    break;
-                case SDL_CONTROLLER_AXIS_TRIGGERRIGHT:
-                    q.code = static_cast<int>(GamepadAxis::TriggerRight), q.value = v;
-                    break;
-                default:
-                    return 0;
+            if (!AxisEvent(static_cast<SDL_GameControllerAxis>(e->caxis.axis), e->caxis.value, q)) {
+                return 0;
             }
             break;
         }
@@ -277,12 +331,13 @@ bool Input::InjectKey(std::string_view name, bool down) {
     return true;
 }
 
-void Input::InjectPointer(const Vector2& pixelsTopLeft, bool down, bool touch) {
+void Input::InjectPointer(const Vector2& pixelsTopLeft, bool down, bool touch, int finger) {
     QueuedEvent q;
     q.kind = QueuedEvent::Kind::Pointer;
     q.position = pixelsTopLeft;
     q.down = down;
     q.touch = touch;
+    q.finger = finger;
     q.forwardToUi = true;
     S().queue.push_back(q);
 }
@@ -374,6 +429,13 @@ void InputSystem::OnFrameStart() {
         if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0) {
             SDL_AddEventWatch(&WatchSdl, nullptr);
             observing_ = true;
+            // SDL announced the controllers already plugged in while it started, before the
+            // watch was there to hear it.
+            for (int i = 0; i < SDL_NumJoysticks(); ++i) {
+                if (OpenController(i)) {
+                    Input::InjectControllerConnected(true);
+                }
+            }
         }
     }
     Input::BeginFrame();

@@ -23,17 +23,74 @@ constexpr float kSolidContactDistance = 0.01f;
 // A kinematic body that jumps farther than this in one step was placed, not moved.
 constexpr float kTeleportDistance = 5.0f;
 
-// Bullet allocates through its own hooks; counting them shows whether a step allocates.
+// Bullet allocates and frees small blocks all the time as objects meet and part (collision
+// algorithms, broad-phase nodes, lists of manifolds). Freed blocks wait on a list per size class
+// and are handed out again, so a running game stops asking the heap for them after warm-up.
+// Only the main thread touches physics, so the lists need no lock. Sanitized builds go straight
+// to the heap, so that the address checker still sees every block.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPoolBlocks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kPoolBlocks = false;
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+#else
+constexpr bool kPoolBlocks = true;
+#endif
+
+// Counting the heap requests shows whether a step allocates.
 std::atomic<uint64_t> gBulletAllocations{0};
-void* CountedAlloc(size_t size) {
-    gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size);
+
+constexpr int kBlockClasses = 12;       // 32 bytes to 64 KiB; bigger ones go to the heap
+constexpr size_t kBlockHeader = 16;     // keeps malloc's 16-byte alignment
+void* gFreeBlocks[kBlockClasses] = {};  // each free block starts with the next one's address
+
+void* PooledAlloc(size_t size) {
+    if (!kPoolBlocks) {
+        gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+        return std::malloc(size);
+    }
+    const size_t total = size + kBlockHeader;
+    int cls = 0;
+    size_t capacity = 32;
+    while (capacity < total && cls < kBlockClasses) {
+        capacity <<= 1;
+        ++cls;
+    }
+    char* block = nullptr;
+    if (cls < kBlockClasses && gFreeBlocks[cls]) {
+        block = static_cast<char*>(gFreeBlocks[cls]);
+        gFreeBlocks[cls] = *reinterpret_cast<void**>(block);
+    } else {
+        gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+        block = static_cast<char*>(std::malloc(cls < kBlockClasses ? capacity : total));
+        if (!block) {
+            return nullptr;
+        }
+    }
+    *reinterpret_cast<int*>(block) = cls;
+    return block + kBlockHeader;
 }
-void CountedFree(void* p) {
-    std::free(p);
+
+void PooledFree(void* p) {
+    if (!kPoolBlocks || !p) {
+        std::free(p);
+        return;
+    }
+    char* block = static_cast<char*>(p) - kBlockHeader;
+    const int cls = *reinterpret_cast<int*>(block);
+    if (cls >= kBlockClasses) {
+        std::free(block);
+        return;
+    }
+    *reinterpret_cast<void**>(block) = gFreeBlocks[cls];
+    gFreeBlocks[cls] = block;
 }
+
 [[maybe_unused]] const bool kAllocatorInstalled = [] {
-    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    btAlignedAllocSetCustom(&PooledAlloc, &PooledFree);
     return true;
 }();
 
@@ -168,6 +225,25 @@ btTransform ColliderWorldPose(const Collider& c, const ShapeDescription& d, cons
     return btTransform(ToBt(rot), ToBt(origin));
 }
 
+// A collider's pose in its body's frame, from the local transforms between the two alone: it
+// comes out bit for bit the same while they stay put, however the body turns in the world.
+btTransform PoseInBody(const Collider& c, const ShapeDescription& d, const Vector3& scale,
+                       const Transform& body) {
+    if (d.upright) {
+        const btTransform world(ToBt(IdentityRotation()),
+                                ToBt(c.transform().position() + d.center * scale));
+        return btTransform(ToBt(body.rotation()), ToBt(body.position())).inverse() * world;
+    }
+    Vector3 origin(0);
+    Quaternion rot = IdentityRotation();
+    for (const Transform* t = &c.transform(); t && t != &body; t = t->parent()) {
+        origin = t->localPosition() + t->localRotation() * (t->localScale() * origin);
+        rot = t->localRotation() * rot;
+    }
+    origin = body.lossyScale() * origin + rot * (d.center * scale);
+    return btTransform(ToBt(rot), ToBt(origin));
+}
+
 btTransform BodyWorldPose(const Rigidbody& rb) {
     const Transform& t = rb.transform();
     return btTransform(ToBt(t.rotation()), ToBt(t.position()));
@@ -182,11 +258,80 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 }  // namespace
 
-// A trigger pair whose touch has begun only needs its boxes to overlap to go on touching: its
-// narrow phase is skipped and its manifold kept as it was, until the broad phase drops the pair.
+namespace {
+
+// A box shape as Bullet poses it: an own object's box, or a lone-box body's.
+bool LoneBox(const btCollisionObject* o, btTransform& pose, btVector3& half) {
+    const btCollisionShape* shape = o->getCollisionShape();
+    if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+        return false;
+    }
+    pose = o->getWorldTransform();
+    half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+    return true;
+}
+
+// Whether two boxes overlap, by the separating axis test over their 15 axes. Boxes that only
+// touch do not overlap, as a trigger needs a real overlap.
+bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform& tb,
+                  const btVector3& hb) {
+    const btMatrix3x3& a = ta.getBasis();
+    const btMatrix3x3& b = tb.getBasis();
+    const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    float r[3][3], ar[3][3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        const btVector3 ai = a.getColumn(i);
+        t[i] = ai.dot(d);
+        for (int j = 0; j < 3; ++j) {
+            r[i][j] = ai.dot(b.getColumn(j));
+            ar[i][j] = std::fabs(r[i][j]);
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
+        if (std::fabs(t[i]) >= ha[i] + rb) {
+            return false;
+        }
+    }
+    for (int j = 0; j < 3; ++j) {
+        const float ra = ha[0] * ar[0][j] + ha[1] * ar[1][j] + ha[2] * ar[2][j];
+        const float tj = t[0] * r[0][j] + t[1] * r[1][j] + t[2] * r[2][j];
+        if (std::fabs(tj) >= ra + hb[j]) {
+            return false;
+        }
+    }
+    // Near-parallel edges make a cross product of almost nothing: a small margin keeps those
+    // axes from separating boxes that overlap.
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            ar[i][j] += 1e-6f;
+        }
+    }
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const float ra = ha[i1] * ar[i2][j] + ha[i2] * ar[i1][j];
+            const float rb = hb[j1] * ar[i][j2] + hb[j2] * ar[i][j1];
+            const float tl = t[i2] * r[i1][j] - t[i1] * r[i2][j];
+            if (std::fabs(tl) >= ra + rb) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Trigger pairs skip Bullet's narrow phase wherever they can: a pair whose touch has begun only
+// needs its boxes to overlap to go on touching (until the broad phase drops the pair), and two
+// plain boxes are tested here, which is much cheaper than building a contact manifold nobody
+// reads. Either way the touch is noted for the step's collection. Other shapes go through
+// Bullet, and solid pairs always do.
 class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
   public:
-    TouchAwareDispatcher(btCollisionConfiguration* config, const PhysicsWorld& world)
+    TouchAwareDispatcher(btCollisionConfiguration* config, PhysicsWorld& world)
         : btCollisionDispatcher(config), world_(world) {}
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
@@ -198,13 +343,28 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
             return true;
         }
-        const Collider* ca = world_.ColliderOf(a, -1);
-        const Collider* cb = world_.ColliderOf(b, -1);
-        return !(ca && cb && world_.Touching(*ca, *cb));
+        Collider* ca = world_.ColliderOf(a, -1);
+        Collider* cb = world_.ColliderOf(b, -1);
+        if (!ca || !cb) {
+            return true;
+        }
+        if (world_.Touching(*ca, *cb)) {
+            world_.quickTouches_.push_back({ca, cb});
+            return false;
+        }
+        btTransform pa, pb;
+        btVector3 ha, hb;
+        if (!LoneBox(a, pa, ha) || !LoneBox(b, pb, hb)) {
+            return true;
+        }
+        if (BoxesOverlap(pa, ha, pb, hb)) {
+            world_.quickTouches_.push_back({ca, cb});
+        }
+        return false;
     }
 
   private:
-    const PhysicsWorld& world_;
+    PhysicsWorld& world_;
 };
 
 bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
@@ -256,6 +416,9 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     // Resting objects keep their boxes; the world refreshes the ones that move.
     world_->setForceUpdateAllAabbs(false);
     world_->getSolverInfo().m_numIterations = 6;
+    // Resting contacts settle in a pass or two; the solver stops once its corrections have become
+    // vanishingly small (squared impulses summed over the rows) instead of always running all six.
+    world_->getSolverInfo().m_leastSquaresResidualThreshold = 1e-6f;
     builtGravity_ = Physics::gravity();
     world_->setGravity(ToBt(builtGravity_));
     Worlds()[&scene] = this;
@@ -496,7 +659,6 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     }
     b.children.clear();
     const btTransform bodyPose = BodyWorldPose(rb);
-    const btTransform inverseBody = bodyPose.inverse();
     for (ColliderRecord* cr : b.colliders) {
         if (cr->builtTrigger) {
             continue;
@@ -504,12 +666,15 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
         cr->childIndex = static_cast<int>(b.children.size());
         cr->matrixKnown = false;
         cr->builtAttachedSolid = true;
-        cr->pose = inverseBody * ColliderWorldPose(*cr->collider, cr->built, cr->builtScale);
+        cr->pose = PoseInBody(*cr->collider, cr->built, cr->builtScale, rb.transform());
         b.children.push_back(cr);
     }
-    // A lone collider at the body's own pose is the body's shape itself: Bullet's pairs of
-    // plain shapes are much cheaper than those of compounds.
-    b.direct = b.children.size() == 1 && SamePose(b.children[0]->pose, btTransform::getIdentity());
+    // A lone collider is the body's shape itself, with the body's centre of mass at the
+    // collider's centre: Bullet's pairs of plain shapes are much cheaper than those of compounds
+    // (and allocate nothing), and that is where the mass of a lone box sits anyway.
+    b.direct = b.children.size() == 1;
+    b.offset = b.direct ? b.children[0]->pose : btTransform::getIdentity();
+    b.inverseOffset = b.offset.inverse();
     if (!b.direct) {
         for (ColliderRecord* cr : b.children) {
             b.compound->addChildShape(cr->pose, cr->shape.get());
@@ -566,9 +731,10 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
                                    rb.freezePositionZ ? 0 : 1));
     body.setAngularFactor(btVector3(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1,
                                     rb.freezeRotationZ ? 0 : 1));
-    body.setWorldTransform(bodyPose);
-    body.setInterpolationWorldTransform(bodyPose);
-    static_cast<PoseState*>(b.motion.get())->pose = bodyPose;
+    const btTransform centre = bodyPose * b.offset;
+    body.setWorldTransform(centre);
+    body.setInterpolationWorldTransform(centre);
+    static_cast<PoseState*>(b.motion.get())->pose = centre;
     if (rb.isKinematic) {
         body.setLinearVelocity(btVector3(0, 0, 0));
         body.setAngularVelocity(btVector3(0, 0, 0));
@@ -626,44 +792,43 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         Attach(rec);
         return;
     }
+    if (rec.childIndex >= 0 && rec.body) {
+        // Part of a body: only a move against the body matters, and the pose in the body is
+        // exact, so any difference is a real one.
+        BodyRecord& body = *rec.body;
+        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        if (scale != rec.builtScale) {
+            rec.builtScale = scale;
+            rec.shape->setLocalScaling(ShapeScaling(d, scale));
+            body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
+            return;
+        }
+        const btTransform inBody = PoseInBody(c, rec.built, rec.builtScale, body.rb->transform());
+        if (!(inBody == rec.pose)) {
+            rec.pose = inBody;
+            if (body.direct) {
+                body.needsRebuild = true;  // the centre of mass moves with it
+            } else {
+                body.compound->updateChildTransform(rec.childIndex, inBody, false);
+                body.childrenMoved = true;
+            }
+        }
+        return;
+    }
     // Nothing moved (the common case for the level's dressing): nothing to do.
     const Matrix4& world = c.transform().localToWorldMatrix();
-    const bool child = rec.childIndex >= 0 && rec.body;
-    const Matrix4* bodyWorld = child ? &rec.body->rb->transform().localToWorldMatrix() : nullptr;
-    if (rec.matrixKnown && world == rec.lastMatrix &&
-        (!bodyWorld || *bodyWorld == rec.lastBodyMatrix)) {
+    if (rec.matrixKnown && world == rec.lastMatrix) {
         return;
     }
     rec.matrixKnown = true;
     rec.lastMatrix = world;
-    if (bodyWorld) {
-        rec.lastBodyMatrix = *bodyWorld;
-    }
     const Vector3 scale = AbsScale(c.transform().lossyScale());
-    const bool scaled = scale != rec.builtScale;
-    if (scaled) {
+    if (scale != rec.builtScale) {
         rec.builtScale = scale;
         rec.shape->setLocalScaling(ShapeScaling(d, scale));
         if (rec.object && rec.object->getBroadphaseHandle()) {
             world_->updateSingleAabb(rec.object.get());
         }
-        if (rec.childIndex >= 0 && rec.body) {
-            rec.body->childrenMoved = true;
-        }
-    }
-    if (rec.childIndex >= 0 && rec.body) {
-        const btTransform inBody = BodyWorldPose(*rec.body->rb).inverse() *
-                                   ColliderWorldPose(c, rec.built, rec.builtScale);
-        if (!SamePose(inBody, rec.pose) || scaled) {
-            rec.pose = inBody;
-            if (!rec.body->direct) {
-                rec.body->compound->updateChildTransform(rec.childIndex, inBody, false);
-            } else if (!SamePose(inBody, btTransform::getIdentity())) {
-                rec.body->needsRebuild = true;  // moved off the body's pose: needs a compound
-            }
-            rec.body->childrenMoved = true;
-        }
-        return;
     }
     if (rec.object) {
         const btTransform pose = ColliderWorldPose(c, rec.built, rec.builtScale);
@@ -694,7 +859,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
     const Transform& t = rb.transform();
     const Vector3 pos = t.position();
     const Quaternion rot = t.rotation();
-    const btTransform pose(ToBt(rot), ToBt(pos));
+    const btTransform pose = btTransform(ToBt(rot), ToBt(pos)) * b.offset;
     if (b.category == Category::Kinematic) {
         const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
         static_cast<PoseState*>(b.motion.get())->pose = pose;
@@ -713,7 +878,10 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
         body.setWorldTransform(pose);
         body.setInterpolationWorldTransform(pose);
         body.activate(true);
-        world_->updateSingleAabb(&body);
+        // The step refreshes the boxes of awake bodies itself; queries between steps need it now.
+        if (!stepping_) {
+            world_->updateSingleAabb(&body);
+        }
         b.writtenPosition = pos;
         b.writtenRotation = rot;
     }
@@ -742,7 +910,7 @@ void PhysicsWorld::WriteBack(BodyRecord& b) {
     if (b.category != Category::Dynamic || !b.body->isActive()) {
         return;
     }
-    const btTransform& t = b.body->getWorldTransform();
+    const btTransform t = b.body->getWorldTransform() * b.inverseOffset;
     Transform& tr = b.rb->transform();
     tr.setPosition(ToVm(t.getOrigin()));
     tr.setRotation(ToVm(t.getRotation()));
@@ -762,6 +930,7 @@ void PhysicsWorld::OnFixedStep(float dt) {
         }
     }
     stepping_ = true;
+    quickTouches_.clear();
     SyncAll();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         ApplyPendingForces(*bodies_[i]);
@@ -820,6 +989,25 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
     return static_cast<const ColliderRecord*>(e)->collider;
 }
 
+void PhysicsWorld::AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point,
+                           Vector3 normalOn0, float separation) {
+    if (c0->handleIndex() > c1->handleIndex()) {
+        std::swap(c0, c1);
+        normalOn0 = -normalOn0;
+    }
+    Touch t;
+    t.trigger = trigger;
+    t.point = point;
+    t.separation = separation;
+    t.a = c0;
+    t.b = c1;
+    t.normalOnA = normalOn0;
+    t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
+    // Until the merge, lastStep holds the order of discovery.
+    t.lastStep = static_cast<int64_t>(seen_.size());
+    seen_.push_back(t);
+}
+
 void PhysicsWorld::CollectTouches() {
     seen_.clear();
     const int manifolds = dispatcher_->getNumManifolds();
@@ -852,24 +1040,20 @@ void PhysicsWorld::CollectTouches() {
         if (!c0 || !c1 || c0 == c1) {
             continue;
         }
-        Touch t;
-        t.trigger = trigger;
-        t.point = ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f);
-        t.separation = p.getDistance();
         // Bullet's normal points from body 1 toward body 0.
-        Vector3 normal = ToVm(p.m_normalWorldOnB);
-        if (c0->handleIndex() > c1->handleIndex()) {
-            std::swap(c0, c1);
-            normal = -normal;
-        }
-        t.a = c0;
-        t.b = c1;
-        t.normalOnA = normal;
-        t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
-        // Until the merge below, lastStep holds the manifold's order.
-        t.lastStep = static_cast<int64_t>(seen_.size());
-        seen_.push_back(t);
+        AddSeen(c0, c1, trigger, ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
+                ToVm(p.m_normalWorldOnB), p.getDistance());
     }
+    // Trigger touches found without a manifold; the point only matters to solid contacts.
+    for (const QuickTouch& q : quickTouches_) {
+        const Vector3 from = q.b->transform().position();
+        const Vector3 to = q.a->transform().position();
+        const Vector3 between = to - from;
+        const float len = glm::length(between);
+        AddSeen(q.a, q.b, true, (from + to) * 0.5f, len > 1e-6f ? between / len : Vector3(0, 1, 0),
+                0);
+    }
+    quickTouches_.clear();
     // By key, and for one key in manifold order, so that the first contact seen is kept.
     std::sort(seen_.begin(), seen_.end(), [](const Touch& x, const Touch& y) {
         return x.key != y.key ? x.key < y.key : x.lastStep < y.lastStep;

@@ -40,9 +40,8 @@ struct ColliderRecord : ObjectEntry {
     bool builtTrigger = false;
     bool builtAttachedSolid = false;
     btTransform pose;  // world pose (own object) or pose in the body (compound child)
-    // The world matrices the pose was last taken from.
+    // The world matrix the pose of an own object was last taken from.
     Matrix4 lastMatrix{1.0f};
-    Matrix4 lastBodyMatrix{1.0f};
     bool matrixKnown = false;
     // Left by its body while its object is being deactivated; it leaves itself right after.
     bool parked = false;
@@ -58,6 +57,9 @@ struct BodyRecord : ObjectEntry {
     bool needsRebuild = true;
     bool childrenMoved = false;  // the compound's box needs a refresh
     bool direct = false;         // one collider, used as the body's shape without a compound
+    // Where Bullet's body sits in the object's frame: a direct body's collider centre.
+    btTransform offset = btTransform::getIdentity();
+    btTransform inverseOffset = btTransform::getIdentity();
     bool inWorld = false;
     // Mirrors of the configured fields.
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
@@ -132,6 +134,8 @@ class PhysicsWorld final : public EngineSystem {
     void ApplyPendingForces(BodyRecord& b);
     void WriteBack(BodyRecord& b);
     void CollectTouches();
+    void AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point, Vector3 normalOn0,
+                 float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
     void MaybeRetire();
@@ -151,6 +155,12 @@ class PhysicsWorld final : public EngineSystem {
 
     // Touches: those seen this step (sorted, unique), and those remembered (sorted by key).
     std::vector<Touch> seen_;
+    // Trigger touches the dispatcher found (or kept) without Bullet's narrow phase this step.
+    struct QuickTouch {
+        Collider* a;
+        Collider* b;
+    };
+    std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
     std::vector<Touch> merged_;
     std::vector<Touch> events_;

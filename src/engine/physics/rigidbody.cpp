@@ -76,6 +76,17 @@ Vector3 Rigidbody::position() const {
     return transform().position();
 }
 
+Vector3 Rigidbody::worldCenterOfMass() const {
+    auto* b = static_cast<BodyRecord*>(record_);
+    if (!b || !b->inWorld) {
+        return position();
+    }
+    // From the transform rather than Bullet's pose, so that a body just placed by code answers
+    // for where it now is.
+    const btTransform pose(ToBt(transform().rotation()), ToBt(position()));
+    return ToVm((pose * b->offset).getOrigin());
+}
+
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {
     const float dt = Scene::kFixedDeltaTime;
     switch (mode) {
@@ -115,8 +126,8 @@ void Rigidbody::AddTorque(const Vector3& torque, ForceMode mode) {
 void Rigidbody::AddForceAtPosition(const Vector3& force, const Vector3& worldPosition,
                                    ForceMode mode) {
     AddForce(force, mode);
-    // The turning part about the body's origin; mass-free modes turn as their impulse would.
-    Vector3 torque = glm::cross(worldPosition - position(), force);
+    // The turning part about the centre of mass; mass-free modes turn as their impulse would.
+    Vector3 torque = glm::cross(worldPosition - worldCenterOfMass(), force);
     ForceMode torqueMode = mode;
     if (mode == ForceMode::VelocityChange || mode == ForceMode::Acceleration) {
         torque *= mass;
