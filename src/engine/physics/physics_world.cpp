@@ -335,21 +335,24 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         : btCollisionDispatcher(config), world_(world) {}
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!btCollisionDispatcher::needsCollision(a, b)) {
-            return false;
-        }
+        // False for two sleeping objects: nothing can have changed between them.
+        const bool awake = btCollisionDispatcher::needsCollision(a, b);
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
-            return true;
+            return awake;
         }
         Collider* ca = ea->lone;
         Collider* cb = eb->lone;
         if (!ca || !cb) {
-            return true;
+            return awake;
         }
+        // A touch goes on while both sleep, as it would have without them falling asleep.
         if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
             world_.quickTouches_.push_back({ca, cb});
+            return false;
+        }
+        if (!awake) {
             return false;
         }
         btTransform pa, pb;
