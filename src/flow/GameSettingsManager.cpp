@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "platform/camera_rig.h"
 #include "platform/localization.h"
 #include "platform/storage.h"
 #include "services/AudioManager.h"
@@ -177,11 +178,17 @@ bool GameSettingsManager::SelectLanguage(const std::string& displayName) {
 }
 
 void GameSettingsManager::ApplyCameraLens() {
-    // The camera rig arrives with the camera module; until then there is nothing to set.
+    if (GameObject* rig = mainVirtualCamera.get()) {
+        if (VirtualCamera* camera = rig->GetComponent<VirtualCamera>()) {
+            camera->fieldOfView = mainCameraFOV;
+        }
+    }
 }
 
 void GameSettingsManager::ApplyCameraOffset() {
-    // The camera rig arrives with the camera module; until then there is nothing to set.
+    // The game camera sits behind the play (at a negative x offset from the hero), so a
+    // positive angle setting cannot go into the offset as it stands; how the angle maps onto
+    // that rig is still open, and the scene's offset stays in effect meanwhile.
 }
 
 void GameSettingsManager::ApplySoundVolume() {

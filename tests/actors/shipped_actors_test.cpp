@@ -1,0 +1,215 @@
+// What the actors' code relies on in the shipped content: every hero skin's bones, fist and
+// animator states, the grandma's models, the camera rig, the sticks, and the dressing of the safe
+// rows and the start platform in both locations.
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <string>
+
+#include "actors/CameraEffectsController.h"
+#include "actors/GrandMaController.h"
+#include "actors/PlayerController.h"
+#include "engine/content_loader.h"
+#include "flow/GameManager.h"
+#include "level/LevelGenerator.h"
+#include "level/SideWalkController.h"
+#include "level/StartPlatformController.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/camera_rig.h"
+#include "platform/input.h"
+#include "platform/localization.h"
+#include "platform/physics.h"
+#include "platform/rendering.h"
+#include "platform/storage.h"
+#include "scoring/CharacterManager.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+class ShippedActors : public testing::Test {
+  protected:
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "vm-actors-XXXXXX").string();
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        root_ = pattern;
+        Paths::Configure(root_);
+        Localization::ResetForTesting();
+        Localization::SetContentDirectory(fs::path(VM_SOURCE_DIR) / "content");
+        std::string error;
+        ASSERT_TRUE(ContentLoader::LoadDirectory(scene, VM_SOURCE_DIR "/content", error)) << error;
+        scene.RunFrame(1.0f / 60.0f);
+    }
+    void TearDown() override {
+        Paths::Configure(std::nullopt);
+        fs::remove_all(root_);
+    }
+    fs::path root_;
+    Scene scene;
+};
+
+void ExpectHeroSkin(GameObject& skin) {
+    const Animator* anim = skin.GetComponent<Animator>();
+    ASSERT_NE(anim, nullptr);
+    for (const char* name :
+         {"Superman_Idle", "Superman_LyingIdle", "Superman_Falling", "Superman_Defeat1",
+          "Superman_Defeat2", "Superman_Defeat3", "Superman_Defeat4", "Superman_Defeat5"}) {
+        EXPECT_TRUE(anim->HasState(name)) << name;
+    }
+    bool speed = false;
+    for (const AnimatorParameter& p : anim->activeController().parameters) {
+        speed |= p.name == "Speed" && p.type == AnimatorParameterType::Float;
+    }
+    EXPECT_TRUE(speed);
+    EXPECT_NE(skin.transform().Find(PlayerController::kArmBonePath), nullptr);
+    Transform* fist = skin.transform().Find("Fist");
+    ASSERT_NE(fist, nullptr);
+    EXPECT_FLOAT_EQ(fist->localScale().z, 0.01f) << "the arm rests at a hundredth";
+    Transform* hand = fist->Find("FistHand");
+    ASSERT_NE(hand, nullptr);
+    EXPECT_TRUE(hand->gameObject().CompareTag("Bullet"));
+    // Its own kinematic body: a punch reports the fist, never the hero, to what it hits.
+    const Rigidbody* body = hand->gameObject().GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_NE(hand->gameObject().GetComponent<BoxCollider>(), nullptr);
+    EXPECT_NE(skin.transform().Find("ObjectsActivateOnGame"), nullptr);
+}
+
+TEST_F(ShippedActors, EveryCatalogueHeroHasARiggedSkinWithAFist) {
+    CharacterManager* cm = CharacterManager::instance();
+    ASSERT_NE(cm, nullptr);
+    ASSERT_FALSE(cm->characters.empty());
+    for (const CharacterElement& e : cm->characters) {
+        ASSERT_TRUE(e.prefabCharacter);
+        SCOPED_TRACE(e.prefabCharacter->name());
+        ExpectHeroSkin(*e.prefabCharacter.get());
+    }
+}
+
+TEST_F(ShippedActors, TheHeroIsWiredToHisSticksMarkersAndBody) {
+    PlayerController* hero = scene.FindObjectOfType<PlayerController>();
+    ASSERT_NE(hero, nullptr);
+    EXPECT_TRUE(hero->PlayerAimLine && hero->PlayerViewPointSprite && hero->CurrentSkin);
+    EXPECT_TRUE(hero->FistObject && hero->HandOfFistObject) << "the skin was applied";
+    EXPECT_TRUE(hero->PunchSound && hero->MoveFistSound && hero->CollectCoinSound &&
+                hero->GetCoinSound);
+    const Rigidbody* body = hero->GetComponent<Rigidbody>();
+    ASSERT_NE(body, nullptr);
+    EXPECT_TRUE(body->isKinematic);
+    ASSERT_NE(hero->GetComponent<CharacterController>(), nullptr);
+    ASSERT_NE(hero->GetComponent<BoxCollider>(), nullptr);
+    EXPECT_FALSE(hero->GetComponent<BoxCollider>()->enabled()) << "only while knocked over";
+    for (const Ref<GameObject>& stick : {hero->MoveJoystick, hero->ShootJoystick}) {
+        ASSERT_TRUE(stick);
+        const Joystick* j = stick->GetComponent<Joystick>();
+        ASSERT_NE(j, nullptr);
+        EXPECT_FALSE(j->onPointerDown.calls.empty());
+        EXPECT_FALSE(j->onPointerUp.calls.empty());
+        EXPECT_NE(j->gamepadStick, 0) << "a gamepad stick drives it";
+    }
+}
+
+TEST_F(ShippedActors, AfterASkinChangeTheFistAndArmBelongToTheNewSkin) {
+    CharacterManager* cm = CharacterManager::instance();
+    PlayerController* hero = scene.FindObjectOfType<PlayerController>();
+    ASSERT_TRUE(cm && hero);
+    const Ref<GameObject> oldSkin = hero->CurrentSkin;
+    cm->SetCurrentCharacterByID("ID_ChristmasDeer");
+    scene.RunFrame(1.0f / 60.0f);
+    ASSERT_TRUE(hero->CurrentSkin);
+    EXPECT_FALSE(oldSkin) << "the old skin is gone";
+    ASSERT_TRUE(hero->HandOfFistObject && hero->FistObject);
+    EXPECT_TRUE(hero->HandOfFistObject->transform().IsChildOf(&hero->CurrentSkin->transform()));
+    EXPECT_TRUE(hero->FistObject->transform().IsChildOf(&hero->CurrentSkin->transform()));
+}
+
+TEST_F(ShippedActors, TheGrandmaHasHerModelsAndTheCameraItsShake) {
+    GrandMaController* her = scene.FindObjectOfType<GrandMaController>();
+    ASSERT_NE(her, nullptr);
+    ASSERT_TRUE(her->mainGrandMaModel && her->grandMaSplashObject);
+    const Animator* walk = her->mainGrandMaModel->GetComponent<Animator>();
+    ASSERT_NE(walk, nullptr);
+    for (const char* name :
+         {"GrandMa_LeftHandUp", "GrandMa_RightHandUp", "GrandMa_RightHand_Push"}) {
+        EXPECT_TRUE(walk->HasState(name)) << name;
+    }
+    int tinted = 0;
+    for (Transform* part : her->mainGrandMaModel->transform().children()) {
+        tinted += part->gameObject().GetComponent<MeshRenderer>() != nullptr;
+    }
+    EXPECT_GE(tinted, 5) << "the blink tints her parts";
+    const Animator* splash = her->grandMaSplashObject->GetComponent<Animator>();
+    ASSERT_NE(splash, nullptr);
+    bool needFall = false;
+    for (const AnimatorParameter& p : splash->activeController().parameters) {
+        needFall |= p.name == "NeedFall" && p.type == AnimatorParameterType::Bool;
+    }
+    EXPECT_TRUE(needFall);
+    EXPECT_FALSE(her->grandMaSplashObject->activeSelf());
+    EXPECT_NE(her->GetComponent<CapsuleCollider>(), nullptr);
+    EXPECT_NE(her->GetComponent<Rigidbody>(), nullptr);
+
+    CameraEffectsController* shake = CameraEffectsController::intstance();
+    ASSERT_NE(shake, nullptr);
+    EXPECT_NE(shake->GetComponent<VirtualCamera>(), nullptr);
+    EXPECT_NE(scene.FindObjectOfType<CameraBrain>(), nullptr);
+}
+
+TEST_F(ShippedActors, SafeRowsCarryTheirDressingForBothLocations) {
+    for (const char* name : {"RowSidewalk", "RowGrasswalk", "RowGrasswalkThin", "MilestoneFlags",
+                             "MilestoneFountain"}) {
+        SCOPED_TRACE(name);
+        GameObject* row = scene.FindTemplate(name);
+        ASSERT_NE(row, nullptr);
+        const SideWalkController* dressing = row->GetComponent<SideWalkController>();
+        ASSERT_NE(dressing, nullptr);
+        EXPECT_FALSE(dressing->prefabSidewalkElementsList.empty());
+        EXPECT_TRUE(dressing->prefabFence);
+        EXPECT_FALSE(dressing->prefabFlashLightList.empty());
+        for (const char* location : {"Basic", "Christmas"}) {
+            SCOPED_TRACE(location);
+            bool tiles = false;
+            bool fence = false;
+            bool lamps = false;
+            for (const auto& e : dressing->LocationSidewalkElementsList) {
+                tiles |= e.LocationName == location && !e.LocationSidewalkElementContent.empty();
+            }
+            for (const auto& e : dressing->LocationFenceElementList) {
+                fence |= e.LocationName == location && e.prefab;
+            }
+            for (const auto& e : dressing->LocationFlashLightList) {
+                lamps |= e.LocationName == location && !e.EnviromentObjectsContent.empty();
+            }
+            EXPECT_TRUE(tiles && fence && lamps);
+        }
+    }
+}
+
+TEST_F(ShippedActors, TheStartPlatformKeepsOneFenceOfSeventySixPiecesPerLocation) {
+    StartPlatformController* platform = scene.FindObjectOfType<StartPlatformController>();
+    ASSERT_NE(platform, nullptr);
+    ASSERT_NE(LevelGenerator::instance(), nullptr);
+    EXPECT_EQ(LevelGenerator::instance()->StartPlatform.get(), &platform->gameObject());
+    EXPECT_EQ(platform->fences().size(), 76u);
+    EXPECT_FALSE(platform->tiles().empty());
+    const std::string basicFence = platform->fences().front()->name();
+
+    CharacterManager::instance()->SetCurrentCharacterByID("ID_ChristmasDeer");
+    scene.RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(platform->fences().size(), 76u);
+    EXPECT_NE(platform->fences().front()->name(), basicFence) << "the Christmas fence";
+    Transform* locations = platform->transform().Find("Locations");
+    ASSERT_NE(locations, nullptr);
+    EXPECT_TRUE(locations->Find("Christmas")->gameObject().activeSelf());
+    EXPECT_FALSE(locations->Find("Basic")->gameObject().activeSelf());
+    ASSERT_FALSE(platform->tiles().empty());
+    EXPECT_TRUE(platform->tiles().front()->transform().IsChildOf(locations->Find("Christmas")));
+}
+
+}  // namespace
+}  // namespace vm
