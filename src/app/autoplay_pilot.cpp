@@ -93,12 +93,21 @@ void AutoplayPilot::OnFrameStart() {
                 runs_.push_back({score ? score->distance : 0.0f, score ? score->scorePerGame : 0});
                 runRecorded_ = true;
                 aiming_ = false;
+                char line[120];
+                std::snprintf(line, sizeof line, "autoplay: run %zu ended at %.1f m, score %d",
+                              runs_.size(), static_cast<double>(runs_.back().distance),
+                              runs_.back().score);
+                Log::Message(line);
             }
             if (gm->GameState() == GameState::GameOver && StateSeconds() >= kGameOverWait) {
                 gm->PrepareGame();
             }
             break;
         case GameState::Intro:
+            // A start that was refused (a hero without games) leaves the intro standing.
+            if (StateSeconds() >= 1.0f) {
+                gm->PrepareGame();
+            }
             break;
     }
 }
@@ -257,7 +266,7 @@ void AutoplayPilot::Steer() {
 
 std::vector<AutoplayRun> AutoplayPilot::Runs(bool includeCurrent) const {
     std::vector<AutoplayRun> out = runs_;
-    if (includeCurrent && !runRecorded_) {
+    if (includeCurrent && !runRecorded_ && out.empty()) {
         if (const GameManager* gm = gm_.get()) {
             if (const ScoreManager* score = gm->scoreManager.get()) {
                 out.push_back({score->distance, score->scorePerGame});

@@ -30,7 +30,7 @@ class AutoplayPilot final : public EngineSystem {
 
     void OnFrameStart() override;
 
-    // Finished runs, and the one under way if any (`includeCurrent`).
+    // Finished runs; with `includeCurrent`, the one under way stands in while none has ended.
     std::vector<AutoplayRun> Runs(bool includeCurrent = true) const;
     // "autoplay: runs N, mean distance D m, best distance B m, mean score S".
     std::string Summary() const;
