@@ -152,24 +152,37 @@ void BM_Soak20000Frames(benchmark::State& state) {
         }
         size_t activeMax = 0;
         size_t objectsMax = 0;
+        // The first half's peak against the second's: a leak shows as a second half above.
+        size_t objectsMaxFirstHalf = 0;
         int carsMax = 0;
         int rowsMax = 0;
+        int runs = 0;
+        int lastBuild = 0;
         for (int f = 1; f <= 20000; ++f) {
             app.RunFrame();
             if (f % 60 == 0) {
                 activeMax = std::max(activeMax, app.scene().CountActiveObjects());
                 objectsMax = std::max(objectsMax, app.scene().CountObjects());
+                if (f <= 10000) {
+                    objectsMaxFirstHalf = objectsMax;
+                }
                 carsMax = std::max(carsMax, LiveCars());
                 if (LevelGenerator* level = LevelGenerator::instance()) {
                     rowsMax = std::max(rowsMax, level->roadCount());
+                    if (level->levelBuildCount() != lastBuild) {
+                        lastBuild = level->levelBuildCount();
+                        ++runs;
+                    }
                 }
             }
         }
         state.counters["active_objects_max"] = static_cast<double>(activeMax);
         state.counters["objects_max"] = static_cast<double>(objectsMax);
+        state.counters["objects_max_first_half"] = static_cast<double>(objectsMaxFirstHalf);
         state.counters["objects_end"] = static_cast<double>(app.scene().CountObjects());
         state.counters["cars_max"] = carsMax;
         state.counters["rows_max"] = rowsMax;
+        state.counters["level_builds"] = runs;
     }
     Paths::Configure(std::nullopt);
     fs::remove_all(dir, ec);

@@ -27,9 +27,10 @@ GameObject& StaticBox(Scene& scene, const Vector3& pos, const Vector3& size, boo
 }
 
 // Frame time equal to the step: one fixed step per frame, plus the frame loop's own small cost.
-// The warm-up lasts long enough for every mover to come round once.
+// The warm-up (20 s of play) lasts long enough for every mover to come round several times and
+// for the lists behind the step to reach their full size.
 void StepAndCount(benchmark::State& state, Scene& scene, const std::function<void()>& perStep) {
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 1000; ++i) {
         perStep();
         scene.RunFrame(kStep);
     }

@@ -169,6 +169,14 @@ class Loader {
             std::string m = message;
             SplitNestedError(p, m);
             error_ = file.name + ": " + (p.empty() ? "/" : p) + ": " + m;
+            // Names come from the file as they stand: a line break in one must not break the
+            // one-line message.
+            for (size_t i = 0; i < error_.size(); ++i) {
+                if (error_[i] == '\n' || error_[i] == '\r') {
+                    error_.replace(i, 1, error_[i] == '\n' ? "\\n" : "\\r");
+                    ++i;
+                }
+            }
         }
         return false;
     }

@@ -376,6 +376,10 @@ TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
          {Template("A", "{,}")},
          R"({"objects": []})",
          "content/templates/A.json: invalid JSON"},
+        {"a line break in a member's name stays on the line",
+         {},
+         R"({"objects": [{"name": "A", "components": [{"type": "LoaderTag", "en\nabled": 0}]}]})",
+         "content/scene.json: /objects/0/components/0/en\\nabled: "},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -420,6 +420,21 @@ TEST_F(PhysicsTest, TurnedBoxTriggersNeedARealOverlapNotJustOverlappingBounds) {
     EXPECT_EQ(Probe(zone).triggers, std::vector<std::string>{"car"});
 }
 
+TEST_F(PhysicsTest, ABodyThatFallsAsleepInsideATriggerIsNotEnteredAgainWhenItWakes) {
+    Make("floor", Kind::Static, false, {0, -0.5f, 0}, {10, 1, 10});
+    GameObject& zone = Make("zone", Kind::Static, true, {0, 0.5f, 0}, {3, 1, 3});
+    GameObject& crate = Make("crate", Kind::Dynamic, false, {0, 0.5f, 0}, Vector3(1), true);
+    auto* rb = crate.GetComponent<Rigidbody>();
+    Steps(250);
+    ASSERT_TRUE(rb->IsSleeping());
+    rb->WakeUp();
+    rb->AddForce({0, 0, 0.5f}, ForceMode::VelocityChange);
+    Steps(20);
+    EXPECT_FALSE(rb->IsSleeping());
+    EXPECT_EQ(Probe(zone).triggers, std::vector<std::string>{"crate"});
+    EXPECT_EQ(Probe(crate).triggers, std::vector<std::string>{"zone"});
+}
+
 TEST_F(PhysicsTest, ALoneColliderOffItsObjectCentresTheMassAndStaysPutRelativeToIt) {
     GameObject& car = scene.CreateObject("car");
     car.transform().setPosition({0, 5, 0});

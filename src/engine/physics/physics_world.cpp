@@ -335,21 +335,24 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         : btCollisionDispatcher(config), world_(world) {}
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        if (!btCollisionDispatcher::needsCollision(a, b)) {
-            return false;
-        }
+        // False for two sleeping objects: nothing can have changed between them.
+        const bool awake = btCollisionDispatcher::needsCollision(a, b);
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
-            return true;
+            return awake;
         }
-        Collider* ca = world_.ColliderOf(a, -1);
-        Collider* cb = world_.ColliderOf(b, -1);
+        Collider* ca = ea->lone;
+        Collider* cb = eb->lone;
         if (!ca || !cb) {
-            return true;
+            return awake;
         }
-        if (world_.Touching(*ca, *cb)) {
+        // A touch goes on while both sleep, as it would have without them falling asleep.
+        if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
             world_.quickTouches_.push_back({ca, cb});
+            return false;
+        }
+        if (!awake) {
             return false;
         }
         btTransform pa, pb;
@@ -367,15 +370,19 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     PhysicsWorld& world_;
 };
 
-bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
-    uint32_t lo = a.handleIndex(), hi = b.handleIndex();
-    if (lo > hi) {
-        std::swap(lo, hi);
+bool PhysicsWorld::Touching(uint32_t a, uint32_t b) const {
+    const uint64_t key =
+        a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+    return std::binary_search(triggerKeys_.begin(), triggerKeys_.end(), key);
+}
+
+void PhysicsWorld::NoteTriggerKeys() {
+    triggerKeys_.clear();
+    for (const Touch& t : pairs_) {
+        if (t.trigger) {
+            triggerKeys_.push_back(t.key);
+        }
     }
-    const uint64_t key = (static_cast<uint64_t>(lo) << 32) | hi;
-    auto it = std::lower_bound(pairs_.begin(), pairs_.end(), key,
-                               [](const Touch& t, uint64_t k) { return t.key < k; });
-    return it != pairs_.end() && it->key == key && it->trigger;
 }
 
 uint64_t Physics::backendAllocationCount() {
@@ -460,6 +467,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     }
     auto rec = std::make_unique<ColliderRecord>();
     rec->collider = &c;
+    rec->lone = &c;
+    rec->loneHandle = c.handleIndex();
     c.record_ = rec.get();
     ColliderRecord& r = *rec;
     colliders_.push_back(std::move(rec));
@@ -673,6 +682,8 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     // collider's centre: Bullet's pairs of plain shapes are much cheaper than those of compounds
     // (and allocate nothing), and that is where the mass of a lone box sits anyway.
     b.direct = b.children.size() == 1;
+    b.lone = b.direct ? b.children[0]->collider : nullptr;
+    b.loneHandle = b.lone ? b.lone->handleIndex() : 0;
     b.offset = b.direct ? b.children[0]->pose : btTransform::getIdentity();
     b.inverseOffset = b.offset.inverse();
     if (!b.direct) {
@@ -812,6 +823,24 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
                 body.compound->updateChildTransform(rec.childIndex, inBody, false);
                 body.childrenMoved = true;
             }
+        }
+        return;
+    }
+    if (rec.body && rec.object) {
+        // A trigger riding on a body: the body's pose and its exact place on the body, without
+        // working out its own world matrix every step.
+        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        if (scale != rec.builtScale) {
+            rec.builtScale = scale;
+            rec.shape->setLocalScaling(ShapeScaling(d, scale));
+        }
+        const btTransform pose =
+            BodyWorldPose(*rec.body->rb) *
+            PoseInBody(c, rec.built, rec.builtScale, rec.body->rb->transform());
+        if (!SamePose(pose, rec.pose)) {
+            rec.pose = pose;
+            rec.object->setWorldTransform(pose);
+            rec.object->setInterpolationWorldTransform(pose);
         }
         return;
     }
@@ -1086,10 +1115,12 @@ void PhysicsWorld::CollectTouches() {
         }
     }
     std::swap(pairs_, merged_);
+    NoteTriggerKeys();
 }
 
 void PhysicsWorld::ForgetTouches(const Collider* c) {
     std::erase_if(pairs_, [c](const Touch& t) { return t.a == c || t.b == c; });
+    NoteTriggerKeys();
 }
 
 namespace {

@@ -24,6 +24,9 @@ struct ObjectEntry {
     bool trigger = false;
     BodyRecord* owner = nullptr;  // the body the object belongs to (itself for a body)
     int groupMask = 0;
+    // The one collider the object stands for (none for a body of several), and its handle.
+    Collider* lone = nullptr;
+    uint32_t loneHandle = 0;
 };
 
 struct ColliderRecord : ObjectEntry {
@@ -105,8 +108,8 @@ class PhysicsWorld final : public EngineSystem {
     // Resolves a collision object and a compound child index to a collider (a body with several
     // colliders and no index resolves to none).
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
-    // A trigger touch between the two has begun and not ended.
-    bool Touching(const Collider& a, const Collider& b) const;
+    // A trigger touch between the two (by handle index) has begun and not ended.
+    bool Touching(uint32_t a, uint32_t b) const;
 
   private:
     class TouchAwareDispatcher;
@@ -138,6 +141,7 @@ class PhysicsWorld final : public EngineSystem {
                  float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
+    void NoteTriggerKeys();
     void MaybeRetire();
 
     Scene& scene_;
@@ -162,6 +166,7 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
+    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, sorted
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
     int64_t stepCount_ = 0;
