@@ -37,8 +37,12 @@ void MainScreenTapControl::Tap() {
             }
             break;
         case GameState::Paused:
+            // The training panel carries on into the run; a pause (the window lost focus, or
+            // Escape) resumes.
             if (TrainingShown()) {
                 gm->CompleteTraining();
+            } else {
+                gm->ResumeGame();
             }
             break;
         case GameState::GameOver:
@@ -62,6 +66,16 @@ void MainScreenTapControl::Update() {
     shownFor_ += Time::unscaledDeltaTime();
     if (shownFor_ < acceptAfterSeconds) {
         return;
+    }
+    if (Input::GetKeyDown("Escape")) {
+        if (gm->GameState() == GameState::Playing) {
+            GameManager::instance()->PauseGame();
+            return;
+        }
+        if (gm->GameState() == GameState::Paused) {
+            Tap();
+            return;
+        }
     }
     const bool click = Input::GetMouseButtonDown(0) && !UISystem::IsPointerOverUI();
     if (click || Input::GetKeyDown("Space")) {
