@@ -233,23 +233,27 @@ void AutoplayPilot::Steer() {
     const Vector3 h = hero->transform().position();
     const Vector3 g = her->transform().position();
     const Threat threat = NearestThreat();
-    Vector3 goal = g + her->transform().forward() * 2.5f;
+    // With nothing coming he keeps just ahead of her.
+    Vector3 goal = g + her->transform().forward() * 1.5f;
     if (CarController* car = threat.car) {
         const Vector3 c = car->transform().position();
         Vector3 d = car->transform().forward();
         d.y = 0;
         d = glm::normalize(d);
-        // On the vehicle's line, a little before the point where it would meet her.
+        const Vector3 across(d.z, 0, -d.x);
         const Vector3 herThen = g + her->transform().forward() *
                                         (her->speed() * 0.1f * her->speedRatio() * threat.seconds);
         const float meet = glm::dot(herThen - c, d);
-        goal = c + d * std::max(0.0f, meet - kGuardDistance);
-        const Vector3 toCar = c - h;
-        const bool coming = glm::dot(h - c, d) > -0.5f;
-        if (coming && glm::length(Flat(toCar)) < kPunchRange && !hero->isAttacking() &&
-            !hero->isDamaged) {
+        // Beside the vehicle's line, a little before the point where it would meet her: it
+        // passes him while the fist meets it, instead of running him over.
+        const float side = glm::dot(h - c, across) >= 0 ? 1.0f : -1.0f;
+        goal = c + d * std::max(0.0f, meet - kGuardDistance) + across * (side * kSideOffset);
+        const float ahead = glm::dot(h - c, d);
+        if (ahead > -0.5f && ahead < kPunchRange && !hero->isAttacking() && !hero->isDamaged) {
+            // Lead it by the time the fist needs to get there.
+            const float flight = std::min(0.3f, glm::length(Flat(c - h)) / kFistSpeed);
             Walk(Vector2(0, 0));
-            Aim(c);
+            Aim(c + d * (car->Speed * flight));
             return;
         }
     }

@@ -40,8 +40,12 @@ class AutoplayPilot final : public EngineSystem {
     static constexpr float kGameOverWait = 0.5f;
     // The hero stands this far from the grandma on the threatening vehicle's side.
     static constexpr float kGuardDistance = 3.0f;
+    // ... and this far to its side, so the vehicle passes him.
+    static constexpr float kSideOffset = 2.2f;
     // A vehicle closer than this to the hero (along its lane) is punched.
-    static constexpr float kPunchRange = 6.0f;
+    static constexpr float kPunchRange = 6.5f;
+    // How fast the fist covers its reach, for leading the aim (metres per second).
+    static constexpr float kFistSpeed = 25.0f;
 
   private:
     struct Threat {

@@ -51,6 +51,7 @@ class VirtualCamera final : public Behaviour {
   protected:
     void Awake() override;
     void OnEnable() override;
+    void OnDisable() override;
 
   private:
     Vector3 statePosition_{0, 0, 0};

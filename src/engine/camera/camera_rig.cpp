@@ -1,6 +1,8 @@
 #include "platform/camera_rig.h"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/rendering.h"
 #include "platform/time.h"
@@ -29,6 +31,13 @@ namespace {
 
 uint64_t gActivations = 0;
 
+// The enabled virtual cameras, so that the brain's pick each frame does not search the scene.
+// Handles of a scene that is gone read as none and are passed over.
+std::vector<Ref<VirtualCamera>>& Enabled() {
+    static std::vector<Ref<VirtualCamera>> cameras;
+    return cameras;
+}
+
 // Three sines at unrelated frequencies: smooth, never repeating visibly, within [-1, 1].
 float SmoothNoise(double t, float phase) {
     constexpr double kTau = 6.283185307179586;
@@ -53,6 +62,13 @@ void VirtualCamera::Awake() {
 void VirtualCamera::OnEnable() {
     activation_ = ++gActivations;
     placed_ = false;
+    std::vector<Ref<VirtualCamera>>& cameras = Enabled();
+    std::erase_if(cameras, [](const Ref<VirtualCamera>& c) { return !c; });
+    cameras.emplace_back(this);
+}
+
+void VirtualCamera::OnDisable() {
+    std::erase_if(Enabled(), [this](const Ref<VirtualCamera>& c) { return !c || c.get() == this; });
 }
 
 void VirtualCamera::UpdateShot(float dt) {
@@ -89,9 +105,11 @@ VirtualCamera* VirtualCamera::Live() {
     if (!Scene::HasCurrent()) {
         return nullptr;
     }
+    const Scene& scene = Scene::Current();
     VirtualCamera* best = nullptr;
-    for (VirtualCamera* v : Scene::Current().FindObjectsOfType<VirtualCamera>()) {
-        if (!v->isActiveAndEnabled()) {
+    for (const Ref<VirtualCamera>& ref : Enabled()) {
+        VirtualCamera* v = ref.get();
+        if (!v || &v->gameObject().scene() != &scene || !v->isActiveAndEnabled()) {
             continue;
         }
         if (!best || v->priority > best->priority ||
