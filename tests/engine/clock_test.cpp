@@ -99,9 +99,11 @@ TEST_F(ClockTest, LocalTicksIncludeTheTimeZoneOffset) {
 
 TEST_F(ClockTest, NowIsTheLocalTimeAndMovesWithTheOffset) {
     UseTimeZone("MSK-3");
-    const std::int64_t before = Clock::LocalTicksFromUnixSeconds(::time(nullptr));
+    // ::time() reads the kernel's coarse clock, which can trail the precise one by a few
+    // milliseconds around a second boundary, so the window is a second wider on each side.
+    const std::int64_t before = Clock::LocalTicksFromUnixSeconds(::time(nullptr) - 1);
     const std::int64_t now = Clock::NowTicks();
-    const std::int64_t after = Clock::LocalTicksFromUnixSeconds(::time(nullptr) + 1);
+    const std::int64_t after = Clock::LocalTicksFromUnixSeconds(::time(nullptr) + 2);
     EXPECT_GE(now, before);
     EXPECT_LE(now, after);
 
