@@ -67,7 +67,8 @@ void MainScreenTapControl::Update() {
     if (shownFor_ < acceptAfterSeconds) {
         return;
     }
-    if (Input::GetKeyDown("Escape")) {
+    const bool start = Input::GetGamepadButtonDown(GamepadButton::Start);
+    if (Input::GetKeyDown("Escape") || start) {
         if (gm->GameState() == GameState::Playing) {
             GameManager::instance()->PauseGame();
             return;
@@ -78,7 +79,8 @@ void MainScreenTapControl::Update() {
         }
     }
     const bool click = Input::GetMouseButtonDown(0) && !UISystem::IsPointerOverUI();
-    if (click || Input::GetKeyDown("Space")) {
+    if (click || start || Input::GetKeyDown("Space") ||
+        Input::GetGamepadButtonDown(GamepadButton::South)) {
         Tap();
     }
 }
