@@ -23,6 +23,8 @@
 namespace vm {
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
+// Face buttons by position (South is A on most pads), then Back and Start.
+enum class GamepadButton { South, East, West, North, Back, Start };
 
 class Input {
   public:
@@ -49,6 +51,10 @@ class Input {
     // in [0, 1]).
     static int controllerCount();
     static float GetGamepadAxis(GamepadAxis axis);
+    // The first controller's buttons: held, went down this frame, went up this frame.
+    static bool GetGamepadButton(GamepadButton button);
+    static bool GetGamepadButtonDown(GamepadButton button);
+    static bool GetGamepadButtonUp(GamepadButton button);
 
     // ---- injection: tests, scenario scripts, headless runs ----
     // False for an unknown key name.
@@ -60,6 +66,7 @@ class Input {
                               int finger = 0);
     static void InjectControllerConnected(bool connected);
     static void InjectGamepadAxis(GamepadAxis axis, float value);
+    static void InjectGamepadButton(GamepadButton button, bool down);
 
     // Applies what was queued since the last call: the frame's downs and ups. The InputSystem
     // calls it at each frame start.

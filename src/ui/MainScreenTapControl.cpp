@@ -37,8 +37,12 @@ void MainScreenTapControl::Tap() {
             }
             break;
         case GameState::Paused:
+            // The training panel carries on into the run; a pause (the window lost focus, or
+            // Escape) resumes.
             if (TrainingShown()) {
                 gm->CompleteTraining();
+            } else {
+                gm->ResumeGame();
             }
             break;
         case GameState::GameOver:
@@ -63,8 +67,20 @@ void MainScreenTapControl::Update() {
     if (shownFor_ < acceptAfterSeconds) {
         return;
     }
+    const bool start = Input::GetGamepadButtonDown(GamepadButton::Start);
+    if (Input::GetKeyDown("Escape") || start) {
+        if (gm->GameState() == GameState::Playing) {
+            GameManager::instance()->PauseGame();
+            return;
+        }
+        if (gm->GameState() == GameState::Paused) {
+            Tap();
+            return;
+        }
+    }
     const bool click = Input::GetMouseButtonDown(0) && !UISystem::IsPointerOverUI();
-    if (click || Input::GetKeyDown("Space")) {
+    if (click || start || Input::GetKeyDown("Space") ||
+        Input::GetGamepadButtonDown(GamepadButton::South)) {
         Tap();
     }
 }

@@ -1,7 +1,7 @@
 #pragma once
 // A minimal way through the run's screens until the real ones exist: on the main screen a tap,
-// a click or Space starts a run; on the training panel it carries on; after the game-over
-// screen it prepares the next run.
+// a click or Space starts a run; on the training panel it carries on; during a pause it resumes
+// (Escape pauses a run and resumes it too); after the game-over screen it prepares the next run.
 
 #include "platform/scene.h"
 

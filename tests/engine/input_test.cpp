@@ -344,6 +344,29 @@ TEST_F(SdlInputTest, ControllersArePluggedInAndOutWhileTheFirstOneSteers) {
     EXPECT_EQ(Input::GetGamepadAxis(GamepadAxis::LeftX), 0);
 }
 
+TEST_F(SdlInputTest, TheFirstControllersButtonsHoldTheirDownAndUpForOneFrame) {
+    const int pad = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);
+    ASSERT_GE(pad, 0) << SDL_GetError();
+    Watch();
+    SDL_JoystickSetVirtualButton(Pad(pad), SDL_CONTROLLER_BUTTON_A, 1);
+    Frame();
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::South));
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::South));
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::Start));
+    Frame();
+    EXPECT_FALSE(Input::GetGamepadButtonDown(GamepadButton::South));
+    EXPECT_TRUE(Input::GetGamepadButton(GamepadButton::South));
+    SDL_JoystickSetVirtualButton(Pad(pad), SDL_CONTROLLER_BUTTON_A, 0);
+    SDL_JoystickSetVirtualButton(Pad(pad), SDL_CONTROLLER_BUTTON_START, 1);
+    Frame();
+    EXPECT_TRUE(Input::GetGamepadButtonUp(GamepadButton::South));
+    EXPECT_TRUE(Input::GetGamepadButtonDown(GamepadButton::Start));
+    // Unplugged while held: nothing stays pressed.
+    SDL_JoystickDetachVirtual(pad);
+    Frame();
+    EXPECT_FALSE(Input::GetGamepadButton(GamepadButton::Start));
+}
+
 }  // namespace
 
 }  // namespace vm

@@ -15,9 +15,9 @@ namespace vm {
 namespace {
 
 struct QueuedEvent {
-    enum class Kind { Key, Pointer, ControllerAdded, ControllerRemoved, Axis };
+    enum class Kind { Key, Pointer, ControllerAdded, ControllerRemoved, Axis, Button };
     Kind kind = Kind::Key;
-    int code = 0;  // scancode, axis
+    int code = 0;  // scancode, axis, button
     bool down = false;
     Vector2 position{0, 0};
     bool touch = false;
@@ -38,6 +38,7 @@ struct InputState {
     float horizontal = 0, vertical = 0;
     int controllers = 0;
     std::array<float, 6> axes{};
+    std::array<bool, 6> buttonHeld{}, buttonDown{}, buttonUp{};
 };
 
 InputState& S() {
@@ -98,6 +99,47 @@ void ApplyPointer(InputState& s, const QueuedEvent& e) {
     if (e.forwardToUi) {
         UISystem::InjectPointer(e.position, s.pointerHeld);
     }
+}
+
+// Applies a held/down/up transition; repeats of the same state change nothing.
+template <size_t N>
+void Press(std::array<bool, N>& held, std::array<bool, N>& down, std::array<bool, N>& up, size_t i,
+           bool pressed) {
+    if (pressed && !held[i]) {
+        held[i] = down[i] = true;
+    } else if (!pressed && held[i]) {
+        held[i] = false;
+        up[i] = true;
+    }
+}
+
+bool ButtonEvent(Uint8 sdlButton, QueuedEvent& q) {
+    GamepadButton b{};
+    switch (sdlButton) {
+        case SDL_CONTROLLER_BUTTON_A:
+            b = GamepadButton::South;
+            break;
+        case SDL_CONTROLLER_BUTTON_B:
+            b = GamepadButton::East;
+            break;
+        case SDL_CONTROLLER_BUTTON_X:
+            b = GamepadButton::West;
+            break;
+        case SDL_CONTROLLER_BUTTON_Y:
+            b = GamepadButton::North;
+            break;
+        case SDL_CONTROLLER_BUTTON_BACK:
+            b = GamepadButton::Back;
+            break;
+        case SDL_CONTROLLER_BUTTON_START:
+            b = GamepadButton::Start;
+            break;
+        default:
+            return false;
+    }
+    q.kind = QueuedEvent::Kind::Button;
+    q.code = static_cast<int>(b);
+    return true;
 }
 
 // ---- SDL ----
@@ -253,6 +295,18 @@ int WatchSdl(void*, SDL_Event* e) {
             }
             break;
         }
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP: {
+            if (Controllers().empty() || SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(
+                                             Controllers().front())) != e->cbutton.which) {
+                return 0;
+            }
+            if (!ButtonEvent(e->cbutton.button, q)) {
+                return 0;
+            }
+            q.down = e->type == SDL_CONTROLLERBUTTONDOWN;
+            break;
+        }
         default:
             return 0;
     }
@@ -316,6 +370,16 @@ float Input::GetGamepadAxis(GamepadAxis axis) {
     return S().controllers > 0 ? S().axes[static_cast<size_t>(axis)] : 0.0f;
 }
 
+bool Input::GetGamepadButton(GamepadButton button) {
+    return S().buttonHeld[static_cast<size_t>(button)];
+}
+bool Input::GetGamepadButtonDown(GamepadButton button) {
+    return S().buttonDown[static_cast<size_t>(button)];
+}
+bool Input::GetGamepadButtonUp(GamepadButton button) {
+    return S().buttonUp[static_cast<size_t>(button)];
+}
+
 // ---- injection ------------------------------------------------------------------------------
 
 bool Input::InjectKey(std::string_view name, bool down) {
@@ -356,6 +420,14 @@ void Input::InjectGamepadAxis(GamepadAxis axis, float value) {
     S().queue.push_back(q);
 }
 
+void Input::InjectGamepadButton(GamepadButton button, bool down) {
+    QueuedEvent q;
+    q.kind = QueuedEvent::Kind::Button;
+    q.code = static_cast<int>(button);
+    q.down = down;
+    S().queue.push_back(q);
+}
+
 // ---- the frame ------------------------------------------------------------------------------
 
 void Input::BeginFrame() {
@@ -363,21 +435,19 @@ void Input::BeginFrame() {
     s.down.fill(false);
     s.up.fill(false);
     s.pointerDown = s.pointerUp = false;
+    s.buttonDown.fill(false);
+    s.buttonUp.fill(false);
     // Handlers reached through the UI may queue more; those wait for the next frame.
     std::vector<QueuedEvent> events;
     events.swap(s.queue);
     for (const QueuedEvent& e : events) {
         switch (e.kind) {
-            case QueuedEvent::Kind::Key: {
-                const auto c = static_cast<size_t>(e.code);
-                if (e.down && !s.held[c]) {
-                    s.held[c] = s.down[c] = true;
-                } else if (!e.down && s.held[c]) {
-                    s.held[c] = false;
-                    s.up[c] = true;
-                }
+            case QueuedEvent::Kind::Key:
+                Press(s.held, s.down, s.up, static_cast<size_t>(e.code), e.down);
                 break;
-            }
+            case QueuedEvent::Kind::Button:
+                Press(s.buttonHeld, s.buttonDown, s.buttonUp, static_cast<size_t>(e.code), e.down);
+                break;
             case QueuedEvent::Kind::Pointer:
                 ApplyPointer(s, e);
                 break;
@@ -388,6 +458,7 @@ void Input::BeginFrame() {
                 s.controllers = std::max(0, s.controllers - 1);
                 if (s.controllers == 0) {
                     s.axes.fill(0);
+                    s.buttonHeld.fill(false);
                 }
                 break;
             case QueuedEvent::Kind::Axis:

@@ -570,6 +570,7 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
 
 void PhysicsWorld::Attach(ColliderRecord& rec) {
     rec.matrixKnown = false;
+    rec.inBodyKnown = false;
     rec.parked = false;
     const ShapeDescription d = rec.collider->Describe();
     rec.built = d;
@@ -675,7 +676,8 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
         cr->childIndex = static_cast<int>(b.children.size());
         cr->matrixKnown = false;
         cr->builtAttachedSolid = true;
-        cr->pose = PoseInBody(*cr->collider, cr->built, cr->builtScale, rb.transform());
+        cr->inBodyKnown = false;
+        cr->pose = PlaceInBody(*cr, rb.transform());
         b.children.push_back(cr);
     }
     // A lone collider is the body's shape itself, with the body's centre of mass at the
@@ -781,6 +783,26 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
 
 // ---- the step -------------------------------------------------------------------------------
 
+const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transform& body) {
+    // On the body's own object the place depends on the shape and scale alone (a change to
+    // either rebuilds the record); on a child, on the child's local transform too. Deeper ones
+    // are worked out every time.
+    const Transform& t = rec.collider->transform();
+    const bool own = &t == &body;
+    const bool child = t.parent() == &body;
+    if (rec.inBodyKnown && !rec.built.upright &&
+        (own || (child && t.localPosition() == rec.placedPosition &&
+                 t.localRotation() == rec.placedRotation && t.localScale() == rec.placedScale))) {
+        return rec.inBody;
+    }
+    rec.inBody = PoseInBody(*rec.collider, rec.built, rec.builtScale, body);
+    rec.placedPosition = t.localPosition();
+    rec.placedRotation = t.localRotation();
+    rec.placedScale = t.localScale();
+    rec.inBodyKnown = own || child;
+    return rec.inBody;
+}
+
 void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
     if (rec.parked) {
         return;
@@ -810,11 +832,12 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         const Vector3 scale = AbsScale(c.transform().lossyScale());
         if (scale != rec.builtScale) {
             rec.builtScale = scale;
+            rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
             body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
             return;
         }
-        const btTransform inBody = PoseInBody(c, rec.built, rec.builtScale, body.rb->transform());
+        const btTransform& inBody = PlaceInBody(rec, body.rb->transform());
         if (!(inBody == rec.pose)) {
             rec.pose = inBody;
             if (body.direct) {
@@ -832,11 +855,11 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         const Vector3 scale = AbsScale(c.transform().lossyScale());
         if (scale != rec.builtScale) {
             rec.builtScale = scale;
+            rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
         }
         const btTransform pose =
-            BodyWorldPose(*rec.body->rb) *
-            PoseInBody(c, rec.built, rec.builtScale, rec.body->rb->transform());
+            BodyWorldPose(*rec.body->rb) * PlaceInBody(rec, rec.body->rb->transform());
         if (!SamePose(pose, rec.pose)) {
             rec.pose = pose;
             rec.object->setWorldTransform(pose);

@@ -48,6 +48,12 @@ struct ColliderRecord : ObjectEntry {
     bool matrixKnown = false;
     // Left by its body while its object is being deactivated; it leaves itself right after.
     bool parked = false;
+    // The pose in its body, and the local transform it was worked out from.
+    btTransform inBody;
+    Vector3 placedPosition{0, 0, 0};
+    Quaternion placedRotation{1, 0, 0, 0};
+    Vector3 placedScale{1, 1, 1};
+    bool inBodyKnown = false;
 };
 
 struct BodyRecord : ObjectEntry {
@@ -130,6 +136,7 @@ class PhysicsWorld final : public EngineSystem {
     void SyncBody(BodyRecord& b);
     void RebuildBody(BodyRecord& b);
     void SyncCollider(ColliderRecord& rec);
+    const btTransform& PlaceInBody(ColliderRecord& rec, const Transform& body);
     void BuildColliderObject(ColliderRecord& rec);
     void RemoveColliderObject(ColliderRecord& rec);
     void UpdateCategory(ColliderRecord& rec);
