@@ -10,6 +10,19 @@
 
 namespace vm {
 
+// The first record named like the location replaces `current`; a location without a record keeps
+// it.
+template <class Record, class Content>
+void PickLocationContent(const std::vector<Record>& records, Content Record::*content,
+                         std::string_view location, Content& current) {
+    for (const Record& r : records) {
+        if (r.LocationName == location) {
+            current = r.*content;
+            return;
+        }
+    }
+}
+
 // A component keeps a current list (its configured value is the default) and the name of the
 // location it last prepared. When the location differs, the first record named like it replaces
 // the current list; a location without a record keeps the current list. True when the location
@@ -22,12 +35,7 @@ bool ApplyLocationList(const std::vector<Record>& records, Content Record::*cont
         return false;
     }
     lastPreparedLocation = std::string(location);
-    for (const Record& r : records) {
-        if (r.LocationName == location) {
-            current = r.*content;
-            break;
-        }
-    }
+    PickLocationContent(records, content, location, current);
     return true;
 }
 

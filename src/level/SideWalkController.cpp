@@ -192,36 +192,19 @@ void SideWalkController::PrepareListsForLocation() {
         return;
     }
     LastPrepareLocationName = name;
-    for (const auto& e : LocationSidewalkElementsList) {
-        if (e.LocationName == name) {
-            prefabSidewalkElementsList = e.LocationSidewalkElementContent;
-            break;
-        }
-    }
-    for (const auto& e : LocationSidewalkModifierObjectsList) {
-        if (e.LocationName == name) {
-            prefabSidewalkModifierObjectsList = e.SidewalkModifierContent;
-            break;
-        }
-    }
-    for (const auto& e : LocationEnviromentObjectsList) {
-        if (e.LocationName == name) {
-            prefabEnviromentObjectsList = e.EnviromentObjectsContent;
-            break;
-        }
-    }
-    for (const auto& e : LocationFlashLightList) {
-        if (e.LocationName == name) {
-            prefabFlashLightList = e.EnviromentObjectsContent;
-            break;
-        }
-    }
-    for (const auto& e : LocationFenceElementList) {
-        if (e.LocationName == name) {
-            prefabFence = e.prefab;
-            break;
-        }
-    }
+    PickLocationContent(LocationSidewalkElementsList,
+                        &LocationSidewalkElement::LocationSidewalkElementContent, name,
+                        prefabSidewalkElementsList);
+    PickLocationContent(LocationSidewalkModifierObjectsList,
+                        &LocationSidewalkModifierElement::SidewalkModifierContent, name,
+                        prefabSidewalkModifierObjectsList);
+    PickLocationContent(LocationEnviromentObjectsList,
+                        &LocationEnviromentObjectsElement::EnviromentObjectsContent, name,
+                        prefabEnviromentObjectsList);
+    PickLocationContent(LocationFlashLightList,
+                        &LocationEnviromentObjectsElement::EnviromentObjectsContent, name,
+                        prefabFlashLightList);
+    PickLocationContent(LocationFenceElementList, &LocationFenceElement::prefab, name, prefabFence);
 }
 
 void SideWalkController::ShowLocationObjects() {

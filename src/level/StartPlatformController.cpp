@@ -1,5 +1,6 @@
 #include "level/StartPlatformController.h"
 
+#include "flow/LocationContent.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"
 
@@ -93,18 +94,10 @@ void StartPlatformController::PrepareListsForLocation() {
         return;
     }
     LastPrepareLocationName = name;
-    for (const auto& e : LocationSidewalkModifierObjectsList) {
-        if (e.LocationName == name) {
-            prefabSidewalkModifierObjectsList = e.SidewalkModifierContent;
-            break;
-        }
-    }
-    for (const auto& e : LocationFenceElementList) {
-        if (e.LocationName == name) {
-            prefabFence = e.prefab;
-            break;
-        }
-    }
+    PickLocationContent(LocationSidewalkModifierObjectsList,
+                        &LocationSidewalkModifierElement::SidewalkModifierContent, name,
+                        prefabSidewalkModifierObjectsList);
+    PickLocationContent(LocationFenceElementList, &LocationFenceElement::prefab, name, prefabFence);
 }
 
 void StartPlatformController::RemoveModifiers() {
