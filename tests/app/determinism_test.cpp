@@ -13,17 +13,13 @@
 #include <sstream>
 #include <string>
 
+#include "game_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
+using vm::test::ShellQuote;
 
 std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -33,16 +29,7 @@ std::string ReadAll(const fs::path& p) {
 }
 
 std::string Capture(const std::string& command) {
-    std::string out;
-    if (FILE* pipe = popen((command + " 2>&1").c_str(), "r")) {
-        char buf[4096];
-        size_t n = 0;
-        while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
-            out.append(buf, n);
-        }
-        pclose(pipe);
-    }
-    return out;
+    return vm::test::RunShell(command + " 2>&1").output;
 }
 
 // Checkpoints through a piloted run at the top traffic density, a run ended by hand, and the

@@ -1,52 +1,23 @@
 // The executable as a tester runs it: exit status and output for scripts, content and flags.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "game_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string output;  // stdout and stderr together
-};
-
-std::string ShellQuote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
+using Outcome = vm::test::ProcessOutcome;  // output: stdout and stderr together
 
 Outcome RunGame(const std::vector<std::string>& args) {
-    std::string command = ShellQuote(VM_GAME_BINARY);
-    for (const std::string& a : args) {
-        command += ' ';
-        command += ShellQuote(a);
-    }
-    command += " 2>&1";
-    Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return o;
-    }
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
-        o.output.append(buf, n);
-    }
-    const int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
+    return vm::test::RunShell(vm::test::GameCommand(args) + " 2>&1");
 }
 
 class GameBinary : public ::testing::Test {

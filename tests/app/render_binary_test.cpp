@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 #include <stb/stb_image.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,32 +9,18 @@
 #include <fstream>
 #include <string>
 
+#include "game_process.h"
+
 namespace {
 
 namespace fs = std::filesystem;
 
-struct Outcome {
-    int status = -1;
-    std::string output;
-};
+using Outcome = vm::test::ProcessOutcome;
 
 Outcome RunOffscreen(const std::string& args) {
     // Mesa leaks a little when its driver unloads; the game's own leaks are checked headless.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen '" +
-                                std::string(VM_GAME_BINARY) + "' " + args + " 2>&1";
-    Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return o;
-    }
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
-        o.output.append(buf, n);
-    }
-    const int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
+    return vm::test::RunShell("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=offscreen " +
+                              vm::test::ShellQuote(VM_GAME_BINARY) + " " + args + " 2>&1");
 }
 
 class RenderGameBinary : public ::testing::Test {

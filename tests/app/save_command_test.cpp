@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 #include <stdio.h>
 #include <stdlib.h>
-#include <sys/wait.h>
 
 #include <filesystem>
 #include <fstream>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "../flow/save_fixtures.h"
+#include "game_process.h"
 
 namespace vm {
 namespace {
@@ -25,21 +25,9 @@ struct Outcome {
 
 // Runs the real executable with the shell, capturing standard output (stderr too when asked).
 Outcome Game(const std::string& args, bool withStderr = false) {
-    std::string command = std::string("'") + VM_GAME_BINARY + "' " + args;
-    command += withStderr ? " 2>&1" : " 2>/dev/null";
-    Outcome run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return run;
-    }
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
-        run.out.append(buf, n);
-    }
-    const int raw = pclose(pipe);
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return run;
+    const test::ProcessOutcome run = test::RunShell(test::ShellQuote(VM_GAME_BINARY) + " " + args +
+                                                    (withStderr ? " 2>&1" : " 2>/dev/null"));
+    return {run.status, run.output};
 }
 
 float AsFloat(const nlohmann::json& j) {

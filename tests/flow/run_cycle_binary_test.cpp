@@ -3,14 +3,16 @@
 // with the same data folder reads it back and plays on from there.
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
+
+#include "../app/game_process.h"
 
 namespace {
 
@@ -22,41 +24,16 @@ struct Outcome {
     std::string all;  // both streams
 };
 
-std::string Quote(const std::string& s) {
-    std::string q = "'";
-    for (char c : s) {
-        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return q + "'";
-}
+using vm::test::ShellQuote;
 
 Outcome RunGameBinary(const std::vector<std::string>& args, const fs::path& errFile) {
-    std::string command = Quote(VM_GAME_BINARY);
-    for (const std::string& a : args) {
-        command += ' ';
-        command += Quote(a);
-    }
-    command += " 2>" + Quote(errFile.string());
+    const vm::test::ProcessOutcome run =
+        vm::test::RunShell(vm::test::GameCommand(args) + " 2>" + ShellQuote(errFile.string()));
     Outcome o;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) {
-        return o;
-    }
-    char buf[4096];
-    size_t n = 0;
-    while ((n = fread(buf, 1, sizeof buf, pipe)) > 0) {
-        o.out.append(buf, n);
-    }
-    const int raw = pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    FILE* err = std::fopen(errFile.c_str(), "r");
-    o.all = o.out;
-    if (err) {
-        while ((n = fread(buf, 1, sizeof buf, err)) > 0) {
-            o.all.append(buf, n);
-        }
-        std::fclose(err);
-    }
+    o.status = run.status;
+    o.out = run.output;
+    std::ifstream err(errFile, std::ios::binary);
+    o.all = o.out + std::string(std::istreambuf_iterator<char>(err), {});
     return o;
 }
 
