@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "../shipped_scene.h"
 #include "actors/CameraEffectsController.h"
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
@@ -29,28 +30,7 @@
 namespace vm {
 namespace {
 
-namespace fs = std::filesystem;
-
-class ShippedActors : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm-actors-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        Paths::Configure(root_);
-        Localization::ResetForTesting();
-        Localization::SetContentDirectory(fs::path(VM_SOURCE_DIR) / "content");
-        std::string error;
-        ASSERT_TRUE(ContentLoader::LoadDirectory(scene, VM_SOURCE_DIR "/content", error)) << error;
-        scene.RunFrame(1.0f / 60.0f);
-    }
-    void TearDown() override {
-        Paths::Configure(std::nullopt);
-        fs::remove_all(root_);
-    }
-    fs::path root_;
-    Scene scene;
-};
+class ShippedActors : public test::ShippedSceneFixture {};
 
 void ExpectHeroSkin(GameObject& skin) {
     const Animator* anim = skin.GetComponent<Animator>();

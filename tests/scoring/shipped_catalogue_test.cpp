@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <set>
 
+#include "../shipped_scene.h"
 #include "actors/PlayerController.h"
 #include "engine/content_loader.h"
 #include "flow/GameManager.h"
@@ -27,28 +28,7 @@
 namespace vm {
 namespace {
 
-namespace fs = std::filesystem;
-
-class ShippedScene : public testing::Test {
-  protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "vm-shipped-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
-        Paths::Configure(root_);
-        Localization::ResetForTesting();
-        Localization::SetContentDirectory(fs::path(VM_SOURCE_DIR) / "content");
-        std::string error;
-        ASSERT_TRUE(ContentLoader::LoadDirectory(scene, VM_SOURCE_DIR "/content", error)) << error;
-        scene.RunFrame(1.0f / 60.0f);
-    }
-    void TearDown() override {
-        Paths::Configure(std::nullopt);
-        fs::remove_all(root_);
-    }
-    fs::path root_;
-    Scene scene;
-};
+class ShippedScene : public test::ShippedSceneFixture {};
 
 TEST_F(ShippedScene, TheManagerObjectCarriesTheManagers) {
     GameManager* gm = GameManager::instance();
