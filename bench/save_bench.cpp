@@ -14,7 +14,8 @@ namespace vm {
 namespace {
 
 GeneralGameData TypicalRecord() {
-    std::ifstream in(std::string(VM_SHARED_DIR) + "/fixtures/save/typical.dat", std::ios::binary);
+    std::ifstream in(std::string(VM_SOURCE_DIR) + "/tests/fixtures/save/typical.dat",
+                     std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     SaveFileDecode d = DecodeSaveFile(text.str(), true);

@@ -7,9 +7,9 @@
 #include <span>
 #include <string_view>
 
-#include "flow/Base64.h"
-#include "flow/NrbfReader.h"
-#include "flow/NrbfWriter.h"
+#include "save/Base64.h"
+#include "save/NrbfReader.h"
+#include "save/NrbfWriter.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/audio.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"

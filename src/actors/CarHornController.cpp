@@ -2,7 +2,7 @@
 
 #include "actors/CarController.h"
 #include "actors/GrandMaController.h"
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/random.h"
 
 namespace vm {

@@ -6,7 +6,7 @@
 
 #include <vector>
 
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/math.h"
 #include "platform/scene.h"
 

@@ -4,7 +4,7 @@
 // punches along the hero's facing. Mouse dragging and the gamepad sticks reach the sticks
 // through the sticks themselves.
 
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/scene.h"
 
 namespace vm {

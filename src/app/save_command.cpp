@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "flow/SaveDataSerial.h"
-#include "flow/SaveJson.h"
 #include "platform/storage.h"
+#include "save/SaveJson.h"
 
 namespace vm {
 namespace {

@@ -3,7 +3,7 @@
 // pharmacy and shop interiors jump it up, hands collected boosters to the grandma and tells the
 // sidewalk rows how many coins they may place.
 
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/scene.h"
 
 namespace vm {

@@ -6,10 +6,10 @@
 #include <cstdint>
 #include <string>
 
-#include "flow/GameTypes.h"
-#include "flow/GeneralGameData.h"
+#include "core/GameTypes.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "save/GeneralGameData.h"
 
 namespace vm {
 

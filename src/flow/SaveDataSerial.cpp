@@ -3,11 +3,11 @@
 #include <cstdint>
 #include <span>
 
-#include "flow/Base64.h"
-#include "flow/NrbfReader.h"
-#include "flow/NrbfWriter.h"
 #include "platform/log.h"
 #include "platform/storage.h"
+#include "save/Base64.h"
+#include "save/NrbfReader.h"
+#include "save/NrbfWriter.h"
 
 namespace vm {
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
-#include "flow/GeneralGameData.h"
 #include "platform/scene.h"
+#include "save/GeneralGameData.h"
 
 namespace vm {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "flow/LocationContent.h"
+#include "core/LocationContent.h"
 #include "level/PoolManager.h"
 #include "platform/log.h"
 #include "platform/random.h"

@@ -5,7 +5,7 @@
 
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
-#include "flow/LocationContent.h"
+#include "core/LocationContent.h"
 #include "level/CarListPooler.h"
 #include "level/LevelLineController.h"
 #include "level/PoolManager.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/scene.h"
 
 namespace vm {

@@ -1,8 +1,8 @@
 #include "level/RoadController.h"
 
 #include "actors/CarController.h"
+#include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
-#include "flow/LocationContent.h"
 #include "level/CarListPooler.h"
 #include "platform/random.h"
 #include "platform/time.h"

@@ -1,7 +1,7 @@
 #include "level/SideWalkController.h"
 
+#include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
-#include "flow/LocationContent.h"
 #include "level/LevelGenerator.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"

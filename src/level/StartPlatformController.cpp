@@ -1,6 +1,6 @@
 #include "level/StartPlatformController.h"
 
-#include "flow/LocationContent.h"
+#include "core/LocationContent.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"
 

@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "actors/CarController.h"
+#include "core/GameTypes.h"
 #include "flow/GameManager.h"
-#include "flow/GameTypes.h"
 #include "platform/culture.h"
 #include "platform/random.h"
 #include "platform/time.h"

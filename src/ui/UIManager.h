@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
 

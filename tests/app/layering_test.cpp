@@ -13,8 +13,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kGameDirs = {"flow",  "scoring", "level",   "actors",
-                                            "world", "ui",      "capture", "services"};
+const std::vector<std::string> kGameDirs = {"core",   "save",  "flow", "scoring", "level",
+                                            "actors", "world", "ui",   "capture", "services"};
 
 // Every `#include "dir/..."` of the sources below `folder`, as "file: include".
 std::vector<std::string> IncludesInto(const fs::path& folder,
@@ -59,6 +59,28 @@ TEST(Layering, EngineNeverIncludesGameCode) {
         for (const std::string& hit : IncludesInto(src / layer, forbidden)) {
             ADD_FAILURE() << hit;
         }
+    }
+}
+
+// The public headers are what the game sees; one of them pulling in an engine header would hand
+// the game the engine's internals through the back door.
+TEST(Layering, PlatformHeadersNeverIncludeEngineOnes) {
+    const fs::path src = fs::path(VM_SOURCE_DIR) / "src";
+    for (const std::string& hit : IncludesInto(src / "platform", {"engine"})) {
+        ADD_FAILURE() << hit;
+    }
+}
+
+// The shared vocabulary sits below every subsystem, so it may lean on the engine's public
+// headers only.
+TEST(Layering, CoreIncludesOnlyPlatformHeaders) {
+    const fs::path src = fs::path(VM_SOURCE_DIR) / "src";
+    std::vector<std::string> forbidden = kGameDirs;
+    forbidden.erase(std::find(forbidden.begin(), forbidden.end(), "core"));
+    forbidden.push_back("engine");
+    forbidden.push_back("app");
+    for (const std::string& hit : IncludesInto(src / "core", forbidden)) {
+        ADD_FAILURE() << hit;
     }
 }
 

@@ -7,7 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "../flow/save_fixtures.h"
+#include "../save/save_fixtures.h"
 #include "game_process.h"
 
 namespace vm {

@@ -6,11 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
-#include "flow/Base64.h"
-#include "flow/NrbfWriter.h"
+#include "../save/save_fixtures.h"
 #include "platform/log.h"
 #include "platform/storage.h"
-#include "save_fixtures.h"
+#include "save/Base64.h"
+#include "save/NrbfWriter.h"
 
 namespace vm {
 namespace {

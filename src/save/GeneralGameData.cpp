@@ -1,4 +1,4 @@
-#include "flow/GeneralGameData.h"
+#include "save/GeneralGameData.h"
 
 namespace vm {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/CharacterFeaturesToPlay.h"
 #include "platform/reflect.h"
+#include "save/CharacterFeaturesToPlay.h"
 
 namespace vm {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "flow/GeneralGameData.h"
+#include "save/GeneralGameData.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "flow/NrbfFormat.h"
+#include "save/NrbfFormat.h"
 
 namespace vm::nrbf {
 

@@ -1,4 +1,4 @@
-#include "flow/SaveJson.h"
+#include "save/SaveJson.h"
 
 #include <algorithm>
 #include <array>
@@ -8,7 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
-#include "flow/NrbfFormat.h"
+#include "save/NrbfFormat.h"
 
 namespace vm {
 namespace {

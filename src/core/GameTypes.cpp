@@ -1,4 +1,4 @@
-#include "flow/GameTypes.h"
+#include "core/GameTypes.h"
 
 namespace vm {
 

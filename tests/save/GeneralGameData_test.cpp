@@ -1,8 +1,8 @@
-#include "flow/GeneralGameData.h"
+#include "save/GeneralGameData.h"
 
 #include <gtest/gtest.h>
 
-#include "flow/NrbfFormat.h"
+#include "save/NrbfFormat.h"
 
 namespace vm {
 namespace {

@@ -3,8 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "flow/GameTypes.h"
-#include "flow/LocationContent.h"
+#include "core/GameTypes.h"
+#include "core/LocationContent.h"
 
 namespace vm {
 namespace {

@@ -1,4 +1,4 @@
-#include "flow/Base64.h"
+#include "save/Base64.h"
 
 #include <array>
 

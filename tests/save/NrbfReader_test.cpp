@@ -1,4 +1,4 @@
-#include "flow/NrbfReader.h"
+#include "save/NrbfReader.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 
-#include "flow/Base64.h"
-#include "flow/NrbfFormat.h"
-#include "flow/NrbfWriter.h"
-#include "flow/SaveJson.h"
+#include "save/Base64.h"
+#include "save/NrbfFormat.h"
+#include "save/NrbfWriter.h"
+#include "save/SaveJson.h"
 #include "save_fixtures.h"
 
 namespace vm {

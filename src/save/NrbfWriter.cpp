@@ -1,11 +1,11 @@
-#include "flow/NrbfWriter.h"
+#include "save/NrbfWriter.h"
 
 #include <bit>
 #include <cstring>
 #include <deque>
 #include <string>
 
-#include "flow/NrbfFormat.h"
+#include "save/NrbfFormat.h"
 
 namespace vm {
 namespace {

@@ -16,7 +16,7 @@ inline const std::vector<std::string>& SaveFixtureNames() {
 }
 
 inline std::string SaveFixturePath(const std::string& name, const std::string& ext) {
-    return std::string(VM_SHARED_DIR) + "/fixtures/save/" + name + "." + ext;
+    return std::string(VM_SOURCE_DIR) + "/tests/fixtures/save/" + name + "." + ext;
 }
 
 inline std::string ReadText(const std::string& path) {

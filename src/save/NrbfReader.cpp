@@ -1,4 +1,4 @@
-#include "flow/NrbfReader.h"
+#include "save/NrbfReader.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "flow/NrbfFormat.h"
+#include "save/NrbfFormat.h"
 
 namespace vm {
 

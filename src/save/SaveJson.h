@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "flow/GeneralGameData.h"
+#include "save/GeneralGameData.h"
 
 namespace vm {
 

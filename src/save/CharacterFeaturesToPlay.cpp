@@ -1,4 +1,4 @@
-#include "flow/CharacterFeaturesToPlay.h"
+#include "save/CharacterFeaturesToPlay.h"
 
 namespace vm {
 

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-#include "flow/GeneralGameData.h"
+#include "save/GeneralGameData.h"
 
 namespace vm {
 

@@ -1,4 +1,4 @@
-#include "flow/LocationContent.h"
+#include "core/LocationContent.h"
 
 #include <algorithm>
 
