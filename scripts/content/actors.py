@@ -29,15 +29,6 @@ def track(path, prop, keys):
     return {"path": path, "property": prop, "keys": [[round(t, 4)] + r3(v) for t, v in keys]}
 
 
-def cycle(length, samples, fn):
-    """Keys of fn(phase in [0, 1)) at evenly spaced times, closing the loop."""
-    out = []
-    for i in range(samples + 1):
-        u = i / samples
-        out.append((u * length, fn(u % 1.0)))
-    return out
-
-
 def about_x(pivot, angle):
     """Local position of a part whose mesh is laid out around the origin with its joint at
     `pivot`, turned by `angle` degrees about x through that joint (so the joint stays put)."""
@@ -101,14 +92,13 @@ SHOULDER_X = 0.32
 
 
 class Palette:
-    def __init__(self, suit, skin, boots, belt, glove, head_parts, extras, cape=None):
+    def __init__(self, suit, skin, boots, belt, glove, head_parts, cape=None):
         self.suit = suit
         self.skin = skin
         self.boots = boots
         self.belt = belt
         self.glove = glove
         self.head_parts = head_parts  # list of (name, colour, parts) on the head bone
-        self.extras = extras  # list of (name, colour, parts) under ObjectsActivateOnGame
         self.cape = cape
 
 
@@ -367,9 +357,8 @@ def superman():
         ("Mask", red, [box((0, 0.34, 0.27), (0.46, 0.08, 0.05))]),
     ]
     cape = [("Cape", red, [box((0, -0.1, -0.24), (0.56, 0.85, 0.05), (-12, 0, 0))])]
-    spine2_extras = cape
     emblem = [("Emblem", yellow, [box((0, 0.04, 0.2), (0.22, 0.2, 0.05), (0, 0, 45))])]
-    return Palette(suit, skin, red, yellow, red, head, [], cape=spine2_extras + emblem)
+    return Palette(suit, skin, red, yellow, red, head, cape=cape + emblem)
 
 
 def deer():
@@ -393,7 +382,7 @@ def deer():
                                    box((0.12, 0.02, 0.22), (0.1, 0.3, 0.05))]),
              ("Bell", GOLD, [prim("Sphere", (0, 0.12, 0.24), (0.12, 0.12, 0.12))])]
     belly = [("BellyPatch", light, [prim("Sphere", (0, 0.0, 0.16), (0.36, 0.3, 0.14))])]
-    return Palette(fur, light, "#5a3a24", XMAS_RED, "#5a3a24", head, [], cape=scarf + belly)
+    return Palette(fur, light, "#5a3a24", XMAS_RED, "#5a3a24", head, cape=scarf + belly)
 
 
 def cookie():
@@ -412,7 +401,7 @@ def cookie():
     buttons = [("Buttons", button, [prim("Sphere", (0, 0.1, 0.2), (0.1, 0.1, 0.06)),
                                     prim("Sphere", (0, -0.05, 0.21), (0.1, 0.1, 0.06))]),
                ("Zigzag", icing, [box((0, 0.22, 0.19), (0.5, 0.04, 0.04))])]
-    return Palette(dough, dough, icing, pink, dough, head, [], cape=buttons)
+    return Palette(dough, dough, icing, pink, dough, head, cape=buttons)
 
 
 def attach(node, path_parts, extra):
@@ -430,9 +419,21 @@ def attach(node, path_parts, extra):
 # What the shop and the hero choice show of each hero; its name is localized from the
 # CharacterNames table by its identifier.
 CATALOGUE = {
-    "HeroSuperman": {"characterSequenceNumber": 1, "characterName": "Super Puncher", "characterID": "ID_Superman", "priceCoin": 0, "priceScore": 0, "isFree": True, "locationName": "Basic", "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1},
-    "HeroChristmasDeer": {"characterSequenceNumber": 2, "characterName": "Christmas Deer", "characterID": "ID_ChristmasDeer", "priceCoin": 300, "priceScore": 1500, "locationName": "Christmas", "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1},
-    "HeroCookie": {"characterSequenceNumber": 3, "characterName": "Cookie", "characterID": "ID_Cookie", "priceCoin": 500, "priceScore": 3000, "isSecretCharacter": True, "locationName": "Christmas", "AddPowerScoreRatio": 1.5, "MaximumGames": 10, "MinutesToAddGame": 30},
+    "HeroSuperman": {
+        "characterSequenceNumber": 1, "characterName": "Super Puncher", "characterID": "ID_Superman",
+        "priceCoin": 0, "priceScore": 0, "isFree": True, "locationName": "Basic",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
+    },
+    "HeroChristmasDeer": {
+        "characterSequenceNumber": 2, "characterName": "Christmas Deer", "characterID": "ID_ChristmasDeer",
+        "priceCoin": 300, "priceScore": 1500, "locationName": "Christmas",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
+    },
+    "HeroCookie": {
+        "characterSequenceNumber": 3, "characterName": "Cookie", "characterID": "ID_Cookie",
+        "priceCoin": 500, "priceScore": 3000, "isSecretCharacter": True, "locationName": "Christmas",
+        "AddPowerScoreRatio": 1.5, "MaximumGames": 10, "MinutesToAddGame": 30,
+    },
 }
 
 
