@@ -16,6 +16,7 @@ play: build
 	@scripts/play build/release/vantry-mobbel
 
 test: deps
+	scripts/make-content --check
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON
 	cmake --build build/test -j $(JOBS)
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_FUZZ=ON \

@@ -1,129 +1,31 @@
-#!/usr/bin/env python3
-"""Writes the level's templates (content/templates/Row*.json, the road tiles, tunnel, lane sign,
-road decorations, milestone rows and the charcoal silhouette) and the milestone map icons
-(content/icons/*.png).
+"""The level (templates Row*, the road tiles, tunnel, lane sign, road decorations, milestone
+rows and the charcoal silhouette) and the milestone map icons (icons/*.png).
 
 Every row is built the same way so that the game code finds what it expects: a solid box collider
 on the root whose x size is the row's width (its top a little below the surface, so that traffic
 never rubs on it), a LevelLineController, and a "Locations" child with one child per location
 ("Basic", "Christmas"); sidewalk rows also carry an empty "LocationAdditionLayers". Road rows add
 the RoadController, the vehicle parent, two lanes with their spawn points inside the tunnels and
-an exit trigger beyond the spawn points at each end.
+an exit trigger beyond the spawn points at each end. The sidewalk, grass and milestone rows carry
+the SideWalkController that lays their dressing (see dressing).
 
 Rows run along world z. Tiles and tunnel pieces are turned a quarter about y, as the road code
 expects (their own z axis runs across the road, so the road's width scale narrows them); their
-shapes are written here in row axes (x across, z along) and turned when written out. The look is
-made of primitives grouped by colour, one renderer per colour. Run it after changing the level's
-look; it runs make-sidewalk-templates afterwards, which puts the dressing controller on the
-sidewalk, grass and milestone rows written here.
+shapes are written here in row axes (x across, z along) and turned when written out.
 """
 
-import json
-import os
-import struct
-import subprocess
-import sys
-import zlib
+import math
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-OUT = os.path.join(ROOT, "templates")
-ICONS = os.path.join(ROOT, "icons")
-
-# Colours: bright toy paint, never pure black.
-ASPHALT = "#4d4953"
-ASPHALT_FAST = "#45414b"
-ASPHALT_FASTEST = "#3f3b45"
-ASPHALT_PATCH = "#5a5660"
-DASH = "#f6f6f2"
-EDGE = "#f5c842"
-KERB = "#bdb6aa"
-STONE = "#cdbfa8"
-STONE_JOINT = "#a8997f"
-BIKE_LANE = "#c0624a"
-GRASS_A = "#6cc24a"
-GRASS_B = "#5bb03d"
-LEAF = "#3f9e3a"
-LEAF_LIGHT = "#58b84a"
-TRUNK = "#8a5a3b"
-TUNNEL = "#bfae96"
-TUNNEL_DARK = "#6f6474"
-TUNNEL_INNER = "#3b3644"
-HILL = "#5fae45"
-SIGN_BLUE = "#2f7fd8"
-SNOW = "#f6f9ff"
-SNOW_SHADE = "#dce8f7"
-SNOW_BLUE = "#c4d7f0"
-ICE = "#bfe3f5"
-FIR = "#1f7a43"
-FIR_DARK = "#18663a"
-GARLAND_RED = "#e23b4a"
-GARLAND_GREEN = "#25a244"
-WARM_BULB = "#ffcf6b"
-CHARCOAL = "#2e2b33"
-FLAG_RED = "#e8413c"
-FLAG_YELLOW = "#ffc933"
-FLAG_BLUE = "#3a86e0"
-GOLD = "#f2c14e"
-WATER = "#5cc6f0"
+from content import dressing
+from content.common import Look, box, garland, hexrgb, look_object, png, prim
+from content.palette import (ASPHALT, ASPHALT_FAST, ASPHALT_FASTEST, ASPHALT_PATCH, BIKE_LANE,
+                             CHARCOAL, DASH, EDGE, FIR, FIR_DARK, FLAG_BLUE, FLAG_RED, FLAG_YELLOW,
+                             GARLAND_GREEN, GARLAND_RED, GOLD, GRASS_A, GRASS_B, HILL, ICE, KERB,
+                             LEAF, LEAF_LIGHT, OUTLINE, SIGN_BLUE, SNOW, SNOW_BLUE, SNOW_SHADE,
+                             STONE, STONE_JOINT, TRUNK, TUNNEL, TUNNEL_DARK, TUNNEL_INNER, WATER)
 
 ROW_LENGTH = 160.0
 LOCATIONS = ("Basic", "Christmas")
-
-
-def box(pos, size, rot=(0, 0, 0)):
-    return {"primitive": "Box", "position": list(pos), "rotation": list(rot), "scale": list(size)}
-
-
-def prim(kind, pos, scale, rot=(0, 0, 0)):
-    return {"primitive": kind, "position": list(pos), "rotation": list(rot), "scale": list(scale)}
-
-
-def turned(part):
-    """A part written in row axes (x across, z along) for a root turned 90 degrees about y."""
-    x, y, z = part["position"]
-    sx, sy, sz = part["scale"]
-    rx, ry, rz = part.get("rotation", [0, 0, 0])
-    out = dict(part)
-    out["position"] = [-z, y, x]
-    out["scale"] = [sz, sy, sx]
-    out["rotation"] = [rz, ry, -rx] if (rx or rz) else [0, ry, 0]
-    return out
-
-
-class Look:
-    """Parts grouped by colour; each group becomes one child with one renderer."""
-
-    def __init__(self, turn=False):
-        self.groups = {}
-        self.order = []
-        self.turn = turn
-
-    def add(self, group, colour, part, lit=True, shadows=True, mode=None):
-        if group not in self.groups:
-            self.groups[group] = (colour, lit, shadows, mode, [])
-            self.order.append(group)
-        self.groups[group][4].append(turned(part) if self.turn else part)
-
-    def children(self):
-        out = []
-        for g in self.order:
-            colour, lit, shadows, mode, parts = self.groups[g]
-            material = {"color": colour, "lit": lit}
-            if mode:
-                material["mode"] = mode
-            fields = {"materials": [material]}
-            if not shadows:
-                fields["castShadows"] = False
-            out.append(
-                {
-                    "name": g,
-                    "components": [
-                        {"type": "MeshFilter", "fields": {"mesh": {"parts": parts}}},
-                        {"type": "MeshRenderer", "fields": fields},
-                    ],
-                }
-            )
-        return out
 
 
 def locations(looks):
@@ -348,18 +250,6 @@ def bike_tile(name):
     }
 
 
-def garland(look, points, bead=0.32, bulb=0.3, every=2, shadows=True):
-    """A red and green chain of chunky beads through `points` (x, y, z), with a warm bulb
-    hanging under every `every`-th bead."""
-    for k, (x, y, z) in enumerate(points):
-        red = k % 2 == 0
-        look.add("GarlandRed" if red else "GarlandGreen", GARLAND_RED if red else GARLAND_GREEN,
-                 box((x, y, z), (bead, bead, bead), (0, 45, 0)), shadows=shadows)
-        if k % every == 0:
-            look.add("Bulbs", WARM_BULB, box((x, y - bead * 0.9, z), (bulb * 0.8, bulb, bulb * 0.8)),
-                     lit=False, shadows=False)
-
-
 def tunnel():
     """One 19 long piece from its mouth (z 0) away from the road (toward +z in row axes)."""
     L = 19.0
@@ -498,7 +388,7 @@ def milestone_label(text, height, x=0.0):
             {
                 "type": "TextMesh",
                 "fields": {"text": text, "fontSize": 96, "characterSize": 0.013,
-                           "color": "#ffffff", "outlineColor": "#3a2f4a", "outlineWidth": 4},
+                           "color": "#ffffff", "outlineColor": OUTLINE, "outlineWidth": 4},
             }
         ],
     }
@@ -557,7 +447,6 @@ def milestone_fountain(width, distance_text):
 def silhouette():
     """A grandma drawn in charcoal, standing in her own x-y plane (head up +y); the level lays it
     flat on the ground."""
-    look = Look()
     parts = [
         prim("Sphere", (0, 1.55, 0), (0.5, 0.5, 0.02)),
         prim("Sphere", (0, 1.9, 0), (0.3, 0.3, 0.02)),
@@ -571,39 +460,13 @@ def silhouette():
         prim("Sphere", (0.9, -0.1, 0), (2.4, 1.2, 0.01)),
         prim("Sphere", (-0.6, 1.8, 0), (1.4, 0.9, 0.01)),
     ]
-    for p in parts:
-        look.add("Charcoal", CHARCOAL, p, shadows=False)
-    out = look.children()
-    out[0]["components"][1]["fields"]["materials"][0]["color"] = CHARCOAL + "e0"
-    out[0]["components"][1]["fields"]["materials"][0]["mode"] = "Transparent"
-    out[0]["components"][1]["fields"]["receiveShadows"] = False
-    return {"name": "CharcoalSilhouette", "children": out}
+    # A little see-through, and nothing falls on it: a drawing on the ground, not an object.
+    charcoal = look_object("Charcoal", CHARCOAL + "e0", parts, lit=True, shadows=False, mode="Transparent",
+                           receive_shadows=False)
+    return {"name": "CharcoalSilhouette", "children": [charcoal]}
 
 
 # ---- icons ----------------------------------------------------------------------------------
-
-
-def png(path, size, paint):
-    rows = []
-    for y in range(size):
-        row = bytearray([0])
-        for x in range(size):
-            row += bytes(paint(x / (size - 1), 1 - y / (size - 1)))
-        rows.append(bytes(row))
-    raw = b"".join(rows)
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def hexrgb(h):
-    return tuple(int(h[i:i + 2], 16) for i in (1, 3, 5))
 
 
 def flag_icon(u, v):
@@ -612,21 +475,20 @@ def flag_icon(u, v):
     if d > 0.5:
         return (0, 0, 0, 0)
     if d > 0.44:
-        return hexrgb("#3a2f4a") + (255,)
+        return hexrgb(OUTLINE) + (255,)
     if 0.3 < u < 0.36 and 0.18 < v < 0.82:
         return hexrgb("#ffffff") + (255,)
-    if 0.36 <= u < 0.78 and 0.52 < v < 0.82 and (v - 0.52) > (u - 0.36) * 0.0 and abs(v - 0.67) < 0.15 * (0.78 - u) / 0.42 + 0.001:
+    if 0.36 <= u < 0.78 and 0.52 < v < 0.82 and abs(v - 0.67) < 0.15 * (0.78 - u) / 0.42 + 0.001:
         return hexrgb(FLAG_RED) + (255,)
     return hexrgb("#5bb03d") + (255,)
 
 
 def star_icon(u, v):
-    import math
     d = ((u - 0.5) ** 2 + (v - 0.5) ** 2) ** 0.5
     if d > 0.5:
         return (0, 0, 0, 0)
     if d > 0.44:
-        return hexrgb("#3a2f4a") + (255,)
+        return hexrgb(OUTLINE) + (255,)
     a = math.atan2(v - 0.5, u - 0.5) - math.pi / 2
     k = (a % (2 * math.pi / 5)) / (2 * math.pi / 5)
     r = 0.16 + 0.2 * abs(1 - 2 * k)
@@ -635,17 +497,27 @@ def star_icon(u, v):
     return hexrgb(SIGN_BLUE) + (255,)
 
 
-def main():
-    os.makedirs(OUT, exist_ok=True)
-    os.makedirs(ICONS, exist_ok=True)
-    templates = [
+def icon(paint, size=64):
+    """An RGBA icon; paint(u, v) colours the point at u across and v up, both from 0 to 1."""
+    return png(size, size, 4, lambda x, y: paint(x / (size - 1), 1 - y / (size - 1)))
+
+
+def images():
+    return [("icons/MilestoneFlag.png", icon(flag_icon)), ("icons/MilestoneStar.png", icon(star_icon))]
+
+
+def templates():
+    rows = [
         road_row("RowRoad", ROAD_W, bike=False),
         road_row("RowRoadBikes", 6.0, bike=True),
-        sidewalk_row("RowSidewalk", 6.0),
-        grass_row("RowGrasswalk", 8.0, 0),
-        grass_row("RowGrasswalkThin", 3.0, 1),
-        milestone_flags(12.0, "100 m"),
-        milestone_fountain(14.0, "300 m"),
+        dressed(sidewalk_row("RowSidewalk", 6.0), "sidewalk"),
+        dressed(grass_row("RowGrasswalk", 8.0, 0), "grass"),
+        dressed(grass_row("RowGrasswalkThin", 3.0, 1), "grass"),
+        dressed(milestone_flags(12.0, "100 m"), "milestone"),
+        dressed(milestone_fountain(14.0, "300 m"), "milestone"),
+    ]
+    widths = sorted({int(row_width(r)) for r in rows if r["name"] not in ("RowRoad", "RowRoadBikes")})
+    return rows + [
         road_tile("RoadTileDashed", ASPHALT, "dashes"),
         road_tile("RoadTilePatched", ASPHALT, "dashes", patched),
         road_tile("RoadTileDouble", ASPHALT_FAST, "double"),
@@ -671,17 +543,14 @@ def main():
             ("Ice", ICE, prim("Cylinder", (0, 0.008, 0), (2.0, 0.008, 1.4)), True),
         ]),
         silhouette(),
-    ]
-    for t in templates:
-        with open(os.path.join(OUT, t["name"] + ".json"), "w") as f:
-            json.dump(t, f, indent=1)
-            f.write("\n")
-    png(os.path.join(ICONS, "MilestoneFlag.png"), 64, flag_icon)
-    png(os.path.join(ICONS, "MilestoneStar.png"), 64, star_icon)
-    dressing = os.path.join(os.path.dirname(os.path.abspath(__file__)), "make-sidewalk-templates")
-    if os.path.exists(dressing):
-        subprocess.run([sys.executable, dressing], check=True)
+    ] + dressing.templates(widths)
 
 
-if __name__ == "__main__":
-    main()
+def row_width(row):
+    return next(c["fields"]["size"][0] for c in row["components"] if c["type"] == "BoxCollider")
+
+
+def dressed(row, kind):
+    """The row with the SideWalkController that lays its tiles, fences, lamps and decorations."""
+    row["components"].append(dressing.row_dressing(kind, row_width(row)))
+    return row

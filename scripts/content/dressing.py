@@ -1,9 +1,7 @@
-#!/usr/bin/env python3
-"""Writes the dressing of the safe rows and the start platform: tile styles, fences, street
-lamps, decorations, street furniture (environment objects) and the coin for both locations
-(content/templates/Sw*.json, Coin.json), the start platform (StartPlatform.json), and puts the
-SideWalkController with its lists on the sidewalk, grass and milestone rows that
-make-level-templates writes. Run it after make-level-templates.
+"""The dressing of the safe rows and the start platform: tile styles, fences, street lamps,
+decorations, street furniture (environment objects) and the coin for both locations (templates
+Sw*, Gr*, Xm*, Pf*, Coin), the start platform (StartPlatform), and the SideWalkController with
+its lists that the sidewalk, grass and milestone rows carry (row_dressing).
 
 The rows already show their ground; the tiles laid by the controller carry the paving details of
 their style (a sidewalk) or the tufts and flowers (grass), each a single renderer, so a row costs
@@ -11,84 +9,13 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
-import json
-import os
-import re
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-OUT = os.path.join(ROOT, "templates")
-
-STONE = "#cdbfa8"
-STONE_DARK = "#c2b399"
-STONE_LIGHT = "#d3c6ae"
-JOINT = "#a8997f"
-KERB = "#bdb6aa"
-PLAZA = "#c9b89c"
-PLAZA_DARK = "#bba98c"
-GRASS_TUFT = "#4fa336"
-FLOWER_RED = "#ff5a5f"
-FLOWER_YELLOW = "#ffd23f"
-FLOWER_WHITE = "#fbf7ff"
-PEBBLE = "#9c9aa3"
-SNOW = "#f6f9ff"
-SNOW_SHADE = "#dce8f7"
-SNOW_BLUE = "#c4d7f0"
-ICE = "#bfe3f5"
-METAL = "#5d6470"
-METAL_LIGHT = "#8a93a3"
-PAINT_GREEN = "#2f8f5b"
-WOOD = "#a86b3c"
-WOOD_DARK = "#7f4f2b"
-RED = "#e8322b"
-BLUE = "#2f7fd8"
-YELLOW = "#ffd23f"
-WARM_BULB = "#ffcf6b"
-GARLAND_RED = "#e23b4a"
-GARLAND_GREEN = "#25a244"
-FIR = "#1f7a43"
-GOLD = "#f2c14e"
-GOLD_DARK = "#d9a52e"
-WHITE = "#f7f7fa"
-CARROT = "#ff8a2b"
-COAL = "#3a3542"
-LEAF = "#3f9e3a"
-TRUNK = "#8a5a3b"
-
-
-def box(pos, size, rot=(0, 0, 0)):
-    return {"primitive": "Box", "position": list(pos), "rotation": list(rot), "scale": list(size)}
-
-
-def prim(kind, pos, scale, rot=(0, 0, 0)):
-    return {"primitive": kind, "position": list(pos), "rotation": list(rot), "scale": list(scale)}
-
-
-class Look:
-    """Parts grouped by colour; each group becomes one child with one renderer."""
-
-    def __init__(self):
-        self.groups = {}
-        self.order = []
-
-    def add(self, group, colour, part, lit=True, shadows=True):
-        if group not in self.groups:
-            self.groups[group] = (colour, lit, shadows, [])
-            self.order.append(group)
-        self.groups[group][3].append(part)
-        return self
-
-    def children(self):
-        out = []
-        for g in self.order:
-            colour, lit, shadows, parts = self.groups[g]
-            fields = {"materials": [{"color": colour, "lit": lit}]}
-            if not shadows:
-                fields["castShadows"] = False
-            out.append({"name": g, "components": [
-                {"type": "MeshFilter", "fields": {"mesh": {"parts": parts}}},
-                {"type": "MeshRenderer", "fields": fields}]})
-        return out
-
+from content.common import Look, box, prim
+from content.palette import (CARROT, COAL, FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
+                             GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
+                             LEAF, LEAF_LIGHT, METAL, METAL_LIGHT, METAL_WINTER, PAINT_GREEN,
+                             PEBBLE, PLAZA, PLAZA_DARK, RED, SIGN_BLUE, SNOW, SNOW_BLUE,
+                             SNOW_SHADE, STONE_DARK, STONE_JOINT, STONE_LIGHT, TERRACOTTA, TRUNK,
+                             WARM_BULB, WHITE, WOOD)
 
 def template(name, look, components=(), tag=None, extra_children=()):
     t = {"name": name}
@@ -195,7 +122,7 @@ def lamp(name, winter):
     """A post at the origin with its arm reaching along -x (toward the row's middle when it
     stands on the +x side; the code turns it for the other side)."""
     look = Look()
-    pole = METAL if not winter else "#3b4a5c"
+    pole = METAL if not winter else METAL_WINTER
     look.add("Pole", pole, prim("Cylinder", (0, 2.0, 0), (0.16, 2.0, 0.16)))
     look.add("Pole", pole, prim("Cylinder", (0, 0.12, 0), (0.4, 0.12, 0.4)))
     look.add("Pole", pole, box((-0.55, 3.95, 0), (1.2, 0.1, 0.1)))
@@ -222,9 +149,9 @@ def deco(name, parts):
 DECORATIONS = {
     "SwDecoLeaves": [("Leaves", "#d9892b", prim("Cylinder", (0, TOP, 0), (0.5, 0.01, 0.35))),
                      ("Leaves2", "#c9542e", prim("Cylinder", (0.3, TOP, 0.3), (0.4, 0.01, 0.3)))],
-    "SwDecoCrack": [("Crack", JOINT, box((0, TOP + 0.002, 0), (0.08, 0.01, 1.2), (0, 25, 0))),
-                    ("Crack", JOINT, box((0.15, TOP + 0.002, 0.6), (0.06, 0.01, 0.6), (0, -30, 0)))],
-    "SwDecoFlowerPot": [("Pot", "#c8653a", prim("Cylinder", (0, 0.35, 0), (0.5, 0.2, 0.5))),
+    "SwDecoCrack": [("Crack", STONE_JOINT, box((0, TOP + 0.002, 0), (0.08, 0.01, 1.2), (0, 25, 0))),
+                    ("Crack", STONE_JOINT, box((0.15, TOP + 0.002, 0.6), (0.06, 0.01, 0.6), (0, -30, 0)))],
+    "SwDecoFlowerPot": [("Pot", TERRACOTTA, prim("Cylinder", (0, 0.35, 0), (0.5, 0.2, 0.5))),
                         ("Leaves", LEAF, prim("Sphere", (0, 0.65, 0), (0.6, 0.4, 0.6))),
                         ("Flowers", FLOWER_RED, prim("Sphere", (0.12, 0.8, 0.08), (0.18, 0.18, 0.18)))],
     "SwDecoPuddle": [("Water", "#9cc9e8", prim("Cylinder", (0, TOP + 0.002, 0), (1.0, 0.005, 0.7)))],
@@ -265,15 +192,15 @@ def furniture(name, parts, size, centre, score=20):
 FURNITURE = {
     "SwHydrant": ([("Body", RED, prim("Cylinder", (0, 0.35, 0), (0.34, 0.35, 0.34))),
                    ("Body", RED, prim("Sphere", (0, 0.72, 0), (0.34, 0.26, 0.34))),
-                   ("Caps", YELLOW, box((0, 0.45, 0), (0.6, 0.12, 0.14)))], (0.5, 0.9, 0.5), (0, 0.45, 0)),
+                   ("Caps", FLOWER_YELLOW, box((0, 0.45, 0), (0.6, 0.12, 0.14)))], (0.5, 0.9, 0.5), (0, 0.45, 0)),
     "SwTrashBin": ([("Bin", PAINT_GREEN, prim("Cylinder", (0, 0.45, 0), (0.55, 0.45, 0.55))),
                     ("Lid", METAL_LIGHT, prim("Cylinder", (0, 0.93, 0), (0.6, 0.04, 0.6)))], (0.6, 1.0, 0.6), (0, 0.5, 0)),
     "SwBench": ([("Wood", WOOD, box((0, 0.45, 0), (1.6, 0.08, 0.5))),
                  ("Wood", WOOD, box((0, 0.75, -0.22), (1.6, 0.3, 0.06))),
                  ("Legs", METAL, box((-0.65, 0.22, 0), (0.08, 0.45, 0.45))),
                  ("Legs", METAL, box((0.65, 0.22, 0), (0.08, 0.45, 0.45)))], (1.6, 0.9, 0.6), (0, 0.45, 0)),
-    "SwMailbox": ([("Box", BLUE, box((0, 0.75, 0), (0.55, 0.6, 0.45))),
-                   ("Box", BLUE, prim("Cylinder", (0, 1.05, 0), (0.55, 0.2, 0.45), (0, 0, 90))),
+    "SwMailbox": ([("Box", SIGN_BLUE, box((0, 0.75, 0), (0.55, 0.6, 0.45))),
+                   ("Box", SIGN_BLUE, prim("Cylinder", (0, 1.05, 0), (0.55, 0.2, 0.45), (0, 0, 90))),
                    ("Post", METAL, box((0, 0.25, 0), (0.12, 0.5, 0.12)))], (0.6, 1.2, 0.5), (0, 0.6, 0)),
     "XmSnowman": ([("Snow", SNOW, prim("Sphere", (0, 0.4, 0), (0.8, 0.8, 0.8))),
                    ("Snow", SNOW, prim("Sphere", (0, 0.98, 0), (0.55, 0.55, 0.55))),
@@ -321,7 +248,7 @@ def platform_tiles(winter):
         a = (SNOW_SHADE if k % 2 == 0 else SNOW_BLUE) if winter else (PLAZA if k % 2 == 0 else PLAZA_DARK)
         # In the tile's own axes: x along the world z, z along the world x.
         look.add("Ground", a, box((0, -0.05, 0), (2 * PLATFORM_HALF, 0.2, depth)), shadows=False)
-        look.add("Joints", SNOW_BLUE if winter else JOINT, box((0, 0.055, depth / 2 - 0.04), (2 * PLATFORM_HALF, 0.01, 0.08)),
+        look.add("Joints", SNOW_BLUE if winter else STONE_JOINT, box((0, 0.055, depth / 2 - 0.04), (2 * PLATFORM_HALF, 0.01, 0.08)),
                  shadows=False)
         tiles.append({"name": "Tile%d" % k, "transform": {"position": [round(x, 3), 0, 0], "rotation": [0, 90, 0]},
                       "children": look.children()})
@@ -339,8 +266,8 @@ def platform_scenery(winter):
         look.add("Hedge", LEAF, box((PLATFORM_BACK - 1.5, 0.7, 0), (2.2, 1.4, 2 * PLATFORM_HALF + 4)))
         look.add("Trunks", TRUNK, prim("Cylinder", (PLATFORM_BACK - 1.5, 1.6, -20), (0.4, 1.0, 0.4)))
         look.add("Trunks", TRUNK, prim("Cylinder", (PLATFORM_BACK - 1.5, 1.6, 20), (0.4, 1.0, 0.4)))
-        look.add("Crowns", "#58b84a", prim("Sphere", (PLATFORM_BACK - 1.5, 3.2, -20), (2.6, 2.2, 2.6)))
-        look.add("Crowns", "#58b84a", prim("Sphere", (PLATFORM_BACK - 1.5, 3.2, 20), (2.6, 2.2, 2.6)))
+        look.add("Crowns", LEAF_LIGHT, prim("Sphere", (PLATFORM_BACK - 1.5, 3.2, -20), (2.6, 2.2, 2.6)))
+        look.add("Crowns", LEAF_LIGHT, prim("Sphere", (PLATFORM_BACK - 1.5, 3.2, 20), (2.6, 2.2, 2.6)))
     return {"name": "Scenery", "children": look.children()}
 
 
@@ -350,16 +277,16 @@ PLATFORM_DECO = {
                         ("Red", FLOWER_RED, prim("Sphere", (-0.6, 0.46, 0), (0.22, 0.16, 0.22))),
                         ("Yellow", FLOWER_YELLOW, prim("Sphere", (0.1, 0.46, 0.15), (0.22, 0.16, 0.22))),
                         ("White", FLOWER_WHITE, prim("Sphere", (0.7, 0.46, -0.1), (0.22, 0.16, 0.22)))],
-    "PfDecoTree": [("Tub", "#c8653a", prim("Cylinder", (0, 0.3, 0), (0.9, 0.3, 0.9))),
+    "PfDecoTree": [("Tub", TERRACOTTA, prim("Cylinder", (0, 0.3, 0), (0.9, 0.3, 0.9))),
                    ("Trunk", TRUNK, prim("Cylinder", (0, 0.9, 0), (0.25, 0.5, 0.25))),
-                   ("Crown", "#58b84a", prim("Sphere", (0, 1.9, 0), (1.6, 1.4, 1.6)))],
+                   ("Crown", LEAF_LIGHT, prim("Sphere", (0, 1.9, 0), (1.6, 1.4, 1.6)))],
     "PfDecoBench": [("Wood", WOOD, box((0, 0.45, 0), (1.8, 0.08, 0.55))),
                     ("Wood", WOOD, box((0, 0.8, -0.25), (1.8, 0.35, 0.06))),
                     ("Legs", METAL, box((-0.75, 0.22, 0), (0.08, 0.45, 0.5))),
                     ("Legs", METAL, box((0.75, 0.22, 0), (0.08, 0.45, 0.5)))],
     "PfDecoBalloons": [("String", WHITE, box((0, 1.0, 0), (0.02, 2.0, 0.02))),
                        ("Red", FLOWER_RED, prim("Sphere", (0, 2.2, 0), (0.5, 0.6, 0.5))),
-                       ("Blue", BLUE, prim("Sphere", (0.35, 2.0, 0.1), (0.45, 0.55, 0.45))),
+                       ("Blue", SIGN_BLUE, prim("Sphere", (0.35, 2.0, 0.1), (0.45, 0.55, 0.45))),
                        ("Yellow", FLOWER_YELLOW, prim("Sphere", (-0.3, 2.05, -0.15), (0.45, 0.55, 0.45)))],
     "PfDecoFir": [("Fir", FIR, prim("Cone", (0, 1.1, 0), (1.7, 1.2, 1.7))),
                   ("Fir", FIR, prim("Cone", (0, 2.0, 0), (1.2, 0.9, 1.2))),
@@ -367,7 +294,7 @@ PLATFORM_DECO = {
                   ("Star", GOLD, prim("Sphere", (0, 3.0, 0), (0.3, 0.3, 0.3)))],
     "PfDecoSnowman": FURNITURE["XmSnowman"][0],
     "PfDecoGifts": FURNITURE["XmGiftStack"][0],
-    "PfDecoLantern": [("Post", "#3b4a5c", prim("Cylinder", (0, 1.1, 0), (0.14, 1.1, 0.14))),
+    "PfDecoLantern": [("Post", METAL_WINTER, prim("Cylinder", (0, 1.1, 0), (0.14, 1.1, 0.14))),
                       ("Light", WARM_BULB, prim("Sphere", (0, 2.3, 0), (0.4, 0.4, 0.4))),
                       ("Snow", SNOW, prim("Cone", (0, 2.55, 0), (0.5, 0.2, 0.5)))],
 }
@@ -469,45 +396,8 @@ def row_dressing(kind, width):
     return {"type": "SideWalkController", "fields": fields}
 
 
-ROWS = {
-    "RowSidewalk": "sidewalk",
-    "RowGrasswalk": "grass",
-    "RowGrasswalkThin": "grass",
-    "MilestoneFlags": "milestone",
-    "MilestoneFountain": "milestone",
-}
-
-
-def dress_rows():
-    widths = set()
-    for name, kind in ROWS.items():
-        path = os.path.join(OUT, name + ".json")
-        with open(path) as f:
-            row = json.load(f)
-        width = next(c["fields"]["size"][0] for c in row["components"] if c["type"] == "BoxCollider")
-        widths.add(int(width))
-        row["components"] = [c for c in row["components"] if c["type"] != "SideWalkController"]
-        row["components"].append(row_dressing(kind, width))
-        with open(path, "w") as f:
-            json.dump(row, f, indent=1)
-            f.write("\n")
-    return widths
-
-
-# ---- output ---------------------------------------------------------------------------------
-
-NUMBERS = re.compile(r"\[\s*(-?[0-9.e+-]+(?:,\s*-?[0-9.e+-]+)*)\s*\]")
-
-
-def write(t):
-    text = json.dumps(t, indent=1)
-    text = NUMBERS.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    with open(os.path.join(OUT, t["name"] + ".json"), "w") as f:
-        f.write(text + "\n")
-
-
-def main():
-    widths = dress_rows()
+def templates(fence_widths):
+    """The dressing's templates, with a row fence for each of the rows' widths."""
     out = []
     for i, n in enumerate(("SwTileA", "SwTileB", "SwTileC")):
         out.append(sidewalk_tile(n, i, False))
@@ -518,7 +408,7 @@ def main():
         out.append(grass_tile("GrTileB" + suffix, 1, False, width))
         out.append(grass_tile("GrTileSnowA" + suffix, 0, True, width))
         out.append(grass_tile("GrTileSnowB" + suffix, 1, True, width))
-    for w in sorted(widths):
+    for w in fence_widths:
         out.append(row_fence("SwFence%d" % w, float(w), False))
         out.append(row_fence("SwFenceChristmas%d" % w, float(w), True))
     out.append(platform_fence("PfFence", False))
@@ -531,9 +421,4 @@ def main():
         out.append(furniture(name, parts, size, centre))
     out.append(coin())
     out.append(start_platform())
-    for t in out:
-        write(t)
-
-
-if __name__ == "__main__":
-    main()
+    return out

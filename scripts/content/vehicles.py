@@ -1,64 +1,27 @@
-#!/usr/bin/env python3
-"""Writes the vehicle templates (content/templates/Car*.json, Bike*.json, Christmas*.json).
+"""The vehicles (templates Car*, Bike*, Christmas*Car*, ChristmasBike).
 
 Every vehicle is built the same way so that the game code finds what it expects: tag "Car", a
 dynamic body and one solid box on the root, the car controller and a disabled lifetime, four
 skid trails at the wheels, engine, horn and drift sources (left without clips: the car takes
 the shared ones from the audio manager when it starts), and a "HornTrigger" zone ahead. The
 look is made of primitives grouped by colour, one renderer per colour, so that a vehicle costs a
-handful of draw calls. Run it from the repository root after changing a vehicle.
+handful of draw calls.
 """
 
-import json
-import os
-import sys
-
-OUT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
-
-# Colours: saturated toy paint, never pure black.
-TYRE = "#34313b"
-HUB = "#c9cbd3"
-GLASS = "#8fd3f2"
-GLASS_DARK = "#4f8fb8"
-HEAD = "#fff4c2"
-TAIL = "#e8322b"
-WHITE = "#f4f5f7"
-TRIM = "#2c2b34"
-SNOW = "#f7fbff"
-GOLD = "#f2c14e"
-XMAS_RED = "#c8102e"
-XMAS_GREEN = "#1e8c3a"
-GARLAND_RED = "#e23b4a"
-GARLAND_GREEN = "#25a244"
-WARM_BULB = "#ffcf6b"
-
-
-def box(pos, size, rot=(0, 0, 0)):
-    return {"primitive": "Box", "position": list(pos), "rotation": list(rot), "scale": list(size)}
-
-
-def sphere(pos, d):
-    return {"primitive": "Sphere", "position": list(pos), "scale": [d, d, d]}
+from content.common import Look, box, garland_bead, look_object, prim, sphere
+from content.palette import (CAR_SNOW, CAR_WHITE, GLASS, GLASS_DARK, GOLD, HEADLIGHT, HUB,
+                             TAILLIGHT, TRIM, TYRE, WARM_BULB, XMAS_GREEN, XMAS_RED)
 
 
 def wheel(x, z, radius, width):
     # The cylinder stands 2 high along y; turned onto its side it rolls along z.
-    return {
-        "primitive": "Cylinder",
-        "position": [x, radius, z],
-        "rotation": [0, 0, 90],
-        "scale": [radius * 2, width / 2, radius * 2],
-    }
+    return prim("Cylinder", (x, radius, z), (radius * 2, width / 2, radius * 2), (0, 0, 90))
 
 
 def hub(x, z, radius, width):
     side = 1 if x > 0 else -1
-    return {
-        "primitive": "Cylinder",
-        "position": [x + side * (width / 2 + 0.01), radius, z],
-        "rotation": [0, 0, 90],
-        "scale": [radius * 0.9, 0.03, radius * 0.9],
-    }
+    return prim("Cylinder", (x + side * (width / 2 + 0.01), radius, z), (radius * 0.9, 0.03, radius * 0.9),
+                (0, 0, 90))
 
 
 class Vehicle:
@@ -70,8 +33,7 @@ class Vehicle:
         self.mass = mass
         self.score = score
         self.bike = bike
-        self.groups = {}  # colour group name -> (colour, lit, parts)
-        self.order = []
+        self.look = Look()
         self.extra_children = []
         self.effects = []
         self.garland = None
@@ -79,10 +41,7 @@ class Vehicle:
         self.wheel_points = []
 
     def add(self, group, colour, part, lit=True):
-        if group not in self.groups:
-            self.groups[group] = (colour, lit, [])
-            self.order.append(group)
-        self.groups[group][2].append(part)
+        self.look.add(group, colour, part, lit=lit)
 
     def wheels(self, zs, radius, width, inset=0.0):
         x = self.width / 2 - width / 2 - inset
@@ -93,21 +52,6 @@ class Vehicle:
         # Skid trails sit under the outermost wheels: rear first, then front.
         rear, front = min(zs), max(zs)
         self.wheel_points = [(-x, rear), (x, rear), (-x, front), (x, front)]
-
-    def renderer_children(self):
-        out = []
-        for g in self.order:
-            colour, lit, parts = self.groups[g]
-            out.append(
-                {
-                    "name": g,
-                    "components": [
-                        {"type": "MeshFilter", "fields": {"mesh": {"parts": parts}}},
-                        {"type": "MeshRenderer", "fields": {"materials": [{"color": colour, "lit": lit}]}},
-                    ],
-                }
-            )
-        return out
 
     def build(self):
         L, W, H = self.length, self.width, self.height
@@ -176,8 +120,8 @@ class Vehicle:
                 {"type": "CarHornController", "fields": {"AudioSourceHorn": "./HornSound"}},
             ],
         }
-        renderers = self.renderer_children()
-        first = self.order[0]
+        renderers = self.look.children()
+        first = self.look.order[0]
         car_fields = {
             "Speed": 10,
             "scoreToAdd": self.score,
@@ -205,7 +149,7 @@ class Vehicle:
         children += trails + sounds + [horn]
         # Every visible part fades with the body, lit decorations and bulbs included: a glowing
         # siren or bulb must not hang in the air over a car that has faded away.
-        faded = ["./" + g for g in self.order[1:]] + ["./" + e["name"] for e in self.effects]
+        faded = ["./" + g for g in self.look.order[1:]] + ["./" + e["name"] for e in self.effects]
         if self.garland:
             faded += self.garland[0] + self.garland[1]
         return {
@@ -245,8 +189,8 @@ class Vehicle:
 
 def lights(v, z_front, z_back, y, x, size=0.28):
     for side in (-1, 1):
-        v.add("Headlights", HEAD, box((side * x, y, z_front), (size, size * 0.7, 0.08)), lit=False)
-        v.add("Taillights", TAIL, box((side * x, y, z_back), (size, size * 0.6, 0.08)), lit=False)
+        v.add("Headlights", HEADLIGHT, box((side * x, y, z_front), (size, size * 0.7, 0.08)), lit=False)
+        v.add("Taillights", TAILLIGHT, box((side * x, y, z_back), (size, size * 0.6, 0.08)), lit=False)
 
 
 def garland(v, y, x, z0, z1, count):
@@ -256,39 +200,21 @@ def garland(v, y, x, z0, z1, count):
         z = z0 + (z1 - z0) * i / (count - 1)
         sag = -0.06 if i % 2 else 0.0
         for side in (-1, 1):
-            colour = ("GarlandRed", GARLAND_RED) if i % 2 == 0 else ("GarlandGreen", GARLAND_GREEN)
-            v.add(colour[0], colour[1], sphere((side * x, y + sag, z), 0.17), lit=False)
+            group, colour = garland_bead(i)
+            v.add(group, colour, sphere((side * x, y + sag, z), 0.17), lit=False)
         for side, chain in ((-1, chain1), (1, chain2)):
             name = "Bulb%s%d" % ("L" if side < 0 else "R", i)
             chain.append("./GarlandLights/" + name)
-            bulbs.append(
-                {
-                    "name": name,
-                    "active": False,
-                    "transform": {"position": [side * (x + 0.04), y + sag + 0.02, z], "scale": [0.26, 0.26, 0.26]},
-                    "components": [
-                        {"type": "MeshFilter", "fields": {"mesh": "Sphere"}},
-                        {
-                            "type": "MeshRenderer",
-                            "fields": {"materials": [{"color": WARM_BULB, "lit": False}], "castShadows": False},
-                        },
-                    ],
-                }
-            )
+            where = {"position": [side * (x + 0.04), y + sag + 0.02, z], "scale": [0.26, 0.26, 0.26]}
+            bulbs.append(look_object(name, WARM_BULB, "Sphere", active=False, transform=where, lit=False,
+                                     shadows=False))
     v.add("Garland", XMAS_GREEN, box((-x, y + 0.02, (z0 + z1) / 2), (0.05, 0.05, abs(z1 - z0))))
     v.add("Garland", XMAS_GREEN, box((x, y + 0.02, (z0 + z1) / 2), (0.05, 0.05, abs(z1 - z0))))
     v.garland = (chain1, chain2, [{"name": "GarlandLights", "children": bulbs}])
 
 
 def effect(name, colour, parts, lit=False):
-    return {
-        "name": name,
-        "active": False,
-        "components": [
-            {"type": "MeshFilter", "fields": {"mesh": {"parts": parts}}},
-            {"type": "MeshRenderer", "fields": {"materials": [{"color": colour, "lit": lit}], "castShadows": False}},
-        ],
-    }
+    return look_object(name, colour, parts, active=False, lit=lit, shadows=False)
 
 
 # ---- the Basic location ------------------------------------------------------------------------
@@ -304,7 +230,7 @@ def taxi():
     v.add("Windows", GLASS, box((0, 1.25, 0.8), (1.5, 0.45, 0.06), (-20, 0, 0)))
     v.add("Windows", GLASS, box((0, 1.25, -1.3), (1.5, 0.45, 0.06), (20, 0, 0)))
     v.add("Windows", GLASS_DARK, box((0, 1.25, -0.25), (1.72, 0.4, 1.7)))
-    v.add("Sign", WHITE, box((0, 1.64, -0.25), (0.7, 0.26, 0.34)))
+    v.add("Sign", CAR_WHITE, box((0, 1.64, -0.25), (0.7, 0.26, 0.34)))
     v.add("SignText", TRIM, box((0, 1.64, -0.25), (0.5, 0.1, 0.36)))
     v.wheels([1.25, -1.25], 0.4, 0.38, inset=-0.04)
     lights(v, 2.0, -2.0, 0.72, 0.65)
@@ -316,8 +242,8 @@ def fire_truck():
     v = Vehicle("CarFireTruck", 7.0, 2.4, 2.6, 2.5, 80)
     v.add("Body", "#e0281e", box((0, 1.05, -0.8), (2.4, 1.5, 5.2)))  # the bed
     v.add("Body", "#e0281e", box((0, 1.3, 2.45), (2.3, 2.0, 1.9)))  # the cab
-    v.add("Stripes", WHITE, box((0, 0.95, -0.8), (2.42, 0.18, 5.1)))
-    v.add("Stripes", WHITE, box((0, 0.95, 2.45), (2.32, 0.18, 1.88)))
+    v.add("Stripes", CAR_WHITE, box((0, 0.95, -0.8), (2.42, 0.18, 5.1)))
+    v.add("Stripes", CAR_WHITE, box((0, 0.95, 2.45), (2.32, 0.18, 1.88)))
     v.add("Windows", GLASS, box((0, 1.8, 3.41), (1.9, 0.7, 0.06)))
     v.add("Windows", GLASS_DARK, box((0, 1.8, 2.55), (2.32, 0.6, 1.2)))
     v.add("Ladder", "#c3c8d2", box((-0.5, 1.95, -0.9), (0.12, 0.12, 5.4)))
@@ -342,7 +268,7 @@ def van():
     v = Vehicle("CarVan", 5.0, 2.2, 2.2, 1.5, 60)
     v.add("Body", "#18a8a0", box((0, 1.2, -0.3), (2.2, 1.7, 4.2)))
     v.add("Body", "#18a8a0", box((0, 0.75, 2.05), (2.2, 0.8, 0.9)))  # the nose
-    v.add("Stripes", WHITE, box((0, 1.05, -0.3), (2.22, 0.22, 4.1)))
+    v.add("Stripes", CAR_WHITE, box((0, 1.05, -0.3), (2.22, 0.22, 4.1)))
     v.add("Windows", GLASS, box((0, 1.6, 1.55), (1.9, 0.6, 0.3), (-25, 0, 0)))
     v.add("Windows", GLASS_DARK, box((0, 1.65, 1.05), (2.22, 0.5, 0.8)))
     v.add("Roof", "#128a84", box((0, 2.1, -0.5), (1.6, 0.12, 2.6)))
@@ -374,14 +300,14 @@ def bike(name, paint, rider_top, helmet, christmas=False):
     v.add("Hubs", HUB, hub(-0.01, 0.72, 0.34, 0.16))
     v.add("Hubs", HUB, hub(-0.01, -0.72, 0.34, 0.16))
     v.wheel_points = [(-0.05, -0.72), (0.05, -0.72), (-0.05, 0.72), (0.05, 0.72)]
-    v.add("Headlights", HEAD, box((0, 0.92, 1.0), (0.22, 0.16, 0.06)), lit=False)
-    v.add("Taillights", TAIL, box((0, 0.9, -0.72), (0.2, 0.1, 0.06)), lit=False)
+    v.add("Headlights", HEADLIGHT, box((0, 0.92, 1.0), (0.22, 0.16, 0.06)), lit=False)
+    v.add("Taillights", TAILLIGHT, box((0, 0.9, -0.72), (0.2, 0.1, 0.06)), lit=False)
     if christmas:
         v.add("Gift", XMAS_GREEN, box((0, 1.2, -0.82), (0.5, 0.42, 0.42)))
         v.add("Ribbon", GOLD, box((0, 1.2, -0.82), (0.52, 0.44, 0.1)))
         v.add("Ribbon", GOLD, box((0, 1.2, -0.82), (0.1, 0.44, 0.44)))
-        v.add("Snow", SNOW, box((0, 1.43, -0.82), (0.52, 0.06, 0.44)))
-        v.add("Snow", SNOW, sphere((0, 2.12, -0.1), 0.2))  # the bobble of a winter hat
+        v.add("Snow", CAR_SNOW, box((0, 1.43, -0.82), (0.52, 0.06, 0.44)))
+        v.add("Snow", CAR_SNOW, sphere((0, 2.12, -0.1), 0.2))  # the bobble of a winter hat
         garland(v, 0.95, 0.25, 0.7, -0.75, 4)
         v.coin = True
     return v
@@ -403,9 +329,9 @@ def sleigh():
     v.add("Windows", GLASS, box((0, 1.35, 0.7), (1.8, 0.45, 0.06), (-30, 0, 0)))
     v.add("Gifts", XMAS_GREEN, box((0.45, 1.35, -0.9), (0.6, 0.5, 0.5)))
     v.add("Gifts2", GOLD, box((-0.4, 1.32, -1.0), (0.55, 0.45, 0.5)))
-    v.add("Snow", SNOW, box((0, 2.0, -1.6), (2.0, 0.1, 0.45)))
-    v.add("Snow", SNOW, box((0, 1.36, 1.0), (1.9, 0.08, 1.2)))
-    v.add("Snow", SNOW, box((0.45, 1.64, -0.9), (0.58, 0.08, 0.48)))
+    v.add("Snow", CAR_SNOW, box((0, 2.0, -1.6), (2.0, 0.1, 0.45)))
+    v.add("Snow", CAR_SNOW, box((0, 1.36, 1.0), (1.9, 0.08, 1.2)))
+    v.add("Snow", CAR_SNOW, box((0.45, 1.64, -0.9), (0.58, 0.08, 0.48)))
     v.wheels([1.4, -1.4], 0.38, 0.34, inset=0.12)
     lights(v, 2.2, -1.86, 0.8, 0.7)
     garland(v, 1.78, 1.06, 1.2, -1.8, 7)
@@ -417,15 +343,15 @@ def xmas_van():
     v.add("Body", XMAS_RED, box((0, 1.2, -0.3), (2.2, 1.7, 4.2)))
     v.add("Body", XMAS_RED, box((0, 0.75, 2.05), (2.2, 0.8, 0.9)))
     v.add("Stripes", XMAS_GREEN, box((0, 1.05, -0.3), (2.22, 0.24, 4.1)))
-    v.add("Stripes2", WHITE, box((0, 1.3, -0.3), (2.22, 0.08, 4.1)))
+    v.add("Stripes2", CAR_WHITE, box((0, 1.3, -0.3), (2.22, 0.08, 4.1)))
     v.add("Windows", GLASS, box((0, 1.6, 1.55), (1.9, 0.6, 0.3), (-25, 0, 0)))
     v.add("Windows", GLASS_DARK, box((0, 1.65, 1.05), (2.22, 0.5, 0.8)))
     v.add("Trim", TRIM, box((0, 0.35, 2.5), (2.0, 0.22, 0.14)))
     v.add("Trim", TRIM, box((0, 0.35, -2.44), (2.0, 0.22, 0.14)))
-    v.add("Snow", SNOW, box((0, 2.1, -0.3), (2.14, 0.16, 4.1)))
-    v.add("Snow", SNOW, box((0, 1.18, 2.1), (2.1, 0.08, 0.8)))
-    v.add("Wreath", XMAS_GREEN, {"primitive": "Cylinder", "position": [0, 1.3, 2.52], "rotation": [90, 0, 0], "scale": [0.7, 0.05, 0.7]})
-    v.add("WreathBow", TAIL, box((0, 1.05, 2.56), (0.24, 0.16, 0.06)))
+    v.add("Snow", CAR_SNOW, box((0, 2.1, -0.3), (2.14, 0.16, 4.1)))
+    v.add("Snow", CAR_SNOW, box((0, 1.18, 2.1), (2.1, 0.08, 0.8)))
+    v.add("Wreath", XMAS_GREEN, prim("Cylinder", (0, 1.3, 2.52), (0.7, 0.05, 0.7), (90, 0, 0)))
+    v.add("WreathBow", TAILLIGHT, box((0, 1.05, 2.56), (0.24, 0.16, 0.06)))
     v.wheels([1.6, -1.6], 0.44, 0.4, inset=-0.03)
     lights(v, 2.52, -2.42, 0.85, 0.75)
     garland(v, 2.02, 1.13, 1.9, -2.3, 9)
@@ -441,16 +367,16 @@ def xmas_post():
     v.add("Trim", GOLD, box((0, 0.9, 1.9), (2.22, 0.12, 1.98)))
     v.add("Trim", TRIM, box((0, 0.35, 2.95), (2.0, 0.22, 0.14)))
     v.add("GiftGreen", XMAS_GREEN, box((0.5, 1.35, -0.3), (1.0, 0.95, 1.0)))
-    v.add("GiftWhite", WHITE, box((-0.5, 1.25, -1.6), (1.0, 0.75, 1.1)))
+    v.add("GiftWhite", CAR_WHITE, box((-0.5, 1.25, -1.6), (1.0, 0.75, 1.1)))
     v.add("GiftGold", GOLD, box((-0.55, 1.3, -0.2), (0.9, 0.85, 0.9)))
     v.add("GiftRed", "#e8434f", box((0.5, 1.15, -1.7), (0.9, 0.55, 0.9)))
     v.add("Ribbons", GOLD, box((0.5, 1.35, -0.3), (1.02, 0.97, 0.14)))
     v.add("Ribbons", GOLD, box((0.5, 1.35, -0.3), (0.14, 0.97, 1.02)))
-    v.add("Ribbons", TAIL, box((-0.5, 1.25, -1.6), (1.02, 0.77, 0.14)))
+    v.add("Ribbons", TAILLIGHT, box((-0.5, 1.25, -1.6), (1.02, 0.77, 0.14)))
     v.add("Ribbons", XMAS_GREEN, box((-0.55, 1.3, -0.2), (0.92, 0.87, 0.14)))
-    v.add("Snow", SNOW, box((0, 2.3, 1.9), (2.14, 0.16, 1.94)))
-    v.add("Snow", SNOW, box((0.5, 1.86, -0.3), (0.96, 0.08, 0.96)))
-    v.add("Snow", SNOW, box((-0.55, 1.76, -0.2), (0.86, 0.08, 0.86)))
+    v.add("Snow", CAR_SNOW, box((0, 2.3, 1.9), (2.14, 0.16, 1.94)))
+    v.add("Snow", CAR_SNOW, box((0.5, 1.86, -0.3), (0.96, 0.08, 0.96)))
+    v.add("Snow", CAR_SNOW, box((-0.55, 1.76, -0.2), (0.86, 0.08, 0.86)))
     v.wheels([2.0, -1.2, -2.2], 0.46, 0.42, inset=-0.02)
     lights(v, 2.92, -2.92, 0.72, 0.85)
     garland(v, 2.24, 1.13, 2.8, 1.0, 5)
@@ -458,7 +384,7 @@ def xmas_post():
     return v
 
 
-def main():
+def templates():
     vehicles = [
         taxi(),
         fire_truck(),
@@ -469,13 +395,4 @@ def main():
         xmas_post(),
         bike("ChristmasBike", XMAS_RED, XMAS_GREEN, XMAS_RED, christmas=True),
     ]
-    for v in vehicles:
-        path = os.path.join(OUT, v.name + ".json")
-        with open(path, "w") as f:
-            json.dump(v.build(), f, indent=1)
-            f.write("\n")
-        print(path)
-
-
-if __name__ == "__main__":
-    sys.exit(main())
+    return [v.build() for v in vehicles]

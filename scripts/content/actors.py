@@ -1,7 +1,6 @@
-#!/usr/bin/env python3
-"""Writes the actors' looks: the hero skins (content/templates/Hero*.json, keeping each hero's
-catalogue components), the grandma's walking and splash models, the aim line, the view-point
-marker and the grandma arrow, and the grandma's palette textures (content/textures/*.png).
+"""The actors' looks: the hero skins (templates Hero*, with each hero's catalogue entry), the
+grandma's walking and splash models, the aim line, the view-point marker and the grandma arrow,
+and the grandma's palette textures (textures/*.png).
 
 Every hero skin is built the same way so that the hero's code finds what it expects: an animator
 on the root with the idle, lying, falling, running and five defeat states and the "Speed"
@@ -13,75 +12,14 @@ for the hero touching a car; and "ObjectsActivateOnGame".
 The grandma's walking model keeps its coloured parts as direct children (the booster blink tints
 them); each part is drawn with a white-tinted palette texture, so the tint multiplies the part's
 own colour instead of replacing it. Parts swing about their joints by keyed position and angle.
-Run it from the repository root after changing a look.
 """
 
-import json
 import math
-import os
-import re
-import struct
-import zlib
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-OUT = os.path.join(ROOT, "templates")
-TEXTURES = os.path.join(ROOT, "textures")
+from content.common import box, hexrgb, look_object, mesh, png, prim, r3, renderer
+from content.palette import FLOWER_YELLOW, GOLD, OUTLINE, RED, XMAS_GREEN, XMAS_RED
 
 BONE = "mixamorig:"
-
-
-def box(pos, size, rot=(0, 0, 0)):
-    return {"primitive": "Box", "position": list(pos), "rotation": list(rot), "scale": list(size)}
-
-
-def prim(kind, pos, scale, rot=(0, 0, 0)):
-    return {"primitive": kind, "position": list(pos), "rotation": list(rot), "scale": list(scale)}
-
-
-def r3(v):
-    return [round(x, 4) for x in v]
-
-
-def renderer(colour, lit=True, shadows=True, mode=None, texture=None):
-    material = {"color": colour, "lit": lit}
-    if mode:
-        material["mode"] = mode
-    if texture:
-        material["texture"] = texture
-    fields = {"materials": [material]}
-    if not shadows:
-        fields["castShadows"] = False
-    return {"type": "MeshRenderer", "fields": fields}
-
-
-def mesh(parts):
-    return {"type": "MeshFilter", "fields": {"mesh": {"parts": parts}}}
-
-
-def look_object(name, colour, parts, **kw):
-    return {"name": name, "components": [mesh(parts), renderer(colour, **kw)]}
-
-
-# ---- PNG ------------------------------------------------------------------------------------
-
-
-def png(path, w, h, rgb):
-    raw = b"".join(b"\x00" + bytes(rgb) * w for _ in range(h))
-
-    def chunk(kind, data):
-        c = struct.pack(">I", len(data)) + kind + data
-        return c + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF)
-
-    data = b"\x89PNG\r\n\x1a\n"
-    data += chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 0))
-    data += chunk(b"IDAT", zlib.compress(raw, 9))
-    data += chunk(b"IEND", b"")
-    with open(path, "wb") as f:
-        f.write(data)
-
-
-def hexrgb(h):
-    return [int(h[i : i + 2], 16) for i in (1, 3, 5)]
 
 
 # ---- animation helpers ----------------------------------------------------------------------
@@ -89,15 +27,6 @@ def hexrgb(h):
 
 def track(path, prop, keys):
     return {"path": path, "property": prop, "keys": [[round(t, 4)] + r3(v) for t, v in keys]}
-
-
-def cycle(length, samples, fn):
-    """Keys of fn(phase in [0, 1)) at evenly spaced times, closing the loop."""
-    out = []
-    for i in range(samples + 1):
-        u = i / samples
-        out.append((u * length, fn(u % 1.0)))
-    return out
 
 
 def about_x(pivot, angle):
@@ -163,14 +92,13 @@ SHOULDER_X = 0.32
 
 
 class Palette:
-    def __init__(self, suit, skin, boots, belt, glove, head_parts, extras, cape=None):
+    def __init__(self, suit, skin, boots, belt, glove, head_parts, cape=None):
         self.suit = suit
         self.skin = skin
         self.boots = boots
         self.belt = belt
         self.glove = glove
         self.head_parts = head_parts  # list of (name, colour, parts) on the head bone
-        self.extras = extras  # list of (name, colour, parts) under ObjectsActivateOnGame
         self.cape = cape
 
 
@@ -419,23 +347,22 @@ def hero_states(prefix):
 
 
 def superman():
-    suit, red, yellow, skin, hair = "#2f6fe0", "#e8322b", "#ffd23f", "#f5c8a0", "#3a2f4a"
+    suit, red, yellow, skin, hair = "#2f6fe0", RED, FLOWER_YELLOW, "#f5c8a0", OUTLINE
     head = [
         ("Face", skin, [prim("Sphere", (0, 0.3, 0), (0.62, 0.6, 0.58))]),
         ("Hair", hair, [prim("Sphere", (0, 0.44, -0.04), (0.6, 0.38, 0.56)),
                         prim("Sphere", (0.06, 0.5, 0.22), (0.18, 0.1, 0.16))]),
-        ("Eyes", "#3a2f4a", [prim("Sphere", (0.11, 0.32, 0.27), (0.08, 0.1, 0.05)),
+        ("Eyes", OUTLINE, [prim("Sphere", (0.11, 0.32, 0.27), (0.08, 0.1, 0.05)),
                              prim("Sphere", (-0.11, 0.32, 0.27), (0.08, 0.1, 0.05))]),
         ("Mask", red, [box((0, 0.34, 0.27), (0.46, 0.08, 0.05))]),
     ]
     cape = [("Cape", red, [box((0, -0.1, -0.24), (0.56, 0.85, 0.05), (-12, 0, 0))])]
-    spine2_extras = cape
     emblem = [("Emblem", yellow, [box((0, 0.04, 0.2), (0.22, 0.2, 0.05), (0, 0, 45))])]
-    return Palette(suit, skin, red, yellow, red, head, [], cape=spine2_extras + emblem)
+    return Palette(suit, skin, red, yellow, red, head, cape=cape + emblem)
 
 
 def deer():
-    fur, light, red, antler, dark = "#9a5b34", "#e9c79a", "#e8322b", "#e8d8b0", "#3a2f4a"
+    fur, light, red, antler, dark = "#9a5b34", "#e9c79a", RED, "#e8d8b0", OUTLINE
     head = [
         ("Fur", fur, [prim("Sphere", (0, 0.3, 0), (0.62, 0.6, 0.6)),
                       prim("Sphere", (0.3, 0.42, -0.02), (0.22, 0.12, 0.1), (0, 0, -30)),
@@ -451,15 +378,15 @@ def deer():
                              prim("Cylinder", (0.2, 0.9, -0.04), (0.05, 0.09, 0.05), (0, 0, -10)),
                              prim("Cylinder", (-0.2, 0.9, -0.04), (0.05, 0.09, 0.05), (0, 0, 10))]),
     ]
-    scarf = [("Scarf", "#1e8c3a", [prim("Cylinder", (0, 0.2, 0), (0.46, 0.06, 0.42)),
+    scarf = [("Scarf", XMAS_GREEN, [prim("Cylinder", (0, 0.2, 0), (0.46, 0.06, 0.42)),
                                    box((0.12, 0.02, 0.22), (0.1, 0.3, 0.05))]),
-             ("Bell", "#f2c14e", [prim("Sphere", (0, 0.12, 0.24), (0.12, 0.12, 0.12))])]
+             ("Bell", GOLD, [prim("Sphere", (0, 0.12, 0.24), (0.12, 0.12, 0.12))])]
     belly = [("BellyPatch", light, [prim("Sphere", (0, 0.0, 0.16), (0.36, 0.3, 0.14))])]
-    return Palette(fur, light, "#5a3a24", "#c8102e", "#5a3a24", head, [], cape=scarf + belly)
+    return Palette(fur, light, "#5a3a24", XMAS_RED, "#5a3a24", head, cape=scarf + belly)
 
 
 def cookie():
-    dough, icing, pink, button, dark = "#c9803e", "#fff7ee", "#ff8fb0", "#3fb6e8", "#3a2f4a"
+    dough, icing, pink, button, dark = "#c9803e", "#fff7ee", "#ff8fb0", "#3fb6e8", OUTLINE
     head = [
         ("Dough", dough, [prim("Sphere", (0, 0.3, 0), (0.66, 0.64, 0.4))]),
         ("Icing", icing, [prim("Sphere", (0.12, 0.36, 0.17), (0.1, 0.1, 0.05)),
@@ -474,7 +401,7 @@ def cookie():
     buttons = [("Buttons", button, [prim("Sphere", (0, 0.1, 0.2), (0.1, 0.1, 0.06)),
                                     prim("Sphere", (0, -0.05, 0.21), (0.1, 0.1, 0.06))]),
                ("Zigzag", icing, [box((0, 0.22, 0.19), (0.5, 0.04, 0.04))])]
-    return Palette(dough, dough, icing, pink, dough, head, [], cape=buttons)
+    return Palette(dough, dough, icing, pink, dough, head, cape=buttons)
 
 
 def attach(node, path_parts, extra):
@@ -489,26 +416,49 @@ def attach(node, path_parts, extra):
     raise KeyError(path_parts[0])
 
 
-def hero_skin(file_name, palette, extras_on_game):
-    path = os.path.join(OUT, file_name + ".json")
-    with open(path) as f:
-        old = json.load(f)
-    components = [c for c in old.get("components", []) if c.get("type") != "Animator"]
-    components.append({"type": "Animator", "fields": {"controller": hero_states("Superman_")}})
+# What the shop and the hero choice show of each hero; its name is localized from the
+# CharacterNames table by its identifier.
+CATALOGUE = {
+    "HeroSuperman": {
+        "characterSequenceNumber": 1, "characterName": "Super Puncher", "characterID": "ID_Superman",
+        "priceCoin": 0, "priceScore": 0, "isFree": True, "locationName": "Basic",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
+    },
+    "HeroChristmasDeer": {
+        "characterSequenceNumber": 2, "characterName": "Christmas Deer", "characterID": "ID_ChristmasDeer",
+        "priceCoin": 300, "priceScore": 1500, "locationName": "Christmas",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
+    },
+    "HeroCookie": {
+        "characterSequenceNumber": 3, "characterName": "Cookie", "characterID": "ID_Cookie",
+        "priceCoin": 500, "priceScore": 3000, "isSecretCharacter": True, "locationName": "Christmas",
+        "AddPowerScoreRatio": 1.5, "MaximumGames": 10, "MinutesToAddGame": 30,
+    },
+}
+
+
+def hero_skin(name, palette):
+    entry = CATALOGUE[name]
+    localized = {"type": "LocalizeStringEvent", "fields": {
+        "stringReference": {"table": "CharacterNames", "key": entry["characterID"]},
+        "target": ".:CharacterParameters", "targetMember": "characterNameLocalized"}}
     rig = hero_rig(palette)
     if palette.cape:
         attach(rig, SPINE2.split("/")[1:], palette.cape)
-    template = {
-        "name": old.get("name", file_name),
-        "tag": old.get("tag", "Player"),
-        "components": components,
+    return {
+        "name": name,
+        "tag": "Player",
+        "components": [
+            {"type": "CharacterParameters", "fields": entry},
+            localized,
+            {"type": "Animator", "fields": {"controller": hero_states("Superman_")}},
+        ],
         "children": [
             rig,
             fist(palette),
-            {"name": "ObjectsActivateOnGame", "active": False, "children": extras_on_game},
+            {"name": "ObjectsActivateOnGame", "active": False, "children": []},
         ],
     }
-    write(file_name, template)
 
 
 # ---- the grandma ----------------------------------------------------------------------------
@@ -761,33 +711,21 @@ def grandma_arrow():
     }
 
 
-# ---- output ---------------------------------------------------------------------------------
 
 
-NUMBERS = re.compile(r"\[\s*(-?[0-9.e+-]+(?:,\s*-?[0-9.e+-]+)*)\s*\]")
+def images():
+    return [("textures/grandma_" + name.lower() + ".png", png(2, 2, 3, lambda x, y, c=colour: hexrgb(c)))
+            for name, colour in GRANDMA_TEXTURES.items()]
 
 
-def write(name, template):
-    text = json.dumps(template, indent=1)
-    # Vectors and keys on one line each.
-    text = NUMBERS.sub(lambda m: "[" + ", ".join(x.strip() for x in m.group(1).split(",")) + "]", text)
-    with open(os.path.join(OUT, name + ".json"), "w") as f:
-        f.write(text + "\n")
-
-
-def main():
-    os.makedirs(TEXTURES, exist_ok=True)
-    for name, colour in GRANDMA_TEXTURES.items():
-        png(os.path.join(TEXTURES, "grandma_" + name.lower() + ".png"), 2, 2, hexrgb(colour))
-    hero_skin("HeroSuperman", superman(), [])
-    hero_skin("HeroChristmasDeer", deer(), [])
-    hero_skin("HeroCookie", cookie(), [])
-    write("GrandMaModel", grandma_model())
-    write("GrandMaSplash", grandma_splash())
-    write("HeroAimLine", aim_line())
-    write("HeroViewPoint", view_point())
-    write("GrandmaIndicator", grandma_arrow())
-
-
-if __name__ == "__main__":
-    main()
+def templates():
+    return [
+        hero_skin("HeroSuperman", superman()),
+        hero_skin("HeroChristmasDeer", deer()),
+        hero_skin("HeroCookie", cookie()),
+        grandma_model(),
+        grandma_splash(),
+        aim_line(),
+        view_point(),
+        grandma_arrow(),
+    ]
