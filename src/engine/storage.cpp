@@ -433,6 +433,7 @@ SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 bool SettingsStore::Load() {
     values_.clear();
     writable_ = true;
+    RemoveStaleTemporaryFiles(file_);
     std::error_code ec;
     auto status = fs::symlink_status(file_, ec);
     if (!fs::exists(status)) {
