@@ -58,8 +58,8 @@ int Write(const char* jsonFile, const char* file) {
                        std::to_string(kMaxSaveFileBytes) + ")");
     }
     if (SaveFileDecode check = DecodeSaveFile(contents, true); !check.ok) {
-        return Problem(std::string(jsonFile) + ": the game could not read this record back: " +
-                       check.error);
+        return Problem(std::string(jsonFile) +
+                       ": the game could not read this record back: " + check.error);
     }
     if (!WriteFileAtomic(file, contents, error)) {
         return Problem(std::string(file) + ": " + error);

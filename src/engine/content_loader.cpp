@@ -231,7 +231,7 @@ class Loader {
     Scene& scene_;
     std::map<std::string, Source, std::less<>> templates_;
     std::vector<std::string> placing_;  // templates being expanded, outermost first
-    int objectDepth_ = 0;  // BuildNode calls under way
+    int objectDepth_ = 0;               // BuildNode calls under way
     std::deque<GameObject*> rootSlots_;
     std::deque<bool> usedFlags_;
     std::deque<FieldContext> contexts_;

@@ -200,8 +200,8 @@ bool Paths::CheckUsable(std::string& error) {
         std::error_code ec;
         fs::create_directories(dir, ec);
         if (ec || !fs::is_directory(dir, ec)) {
-            error = "cannot use " + Quoted(dir) + " as a folder: " +
-                    (ec ? ec.message() : ErrnoText(ENOTDIR));
+            error = "cannot use " + Quoted(dir) +
+                    " as a folder: " + (ec ? ec.message() : ErrnoText(ENOTDIR));
             return false;
         }
         // Permission bits do not tell everything (a read-only mount, an ACL): try it.

@@ -148,8 +148,8 @@ void ScoreManager::AddComboByBrokeDemolitionEnviroment(CarController* car,
     std::erase_if(comboedDemolitionEnv,
                   [](const Ref<DemolitionEnviromentController>& o) { return !o; });
     comboedDemolitionEnv.emplace_back(object);
-    CurrentScoreToCombo = SaturatingAdd(CurrentScoreToCombo,
-                                        ScoreOfBrokenObject(object->scoreToAdd, ScoreRatio()));
+    CurrentScoreToCombo =
+        SaturatingAdd(CurrentScoreToCombo, ScoreOfBrokenObject(object->scoreToAdd, ScoreRatio()));
     AddCombo();
 }
 

@@ -81,7 +81,8 @@ TEST_F(SaveCommandTest, WriteThenDumpGivesTheSameJson) {
 
 // A list the file records as null is null in the JSON and null again in the file written back.
 TEST_F(SaveCommandTest, NullListsStayNullThroughDumpAndWrite) {
-    nlohmann::ordered_json j = nlohmann::ordered_json::parse(ReadText(SaveFixturePath("new", "json")));
+    nlohmann::ordered_json j =
+        nlohmann::ordered_json::parse(ReadText(SaveFixturePath("new", "json")));
     for (const char* list : {"UnlockedCharactersID", "CharacterFeaturesList"}) {
         SCOPED_TRACE(list);
         nlohmann::ordered_json record = j;
@@ -116,8 +117,7 @@ TEST_F(SaveCommandTest, WriteRefusesWhatTheReaderRefuses) {
     const Case cases[] = {
         {"a list past the item limit",
          [](auto& r) {
-             r["UnlockedCharactersID"] =
-                 nlohmann::ordered_json::array_t((1 << 20) + 1, nullptr);
+             r["UnlockedCharactersID"] = nlohmann::ordered_json::array_t((1 << 20) + 1, nullptr);
          },
          "more than a save record can hold"},
         {"a file past the size limit",

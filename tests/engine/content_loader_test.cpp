@@ -221,7 +221,8 @@ std::vector<ContentFile> ChainOfTemplates(int length) {
         const std::string name = "T" + std::to_string(i);
         const std::string next =
             i + 1 < length ? R"({"template": "T)" + std::to_string(i + 1) + R"("})" : "";
-        chain.push_back(Template(name, R"({"name": ")" + name + R"(", "children": [)" + next + "]}"));
+        chain.push_back(
+            Template(name, R"({"name": ")" + name + R"(", "children": [)" + next + "]}"));
     }
     return chain;
 }

@@ -466,8 +466,7 @@ TEST_F(GameManagerTest, InsaneSaveValuesAreMadeSaneOnLoad) {
          [](auto& w, auto&) {
              EXPECT_EQ(w.gm->_generalGameData.TimeInSecondsOnLevelFromInstallGame, 0.0f);
          }},
-        {"seconds played NaN",
-         [](auto& d, auto&) { d.TimeInSecondsOnLevelFromInstallGame = kNaN; },
+        {"seconds played NaN", [](auto& d, auto&) { d.TimeInSecondsOnLevelFromInstallGame = kNaN; },
          [](auto& w, auto&) {
              EXPECT_EQ(w.gm->_generalGameData.TimeInSecondsOnLevelFromInstallGame, 0.0f);
          }},

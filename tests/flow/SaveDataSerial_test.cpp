@@ -236,8 +236,7 @@ TEST_F(SaveDataSerialTest, UnreadableFileIsNeverReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.make()) {
-            std::printf("[  SKIPPED ] %s: this user reads files without read permission\n",
-                        c.name);
+            std::printf("[  SKIPPED ] %s: this user reads files without read permission\n", c.name);
         } else {
             const fs::file_status before = fs::symlink_status(path);
             SaveDataSerial serial;
@@ -270,17 +269,14 @@ TEST_F(SaveDataSerialTest, UnreadableFileIsNeverReplaced) {
 
 TEST_F(SaveDataSerialTest, OversizedFileIsKeptAsideUnread) {
     const fs::path path = SaveDataSerial::SaveFilePath();
-    {
-        std::ofstream out(path, std::ios::binary);
-    }
+    { std::ofstream out(path, std::ios::binary); }
     fs::resize_file(path, kMaxSaveFileBytes + 1);  // sparse: costs the disk nothing
     SaveDataSerial serial;
     GeneralGameData d = Initial();
     EXPECT_FALSE(serial.LoadGeneralGameData(d));
     EXPECT_EQ(d, Initial());
     ASSERT_EQ(Log::Lines().size(), 1u);
-    EXPECT_NE(Log::Lines()[0].text.find("was not read"), std::string::npos)
-        << Log::Lines()[0].text;
+    EXPECT_NE(Log::Lines()[0].text.find("was not read"), std::string::npos) << Log::Lines()[0].text;
     EXPECT_EQ(fs::file_size(path.string() + ".bad"), kMaxSaveFileBytes + 1);
     EXPECT_TRUE(serial.SaveGeneralGameData(d));
 }
@@ -317,9 +313,8 @@ TEST_F(SaveDataSerialTest, NullListsGoBackAsNullWhileEmpty) {
     const std::vector<uint8_t> bytes = WriteGeneralGameDataNrbf(d);
     NrbfRecordListing listing = ListNrbfRecords(bytes);
     ASSERT_TRUE(listing.ok);
-    EXPECT_EQ(std::count(listing.kinds.begin(), listing.kinds.end(),
-                         "SystemClassWithMembersAndTypes"),
-              0)
+    EXPECT_EQ(
+        std::count(listing.kinds.begin(), listing.kinds.end(), "SystemClassWithMembersAndTypes"), 0)
         << "no list object at all";
     SaveFileDecode back = DecodeSaveFile(EncodeSaveFile(d, true), true);
     ASSERT_TRUE(back.ok);

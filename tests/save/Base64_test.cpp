@@ -57,17 +57,17 @@ TEST(Base64, ForgivesAnyWhiteSpaceAfterTheText) {
 
 TEST(Base64, RefusesAnythingElseWithItsOffset) {
     const std::pair<std::string_view, size_t> cases[] = {
-        {"Zm 9v", 2},        // a space inside
-        {" Zm9v", 0},        // a space before
-        {"Zm9v\nZm9v", 4},   // a line break inside
-        {"Zm9-", 3},         // the URL-safe alphabet
-        {"Zm9vYg=", 7},      // padding cut short
-        {"Zm9vY===", 7},     // three padding characters
-        {"Zm=vYg==", 3},     // padding in the middle
-        {"Zm9vY", 5},        // not a whole group
-        {"Zm9vYh==", 5},     // stray bits in the last group
-        {"Zm9=", 2},         // stray bits with one padding character
-        {"Zm9vYg==\nZ", 8},  // something after the padding
+        {"Zm 9v", 2},                          // a space inside
+        {" Zm9v", 0},                          // a space before
+        {"Zm9v\nZm9v", 4},                     // a line break inside
+        {"Zm9-", 3},                           // the URL-safe alphabet
+        {"Zm9vYg=", 7},                        // padding cut short
+        {"Zm9vY===", 7},                       // three padding characters
+        {"Zm=vYg==", 3},                       // padding in the middle
+        {"Zm9vY", 5},                          // not a whole group
+        {"Zm9vYh==", 5},                       // stray bits in the last group
+        {"Zm9=", 2},                           // stray bits with one padding character
+        {"Zm9vYg==\nZ", 8},                    // something after the padding
         {std::string_view("Zm9v\n\0", 6), 4},  // a NUL is not white space
     };
     for (const auto& [text, offset] : cases) {
