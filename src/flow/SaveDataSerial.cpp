@@ -71,7 +71,11 @@ bool SaveDataSerial::LoadGeneralGameDataNotCrypted(GeneralGameData& data) {
 bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
     const std::filesystem::path path = SaveFilePath();
     if (!mayWrite_) {
-        Log::Error("Not saving: " + refusal_);
+        // The load said so already; one reminder, not one per run played.
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            Log::Message("Not saving: " + refusal_);
+        }
         return false;
     }
     std::string error;

@@ -64,6 +64,7 @@ class SaveDataSerial : public Behaviour {
     // it failed to decode: writing then would destroy it.
     bool mayWrite_ = true;
     std::string refusal_;
+    bool refusalLogged_ = false;
 };
 
 }  // namespace vm
