@@ -375,7 +375,9 @@ void GameManager::AddDataFromInstallGame() {
         d.ScoreFromInstallGame = SaturatingAdd(d.ScoreFromInstallGame, sm->scorePerGame);
     }
     if (DifficultyController* difficulty = DifficultyController::instance()) {
-        _generalGameData.TimeInSecondsOnLevelFromInstallGame += difficulty->secondsPassed;
+        // Held below infinity, which a load would read as 0.
+        float& seconds = _generalGameData.TimeInSecondsOnLevelFromInstallGame;
+        seconds = std::min(seconds + difficulty->secondsPassed, std::numeric_limits<float>::max());
     }
 }
 

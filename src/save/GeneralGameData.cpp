@@ -23,10 +23,6 @@ VM_REFLECT_RECORD(GeneralGameData) {
     b.Field("CountPlayedGamesFromInstallGame", &Self::CountPlayedGamesFromInstallGame);
 }
 
-}  // namespace vm
-
-namespace vm {
-
 namespace {
 
 void MakeFinite(float& value) {

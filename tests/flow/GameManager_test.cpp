@@ -536,6 +536,7 @@ TEST_F(GameManagerTest, TotalsAtTheirLimitSaturate) {
     d.TotalScore = d.TotalCoins = kMax;
     d.ScoreFromInstallGame = d.CoinsFromInstallGame = d.RewardCoinsFromInstallGame = kMax;
     d.CountPlayedGamesFromInstallGame = kMax;
+    d.TimeInSecondsOnLevelFromInstallGame = std::numeric_limits<float>::max();
     GameWorld w(o);
     w.gm->StartIntro();
     w.gm->StartGame();
@@ -545,8 +546,10 @@ TEST_F(GameManagerTest, TotalsAtTheirLimitSaturate) {
     w.score->AddRewardedCoins(kMax);
     w.gm->AddRewardDataFromInstallGame();
     w.Seconds(1.0f);
+    w.difficulty->secondsPassed = 1e38f;
     w.gm->GameOver();
     const GeneralGameData saved = *w.ReadSave();
+    EXPECT_EQ(saved.TimeInSecondsOnLevelFromInstallGame, std::numeric_limits<float>::max());
     EXPECT_EQ(saved.TotalScore, kMax);
     EXPECT_EQ(saved.TotalCoins, kMax);
     EXPECT_EQ(saved.ScoreFromInstallGame, kMax);
