@@ -146,6 +146,11 @@ int RunGame(int argc, char** argv) {
 
     if (options.dataDir) {
         Paths::Configure(*options.dataDir);
+        // A folder named on purpose that cannot hold the save would lose every run's progress.
+        if (std::string unusable; !Paths::CheckUsable(unusable)) {
+            std::fprintf(stderr, "vantry-mobbel: --data-dir: %s\n", unusable.c_str());
+            return 2;
+        }
     }
     if (options.seed) {
         Random::InitState(*options.seed);

@@ -49,7 +49,19 @@ int Write(const char* jsonFile, const char* file) {
     if (!GeneralGameDataFromJson(*json, record, error)) {
         return Problem(std::string(jsonFile) + ": " + error);
     }
-    if (!WriteFileAtomic(file, EncodeSaveFile(record, true), error)) {
+    // The game must be able to read what this writes: the same size bound, and the file read
+    // back through the game's own reader before it goes to disk.
+    const std::string contents = EncodeSaveFile(record, true);
+    if (contents.size() > kMaxSaveFileBytes) {
+        return Problem(std::string(jsonFile) + ": the save would be " +
+                       std::to_string(contents.size()) + " bytes, more than a save can be (" +
+                       std::to_string(kMaxSaveFileBytes) + ")");
+    }
+    if (SaveFileDecode check = DecodeSaveFile(contents, true); !check.ok) {
+        return Problem(std::string(jsonFile) +
+                       ": the game could not read this record back: " + check.error);
+    }
+    if (!WriteFileAtomic(file, contents, error)) {
         return Problem(std::string(file) + ": " + error);
     }
     return 0;

@@ -128,6 +128,33 @@ std::string JoinPath(const std::string& base, const std::string& name) {
     return base.empty() ? name : base + "/" + name;
 }
 
+// Nesting beyond these is a content error: every walk over a file or over the objects it makes
+// recurses, and a deep enough file would otherwise overflow the stack.
+constexpr size_t kMaxJsonDepth = 256;
+constexpr int kMaxObjectDepth = 64;
+
+// How deep arrays and objects nest in `root`, walked without recursion; stops counting past
+// `limit`.
+size_t JsonDepth(const Json& root, size_t limit) {
+    std::vector<std::pair<const Json*, size_t>> stack{{&root, 1}};
+    size_t deepest = 0;
+    while (!stack.empty()) {
+        auto [value, depth] = stack.back();
+        stack.pop_back();
+        if (!value->is_structured()) {
+            continue;
+        }
+        deepest = std::max(deepest, depth);
+        if (deepest > limit) {
+            return deepest;
+        }
+        for (const Json& item : *value) {
+            stack.emplace_back(&item, depth + 1);
+        }
+    }
+    return deepest;
+}
+
 class Loader {
   public:
     explicit Loader(Scene& scene) : scene_(scene) {}
@@ -204,6 +231,7 @@ class Loader {
     Scene& scene_;
     std::map<std::string, Source, std::less<>> templates_;
     std::vector<std::string> placing_;  // templates being expanded, outermost first
+    int objectDepth_ = 0;               // BuildNode calls under way
     std::deque<GameObject*> rootSlots_;
     std::deque<bool> usedFlags_;
     std::deque<FieldContext> contexts_;
@@ -251,6 +279,11 @@ bool Loader::Parse(const ContentFile& file, Source& out) {
     }
     if (!out.json.is_object()) {
         return Fail(out, "", "expected a JSON object");
+    }
+    if (JsonDepth(out.json, kMaxJsonDepth) > kMaxJsonDepth) {
+        error_ = file.displayName + ": nested more than " + std::to_string(kMaxJsonDepth) +
+                 " levels deep";
+        return false;
     }
     return true;
 }
@@ -392,10 +425,16 @@ bool Loader::BuildNode(const Json& node, const Source& file, const std::string& 
     if (!node.is_object()) {
         return Fail(file, path, "expected an object or a template placement");
     }
-    if (node.contains("template")) {
-        return BuildPlacement(node, file, path, site, built);
+    // Counted across placements too: a template may place one that places another.
+    if (objectDepth_ >= kMaxObjectDepth) {
+        return Fail(file, path,
+                    "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
     }
-    return BuildObject(node, file, path, site, built);
+    ++objectDepth_;
+    const bool ok = node.contains("template") ? BuildPlacement(node, file, path, site, built)
+                                              : BuildObject(node, file, path, site, built);
+    --objectDepth_;
+    return ok;
 }
 
 bool Loader::BuildObject(const Json& node, const Source& file, const std::string& path,

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <pwd.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -79,15 +80,18 @@ fs::path Home() {
     return tmp / ("vantry-mobbel-" + std::to_string(getuid()));
 }
 
-fs::path Resolve(const char* xdgVariable, const fs::path& homeRelative, const char* overrideSub) {
-    fs::path dir;
+fs::path Locate(const char* xdgVariable, const fs::path& homeRelative, const char* overrideSub) {
     if (g_override) {
-        dir = *g_override / overrideSub;
-    } else if (auto base = AbsoluteEnv(xdgVariable)) {
-        dir = *base / kAppFolder;
-    } else {
-        dir = Home() / homeRelative / kAppFolder;
+        return *g_override / overrideSub;
     }
+    if (auto base = AbsoluteEnv(xdgVariable)) {
+        return *base / kAppFolder;
+    }
+    return Home() / homeRelative / kAppFolder;
+}
+
+fs::path Resolve(const char* xdgVariable, const fs::path& homeRelative, const char* overrideSub) {
+    fs::path dir = Locate(xdgVariable, homeRelative, overrideSub);
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec) {
@@ -122,12 +126,34 @@ bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
     return true;
 }
 
+std::string TempPrefixFor(const fs::path& target) {
+    return "." + target.filename().string() + ".tmp.";
+}
+
 // A name nobody else uses in that folder: hidden, with the process id and a counter.
 fs::path TempNameFor(const fs::path& target, unsigned attempt) {
     static std::atomic<unsigned> counter{0};
-    std::string name = "." + target.filename().string() + ".tmp." + std::to_string(getpid()) + "." +
+    std::string name = TempPrefixFor(target) + std::to_string(getpid()) + "." +
                        std::to_string(counter++) + "." + std::to_string(attempt);
     return target.parent_path() / name;
+}
+
+// Whether the process that named a temporary file is gone. A name that does not parse is not
+// ours to remove.
+bool WriterIsGone(std::string_view rest) {
+    const size_t dot = rest.find('.');
+    if (dot == std::string_view::npos || dot == 0) {
+        return false;
+    }
+    long pid = 0;
+    auto [end, ec] = std::from_chars(rest.data(), rest.data() + dot, pid);
+    if (ec != std::errc() || end != rest.data() + dot || pid <= 0) {
+        return false;
+    }
+    if (pid == static_cast<long>(getpid())) {
+        return false;
+    }
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
 }
 
 void SyncDirectory(const fs::path& dir) {
@@ -164,6 +190,31 @@ fs::path Paths::ConfigDirectory() {
 }
 fs::path Paths::CacheDirectory() {
     return Resolve("XDG_CACHE_HOME", ".cache", "cache");
+}
+
+bool Paths::CheckUsable(std::string& error) {
+    const fs::path dirs[] = {Locate("XDG_DATA_HOME", ".local/share", "data"),
+                             Locate("XDG_CONFIG_HOME", ".config", "config"),
+                             Locate("XDG_CACHE_HOME", ".cache", "cache")};
+    for (const fs::path& dir : dirs) {
+        std::error_code ec;
+        fs::create_directories(dir, ec);
+        if (ec || !fs::is_directory(dir, ec)) {
+            error = "cannot use " + Quoted(dir) +
+                    " as a folder: " + (ec ? ec.message() : ErrnoText(ENOTDIR));
+            return false;
+        }
+        // Permission bits do not tell everything (a read-only mount, an ACL): try it.
+        const fs::path probe = dir / (".probe." + std::to_string(getpid()));
+        int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            error = "cannot write in " + Quoted(dir) + ": " + ErrnoText(errno);
+            return false;
+        }
+        ::close(fd);
+        ::unlink(probe.c_str());
+    }
+    return true;
 }
 
 void SetAtomicWriteFaultForTesting(AtomicWriteFault fault) {
@@ -268,6 +319,34 @@ bool FileExists(const fs::path& path) {
     return fs::is_regular_file(path, ec);
 }
 
+bool PathExists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(fs::symlink_status(path, ec));
+}
+
+int RemoveStaleTemporaryFiles(const fs::path& target) {
+    const std::string prefix = TempPrefixFor(target);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) {
+        dir = ".";
+    }
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        std::error_code typeError;
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0 ||
+            !it->is_regular_file(typeError)) {
+            continue;
+        }
+        if (WriterIsGone(std::string_view(name).substr(prefix.size())) &&
+            ::unlink(it->path().c_str()) == 0) {
+            ++removed;
+        }
+    }
+    return removed;
+}
+
 std::optional<fs::path> KeepFileAside(const fs::path& path, std::string& error) {
     for (unsigned n = 0; n < 1000; ++n) {
         fs::path aside = path;
@@ -354,6 +433,7 @@ SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 bool SettingsStore::Load() {
     values_.clear();
     writable_ = true;
+    RemoveStaleTemporaryFiles(file_);
     std::error_code ec;
     auto status = fs::symlink_status(file_, ec);
     if (!fs::exists(status)) {

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <limits>
+#include <unordered_set>
 
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
 #include "capture/PhotoCapture.h"
+#include "core/Saturating.h"
 #include "flow/DifficultyController.h"
 #include "flow/GameSettingsManager.h"
 #include "flow/SaveDataSerial.h"
@@ -108,6 +110,13 @@ void GameManager::EnableLoadingPanel() {
 }
 
 void GameManager::DisableLoadingPanel() {
+    // The fallback fires 5 s after start-up whatever happened since; by then a run may be under
+    // way, and refreshing the labels would hide a combo on screen.
+    if (loadingPanelGone_ || (panelLoading && !panelLoading->activeSelf())) {
+        loadingPanelGone_ = true;
+        return;
+    }
+    loadingPanelGone_ = true;
     RefreshLocalizedUI();
     SetActive(panelLoading, false);
 }
@@ -263,7 +272,8 @@ void GameManager::GameOver() {
     if (scoreManager) {
         scoreManager->SaveGameResultScore();
     }
-    _generalGameData.CountPlayedGamesFromInstallGame += 1;
+    _generalGameData.CountPlayedGamesFromInstallGame =
+        SaturatingAdd(_generalGameData.CountPlayedGamesFromInstallGame, 1);
     SetTotalGameData();
     AddDataFromInstallGame();
     ReduseCharacterGames();
@@ -319,8 +329,10 @@ void GameManager::PrepareGame() {
 // ---- the record -----------------------------------------------------------------------------
 
 void GameManager::LoadGameData() {
-    if (auto* serial = GetComponent<SaveDataSerial>()) {
-        serial->LoadGeneralGameData(_generalGameData);
+    auto* serial = GetComponent<SaveDataSerial>();
+    if (serial && serial->LoadGeneralGameData(_generalGameData)) {
+        // Against the file's own caps: a cap the catalogue lowers since does not take games.
+        MakeLoadedRecordSane(_generalGameData, GetCurrentTimeInSecond());
     }
     CheckUnlockedCharactersID();
     PrepareCharacterFeatures();
@@ -358,17 +370,21 @@ void GameManager::SetTotalGameDataAndSave() {
 
 void GameManager::AddDataFromInstallGame() {
     if (ScoreManager* sm = scoreManager.get()) {
-        _generalGameData.CoinsFromInstallGame += sm->coinsPerGame;
-        _generalGameData.ScoreFromInstallGame += sm->scorePerGame;
+        GeneralGameData& d = _generalGameData;
+        d.CoinsFromInstallGame = SaturatingAdd(d.CoinsFromInstallGame, sm->coinsPerGame);
+        d.ScoreFromInstallGame = SaturatingAdd(d.ScoreFromInstallGame, sm->scorePerGame);
     }
     if (DifficultyController* difficulty = DifficultyController::instance()) {
-        _generalGameData.TimeInSecondsOnLevelFromInstallGame += difficulty->secondsPassed;
+        // Held below infinity, which a load would read as 0.
+        float& seconds = _generalGameData.TimeInSecondsOnLevelFromInstallGame;
+        seconds = std::min(seconds + difficulty->secondsPassed, std::numeric_limits<float>::max());
     }
 }
 
 void GameManager::AddRewardDataFromInstallGame() {
     if (ScoreManager* sm = scoreManager.get()) {
-        _generalGameData.RewardCoinsFromInstallGame += sm->coinsRewardPerGame;
+        _generalGameData.RewardCoinsFromInstallGame =
+            SaturatingAdd(_generalGameData.RewardCoinsFromInstallGame, sm->coinsRewardPerGame);
     }
 }
 
@@ -392,17 +408,29 @@ void GameManager::CheckUnlockedCharactersID() {
 }
 
 void GameManager::PrepareCharacterFeatures() {
-    // Copied: adding entries must not disturb the walk over the unlocked list.
-    const auto unlocked = _generalGameData.UnlockedCharactersID;
-    for (const auto& id : unlocked) {
+    // The heroes that have an entry, by id: a save may hold hundreds of thousands of entries,
+    // and a search of the list per unlocked hero would make start-up quadratic. Copies, since
+    // appending moves the entries.
+    std::unordered_set<std::string> known;
+    for (const CharacterFeaturesToPlay& entry : _generalGameData.CharacterFeaturesList) {
+        if (entry.CharacterID) {
+            known.insert(*entry.CharacterID);
+        }
+    }
+    auto add = [&](const std::string& id) {
+        if (!known.contains(id) && AppendFullEntry(id)) {
+            known.insert(id);
+        }
+    };
+    for (const auto& id : _generalGameData.UnlockedCharactersID) {
         if (id) {
-            AddCharactersFeaturesToListByCharacterID(*id);
+            add(*id);
         }
     }
     if (CharacterManager* cm = Catalogue()) {
         for (const CharacterElement& e : cm->characters) {
             if (CharacterParameters* p = CharacterManager::ParametersOf(e); p && p->isFree) {
-                AddCharactersFeaturesToListByCharacterID(p->characterID);
+                add(p->characterID);
             }
         }
     }
@@ -417,12 +445,15 @@ void GameManager::PrepareCharacterFeatures() {
 }
 
 void GameManager::AddCharactersFeaturesToListByCharacterID(const std::string& pIDCharacter) {
-    if (GetCharacterFeaturesToPlayByCharacterID(pIDCharacter)) {
-        return;
+    if (!GetCharacterFeaturesToPlayByCharacterID(pIDCharacter)) {
+        AppendFullEntry(pIDCharacter);
     }
+}
+
+bool GameManager::AppendFullEntry(const std::string& pIDCharacter) {
     const CharacterParameters* p = ParametersFor(pIDCharacter);
     if (!p) {
-        return;
+        return false;
     }
     CharacterFeaturesToPlay entry;
     entry.CharacterID = pIDCharacter;
@@ -431,6 +462,7 @@ void GameManager::AddCharactersFeaturesToListByCharacterID(const std::string& pI
     entry.TimePlayToAddGame = GetCurrentTimeInSecond();
     entry.TimeLastGame = 0;
     _generalGameData.CharacterFeaturesList.push_back(std::move(entry));
+    return true;
 }
 
 CharacterFeaturesToPlay* GameManager::GetCharacterFeaturesToPlayByCharacterID(

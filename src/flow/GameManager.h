@@ -109,6 +109,8 @@ class GameManager : public Behaviour {
     void AddDataFromInstallGame();
     void CheckUnlockedCharactersID();
     void PrepareCharacterFeatures();
+    // A new full entry for a hero the catalogue knows, without looking for an existing one.
+    bool AppendFullEntry(const std::string& pIDCharacter);
     void ReduseCharacterGames();
     void SetGameState(vm::GameState state);
     Routine OnFullSceneLoading();
@@ -119,6 +121,7 @@ class GameManager : public Behaviour {
     static int gameCount_;
 
     int gameCountAfterAds_ = 0;
+    bool loadingPanelGone_ = false;
     vm::GameState _gameState = vm::GameState::Prepare;
     Ref<CharacterManager> characterManager;
     Ref<GameSettingsManager> gameSettingsManager;

@@ -71,8 +71,11 @@ bool SaveDataSerial::LoadGeneralGameDataNotCrypted(GeneralGameData& data) {
 bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
     const std::filesystem::path path = SaveFilePath();
     if (!mayWrite_) {
-        Log::Error("Not saving: the undecodable save file " + path.string() +
-                   " could not be kept aside, and saving would destroy it");
+        // The load said so already; one reminder, not one per run played.
+        if (!refusalLogged_) {
+            refusalLogged_ = true;
+            Log::Message("Not saving: " + refusal_);
+        }
         return false;
     }
     std::string error;
@@ -83,31 +86,64 @@ bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
     return true;
 }
 
+void SaveDataSerial::KeepAside(const std::filesystem::path& path, const std::string& problem) {
+    std::string error;
+    if (std::optional<std::filesystem::path> aside = KeepFileAside(path, error)) {
+        Log::Error("The save file " + path.string() + " " + problem + "; it is kept as " +
+                   aside->string() + " and the game starts from its initial record");
+        return;
+    }
+    RefuseWrites("the save file " + path.string() + " " + problem +
+                 " and could not be kept aside, and saving would destroy it");
+    Log::Error("The save file " + path.string() + " " + problem + " and could not be kept aside (" +
+               error + "); the game starts from its initial record and will not save");
+}
+
+void SaveDataSerial::RefuseWrites(std::string why) {
+    mayWrite_ = false;
+    refusal_ = std::move(why);
+}
+
 bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
-    const std::filesystem::path path = SaveFilePath();
-    if (!FileExists(path)) {
+    namespace fs = std::filesystem;
+    const fs::path path = SaveFilePath();
+    // A save killed mid-write leaves its temporary file; the save itself is whole either way.
+    RemoveStaleTemporaryFiles(path);
+    if (!PathExists(path)) {
         Log::Error("There is no save data!");
         return false;
     }
+    // Whatever is there and cannot be read may still hold the player's progress: it is never
+    // replaced during this run. A folder or a device is not opened at all (a pipe would block).
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
     std::string error;
-    std::optional<std::string> contents = ReadFile(path, error);
+    std::optional<std::string> contents;
+    uintmax_t size = 0;
+    if (ec) {
+        error = ec.message();
+    } else if (!fs::is_regular_file(status)) {
+        error = fs::is_directory(status) ? "it is a folder" : "it is not a regular file";
+    } else if (size = fs::file_size(path, ec); ec) {
+        error = ec.message();
+    } else if (size > kMaxSaveFileBytes) {
+        KeepAside(path, "is " + std::to_string(size) + " bytes, more than a save can be (" +
+                            std::to_string(kMaxSaveFileBytes) + "), and was not read");
+        return false;
+    } else {
+        contents = ReadFile(path, error);
+    }
     if (!contents) {
-        Log::Error("Could not read the save file " + path.string() + ": " + error);
+        RefuseWrites("the save file " + path.string() + " could not be read, and saving would " +
+                     "replace it");
+        Log::Error("The save file " + path.string() + " cannot be read (" + error +
+                   "); the game starts from its initial record and will not save until it is " +
+                   "restarted");
         return false;
     }
     SaveFileDecode decoded = DecodeSaveFile(*contents, base64);
     if (!decoded.ok) {
-        std::optional<std::filesystem::path> aside = KeepFileAside(path, error);
-        if (aside) {
-            Log::Error("The save file " + path.string() + " cannot be decoded (" + decoded.error +
-                       "); it is kept as " + aside->string() +
-                       " and the game starts from its initial record");
-        } else {
-            mayWrite_ = false;
-            Log::Error("The save file " + path.string() + " cannot be decoded (" + decoded.error +
-                       ") and could not be kept aside (" + error +
-                       "); the game starts from its initial record and will not save");
-        }
+        KeepAside(path, "cannot be decoded (" + decoded.error + ")");
         return false;
     }
     data = std::move(decoded.record);

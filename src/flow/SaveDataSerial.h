@@ -6,8 +6,11 @@
 // or a full disk never leaves a torn save; a failed save logs an error and the caller keeps its
 // record, so the next save writes it whole. A file that exists but cannot be decoded is moved
 // aside to General.dat.bad before anything can overwrite it, the error is logged and the
-// caller's record stays as it was.
+// caller's record stays as it was; so is a file above kMaxSaveFileBytes, unread. A file that
+// is there but cannot be read at all (no permission, an I/O error, a folder of that name) is
+// left where it is, and nothing is saved over it until the game restarts.
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -30,6 +33,9 @@ struct SaveFileDecode {
 // record.
 SaveFileDecode DecodeSaveFile(std::string_view contents, bool base64);
 
+// A save this large is not a save: it is kept aside unread rather than read into memory.
+inline constexpr uintmax_t kMaxSaveFileBytes = 16u << 20;
+
 // The component on the game manager's object; it has no configured fields.
 class SaveDataSerial : public Behaviour {
     VM_COMPONENT(SaveDataSerial, Behaviour)
@@ -51,9 +57,14 @@ class SaveDataSerial : public Behaviour {
   private:
     bool Save(const GeneralGameData& data, bool base64);
     bool Load(GeneralGameData& data, bool base64);
+    void KeepAside(const std::filesystem::path& path, const std::string& problem);
+    void RefuseWrites(std::string why);
 
-    // Cleared when an undecodable file could not be moved aside: writing then would destroy it.
+    // Cleared when a file is there that could not be read, or could not be moved aside after
+    // it failed to decode: writing then would destroy it.
     bool mayWrite_ = true;
+    std::string refusal_;
+    bool refusalLogged_ = false;
 };
 
 }  // namespace vm

@@ -27,6 +27,11 @@ class Paths {
     static std::filesystem::path DataDirectory();
     static std::filesystem::path ConfigDirectory();
     static std::filesystem::path CacheDirectory();
+
+    // Creates the three folders and proves each can hold a new file. False, with one line in
+    // `error` naming the folder and the system's reason, when one cannot (the override is a
+    // file, /dev/null, a folder without write permission).
+    static bool CheckUsable(std::string& error);
 };
 
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the
@@ -42,6 +47,14 @@ std::optional<std::string> ReadFile(const std::filesystem::path& path, std::stri
 
 // True for an existing regular file (a folder of that name is not a file).
 bool FileExists(const std::filesystem::path& path);
+
+// True when anything at all is at `path`: a file, a folder, a device, a link even if broken.
+bool PathExists(const std::filesystem::path& path);
+
+// Removes the temporary files that WriteFileAtomic left next to `target` when its process was
+// killed mid-write. Files of a writer that is still running are left alone. Returns how many
+// were removed.
+int RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 // Moves a file that could not be decoded out of the way so a later write cannot destroy it:
 // `path` becomes `path.bad`, or `path.bad.1`, `path.bad.2`, ... when those exist already.

@@ -70,11 +70,10 @@ std::string Base64Encode(const std::vector<uint8_t>& bytes) {
 }
 
 Base64Result Base64Decode(std::string_view text) {
-    if (text.size() >= 2 && text.substr(text.size() - 2) == "\r\n") {
-        text.remove_suffix(2);
-    } else if (!text.empty() && text.back() == '\n') {
-        text.remove_suffix(1);
-    }
+    // Editors and transfers add blank lines, CR LF or stray blanks after the line; none of that
+    // can be part of the text, so it must not cost the player the save.
+    const size_t end = text.find_last_not_of(" \t\r\n\v\f");
+    text = text.substr(0, end == std::string_view::npos ? 0 : end + 1);
     // Find the first character that is not in the alphabet: everything from there must be the
     // padding that completes the last group.
     size_t body = 0;

@@ -19,8 +19,8 @@ struct Base64Result {
 };
 
 // Strict: only the alphabet, padding only at the very end and only where the length needs it,
-// no stray bits in the last group. The one thing forgiven is the line's ending: the text may end
-// in "\n", in "\r\n" or in nothing at all.
+// no stray bits in the last group. The one thing forgiven is what follows the text: any run of
+// white space (line ends of either kind, blank lines, spaces, tabs) or nothing at all.
 Base64Result Base64Decode(std::string_view text);
 
 }  // namespace vm

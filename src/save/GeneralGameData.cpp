@@ -1,5 +1,8 @@
 #include "save/GeneralGameData.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace vm {
 
 VM_REFLECT_RECORD(GeneralGameData) {
@@ -18,6 +21,29 @@ VM_REFLECT_RECORD(GeneralGameData) {
     b.Field("TimeInSecondsOnLevelFromInstallGame", &Self::TimeInSecondsOnLevelFromInstallGame);
     b.Field("NotNeedTraining", &Self::NotNeedTraining);
     b.Field("CountPlayedGamesFromInstallGame", &Self::CountPlayedGamesFromInstallGame);
+}
+
+namespace {
+
+void MakeFinite(float& value) {
+    if (!std::isfinite(value)) {
+        value = 0.0f;
+    }
+}
+
+}  // namespace
+
+void MakeLoadedRecordSane(GeneralGameData& data, int64_t nowTicks) {
+    MakeFinite(data.TotalBestDistance);
+    MakeFinite(data.TimeInSecondsOnLevelFromInstallGame);
+    for (CharacterFeaturesToPlay& entry : data.CharacterFeaturesList) {
+        entry.MaximumGames = std::max(entry.MaximumGames, 0);
+        entry.MinutesToAddGame = std::max(entry.MinutesToAddGame, 0);
+        entry.GamesLeft = std::clamp(entry.GamesLeft, 0, entry.MaximumGames);
+        if (entry.TimePlayToAddGame > nowTicks) {
+            entry.TimePlayToAddGame = nowTicks;
+        }
+    }
 }
 
 }  // namespace vm

@@ -33,8 +33,22 @@ struct GeneralGameData {
     bool NotNeedTraining = false;
     int32_t CountPlayedGamesFromInstallGame = 0;
 
+    // The file may record either list as a null reference. The game treats that exactly as an
+    // empty list; the marks only carry the file's form through a load and a save (and through
+    // `save dump` and `save write`). A marked list that gains items is written as a list.
+    bool UnlockedCharactersIDIsNull = false;
+    bool CharacterFeaturesListIsNull = false;
+
     // Member by member; floats compare by value, as the file stores them bit-exact anyway.
     friend bool operator==(const GeneralGameData&, const GeneralGameData&) = default;
 };
+
+// Brings what a file may hold but the game never writes back into range, once, on load and
+// before the catalogue's caps are copied in: a float that is not finite reads as 0; an
+// allowance's MaximumGames and MinutesToAddGame are not negative and its GamesLeft lies in
+// [0, MaximumGames]; a refill clock reading later than `nowTicks` (a clock put right, a
+// time-zone change, a bad file) becomes `nowTicks`, so the next game is never due more than one
+// refill period ahead.
+void MakeLoadedRecordSane(GeneralGameData& data, int64_t nowTicks);
 
 }  // namespace vm

@@ -850,8 +850,10 @@ class Builder {
                   Int(*root, names[1], *m[1], d.TotalScore) &&
                   Int(*root, names[2], *m[2], d.TotalCoins) &&
                   IntArray(*root, names[3], *m[3], d.UnlockedCharactersSeqNumbers) &&
-                  StringList(*root, names[4], *m[4], d.UnlockedCharactersID) &&
-                  FeatureList(*root, names[5], *m[5], d.CharacterFeaturesList) &&
+                  StringList(*root, names[4], *m[4], d.UnlockedCharactersID,
+                             d.UnlockedCharactersIDIsNull) &&
+                  FeatureList(*root, names[5], *m[5], d.CharacterFeaturesList,
+                              d.CharacterFeaturesListIsNull) &&
                   Int(*root, names[6], *m[6], d.SelectedCharacterSeqNumber) &&
                   Str(*root, names[7], *m[7], d.SelectedCharacterID) &&
                   Int(*root, names[8], *m[8], d.ScoreFromInstallGame) &&
@@ -1103,8 +1105,9 @@ class Builder {
         }
     }
 
+    // A null list reads as an empty one, marked so that it can be written back as null.
     bool StringList(const Object& o, std::string_view m, const Value& v,
-                    std::vector<std::optional<std::string>>& out) {
+                    std::vector<std::optional<std::string>>& out, bool& isNull) {
         const Object* list = nullptr;
         const Object* items = nullptr;
         int32_t size = 0;
@@ -1112,8 +1115,9 @@ class Builder {
         if (!List(o, m, v, list, items, size)) {
             return false;
         }
+        isNull = list == nullptr;
         if (list == nullptr) {
-            return true;  // a null list reads as an empty one: the game treats them alike
+            return true;
         }
         out.resize(static_cast<size_t>(size));
         const std::string item = std::string(m) + " item";
@@ -1130,7 +1134,7 @@ class Builder {
     }
 
     bool FeatureList(const Object& o, std::string_view m, const Value& v,
-                     std::vector<CharacterFeaturesToPlay>& out) {
+                     std::vector<CharacterFeaturesToPlay>& out, bool& isNull) {
         const Object* list = nullptr;
         const Object* items = nullptr;
         int32_t size = 0;
@@ -1138,6 +1142,7 @@ class Builder {
         if (!List(o, m, v, list, items, size)) {
             return false;
         }
+        isNull = list == nullptr;
         if (list == nullptr) {
             return true;
         }

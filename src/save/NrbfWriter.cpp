@@ -212,8 +212,17 @@ class Writer {
         } else {
             out_.Record(RecordType::ObjectNull);
         }
-        Schedule(Pending::Kind::StringList);
-        Schedule(Pending::Kind::FeatureList);
+        // A list the file recorded as null goes back as null while it is still empty.
+        if (d_.UnlockedCharactersIDIsNull && d_.UnlockedCharactersID.empty()) {
+            out_.Record(RecordType::ObjectNull);
+        } else {
+            Schedule(Pending::Kind::StringList);
+        }
+        if (d_.CharacterFeaturesListIsNull && d_.CharacterFeaturesList.empty()) {
+            out_.Record(RecordType::ObjectNull);
+        } else {
+            Schedule(Pending::Kind::FeatureList);
+        }
         out_.I32(d_.SelectedCharacterSeqNumber);
         StringValue(d_.SelectedCharacterID);
         out_.I32(d_.ScoreFromInstallGame);

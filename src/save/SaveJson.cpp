@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "save/NrbfFormat.h"
+#include "save/NrbfReader.h"
 
 namespace vm {
 namespace {
@@ -168,8 +169,8 @@ class Reader {
         } else {
             return Fail(k[3], "is not an array or null");
         }
-        if (!m[4]->is_array()) {
-            return Fail(k[4], "is not an array");
+        if (!List(*m[4], k[4], d.UnlockedCharactersIDIsNull)) {
+            return false;
         }
         for (const Json& e : *m[4]) {
             std::optional<std::string> s;
@@ -178,8 +179,8 @@ class Reader {
             }
             d.UnlockedCharactersID.push_back(std::move(s));
         }
-        if (!m[5]->is_array()) {
-            return Fail(k[5], "is not an array");
+        if (!List(*m[5], k[5], d.CharacterFeaturesListIsNull)) {
+            return false;
         }
         for (const Json& e : *m[5]) {
             CharacterFeaturesToPlay c;
@@ -200,6 +201,21 @@ class Reader {
     }
 
   private:
+    // An array, or null for a list the file records as a null reference. Iterating a null
+    // value visits nothing, so the caller reads both alike.
+    bool List(const Json& j, std::string_view key, bool& isNull) {
+        isNull = j.is_null();
+        if (!isNull && !j.is_array()) {
+            return Fail(key, "is not an array or null");
+        }
+        // The same bound the file's reader keeps: what this writes, the game must read.
+        if (j.size() > static_cast<size_t>(kMaxNrbfListItems)) {
+            return Fail(key, "has " + std::to_string(j.size()) + " items, more than a save " +
+                                 "record can hold (" + std::to_string(kMaxNrbfListItems) + ")");
+        }
+        return true;
+    }
+
     bool Fail(std::string_view key, const std::string& what) {
         error = std::string(key) + " " + what;
         return false;
@@ -221,7 +237,8 @@ std::string GeneralGameDataToJson(const GeneralGameData& d) {
     for (const auto& s : d.UnlockedCharactersID) {
         ids.push_back(StringJson(s));
     }
-    j[std::string(k[4])] = std::move(ids);
+    const bool idsNull = d.UnlockedCharactersIDIsNull && d.UnlockedCharactersID.empty();
+    j[std::string(k[4])] = idsNull ? Json(nullptr) : std::move(ids);
     Json features = Json::array();
     for (const CharacterFeaturesToPlay& c : d.CharacterFeaturesList) {
         Json e = Json::object();
@@ -233,7 +250,8 @@ std::string GeneralGameDataToJson(const GeneralGameData& d) {
         e[std::string(f[5])] = c.TimeLastGame;
         features.push_back(std::move(e));
     }
-    j[std::string(k[5])] = std::move(features);
+    const bool featuresNull = d.CharacterFeaturesListIsNull && d.CharacterFeaturesList.empty();
+    j[std::string(k[5])] = featuresNull ? Json(nullptr) : std::move(features);
     j[std::string(k[6])] = d.SelectedCharacterSeqNumber;
     j[std::string(k[7])] = StringJson(d.SelectedCharacterID);
     j[std::string(k[8])] = d.ScoreFromInstallGame;

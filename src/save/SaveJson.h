@@ -1,7 +1,8 @@
 #pragma once
-// The save record as one line of JSON: members in record order, lists as arrays of their items,
-// null as null, floats in the shortest form that reads back as the same float, 64-bit integers
-// as plain integers. This is what `save dump` prints and `save write` reads.
+// The save record as one line of JSON: members in record order, lists as arrays of their items
+// (a list the file records as a null reference as null), null as null, floats in the shortest form
+// that reads back as the same float, 64-bit integers as plain integers. This is what `save dump`
+// prints and `save write` reads.
 
 #include <string>
 #include <string_view>

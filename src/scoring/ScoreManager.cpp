@@ -5,6 +5,7 @@
 
 #include "actors/CarController.h"
 #include "core/GameTypes.h"
+#include "core/Saturating.h"
 #include "flow/GameManager.h"
 #include "platform/culture.h"
 #include "platform/random.h"
@@ -91,8 +92,8 @@ void ScoreManager::AddScore(int amount) {
     if (!StateIs(GameState::Playing)) {
         return;
     }
-    score += amount;
-    scorePerGame += amount;
+    score = SaturatingAdd(score, amount);
+    scorePerGame = SaturatingAdd(scorePerGame, amount);
     if (playAnimationUIScore && scoreText) {
         Transform& t = scoreText->transform();
         t.setLocalRotation(EulerToQuaternion(Vector3(0, 0, Random::Range(-20.0f, -10.0f))));
@@ -122,7 +123,8 @@ bool ScoreManager::CountCar(CarController* car) {
     // Handles of cars destroyed since they were counted read none; they can never match again.
     std::erase_if(comboedCars, [](const Ref<CarController>& c) { return !c; });
     comboedCars.emplace_back(car);
-    CurrentScoreToCombo += ScoreOfBrokenObject(car->scoreToAdd, ScoreRatio());
+    CurrentScoreToCombo =
+        SaturatingAdd(CurrentScoreToCombo, ScoreOfBrokenObject(car->scoreToAdd, ScoreRatio()));
     return true;
 }
 
@@ -146,7 +148,8 @@ void ScoreManager::AddComboByBrokeDemolitionEnviroment(CarController* car,
     std::erase_if(comboedDemolitionEnv,
                   [](const Ref<DemolitionEnviromentController>& o) { return !o; });
     comboedDemolitionEnv.emplace_back(object);
-    CurrentScoreToCombo += ScoreOfBrokenObject(object->scoreToAdd, ScoreRatio());
+    CurrentScoreToCombo =
+        SaturatingAdd(CurrentScoreToCombo, ScoreOfBrokenObject(object->scoreToAdd, ScoreRatio()));
     AddCombo();
 }
 
@@ -155,7 +158,7 @@ void ScoreManager::AddCombo() {
         return;
     }
     currentComboTime = comboTime;
-    currentCombo += 1;
+    currentCombo = SaturatingAdd(currentCombo, 1);
     if (playAnimationUIScore && comboText) {
         comboText->gameObject().SetActive(true);
         Transform& t = comboText->transform();
@@ -237,8 +240,8 @@ void ScoreManager::ClearComboState() {
 }
 
 void ScoreManager::AddCoin() {
-    coins += 1;
-    coinsPerGame += 1;
+    coins = SaturatingAdd(coins, 1);
+    coinsPerGame = SaturatingAdd(coinsPerGame, 1);
     if (UIManager* ui = UIManager::instance()) {
         ui->RefreshCoinTextWithAnimation(coins);
     }
@@ -246,15 +249,15 @@ void ScoreManager::AddCoin() {
 }
 
 void ScoreManager::AddRewardedCoins(int pCoins) {
-    coins += pCoins;
-    coinsRewardPerGame += pCoins;
+    coins = SaturatingAdd(coins, pCoins);
+    coinsRewardPerGame = SaturatingAdd(coinsRewardPerGame, pCoins);
     if (UIManager* ui = UIManager::instance()) {
         ui->RefreshCoinTextWithAnimation(coins);
     }
 }
 
 void ScoreManager::RemoveCoins(int pCoins) {
-    coins = std::max(0, coins - pCoins);
+    coins = std::max(0, SaturatingSub(coins, pCoins));
     if (UIManager* ui = UIManager::instance()) {
         ui->RefreshCoinTextWithAnimation(coins);
     }

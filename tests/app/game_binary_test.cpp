@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -82,6 +83,27 @@ TEST_F(GameBinary, BrokenContentExitsTwoWithOneLine) {
     const Outcome missing = RunGame(Headless({"--content", (dir / "nowhere").string()}));
     EXPECT_EQ(missing.status, 2) << missing.output;
     EXPECT_NE(missing.output.find("scene.json"), std::string::npos) << missing.output;
+}
+
+TEST_F(GameBinary, AnUnusableDataFolderStopsStartUpWithOneLine) {
+    const fs::path file = Write("a-file", "not a folder");
+    const fs::path locked = dir / "locked";
+    fs::create_directories(locked / "data");
+    fs::permissions(locked / "data", fs::perms::owner_read | fs::perms::owner_exec);
+    std::vector<std::string> dirs = {file.string(), "/dev/null", (file / "below").string()};
+    // The superuser writes into any folder; the case then shows nothing.
+    if (access((locked / "data").c_str(), W_OK) != 0) {
+        dirs.push_back(locked.string());
+    }
+    for (const std::string& d : dirs) {
+        SCOPED_TRACE(d);
+        const Outcome o = RunGame({"--headless", "--frames", "1", "--data-dir", d});
+        EXPECT_EQ(o.status, 2) << o.output;
+        EXPECT_EQ(std::count(o.output.begin(), o.output.end(), '\n'), 1) << o.output;
+        EXPECT_TRUE(o.output.starts_with("vantry-mobbel: --data-dir: ")) << o.output;
+    }
+    fs::permissions(locked / "data", fs::perms::owner_all);
+    EXPECT_EQ(fs::file_size(file), 12u) << "the file named as a folder is untouched";
 }
 
 TEST_F(GameBinary, FlagsAndTheirMistakes) {

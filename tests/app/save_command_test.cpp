@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 
@@ -75,6 +76,63 @@ TEST_F(SaveCommandTest, WriteThenDumpGivesTheSameJson) {
         Outcome theirs = Game("save dump '" + SaveFixturePath(name, "dat") + "'");
         ASSERT_EQ(mine.status, 0);
         EXPECT_EQ(mine.out, theirs.out);
+    }
+}
+
+// A list the file records as null is null in the JSON and null again in the file written back.
+TEST_F(SaveCommandTest, NullListsStayNullThroughDumpAndWrite) {
+    nlohmann::ordered_json j =
+        nlohmann::ordered_json::parse(ReadText(SaveFixturePath("new", "json")));
+    for (const char* list : {"UnlockedCharactersID", "CharacterFeaturesList"}) {
+        SCOPED_TRACE(list);
+        nlohmann::ordered_json record = j;
+        record[list] = nullptr;
+        const fs::path json = dir_ / "null.json";
+        const fs::path file = dir_ / "null.dat";
+        std::ofstream(json) << record.dump();
+        ASSERT_EQ(Game("save write '" + json.string() + "' '" + file.string() + "'").status, 0);
+        Outcome dump = Game("save dump '" + file.string() + "'");
+        ASSERT_EQ(dump.status, 0);
+        EXPECT_EQ(nlohmann::ordered_json::parse(dump.out), record);
+
+        // Written back from its own dump, the file is the same byte for byte.
+        std::ofstream(json) << dump.out;
+        const fs::path again = dir_ / "again.dat";
+        ASSERT_EQ(Game("save write '" + json.string() + "' '" + again.string() + "'").status, 0);
+        EXPECT_EQ(ReadText(again.string()), ReadText(file.string()));
+    }
+}
+
+// What the game would refuse to read, the tool refuses to write.
+TEST_F(SaveCommandTest, WriteRefusesWhatTheReaderRefuses) {
+    nlohmann::ordered_json record =
+        nlohmann::ordered_json::parse(ReadText(SaveFixturePath("new", "json")));
+    const fs::path json = dir_ / "big.json";
+    const fs::path file = dir_ / "big.dat";
+    struct Case {
+        const char* name;
+        std::function<void(nlohmann::ordered_json&)> make;
+        const char* says;
+    };
+    const Case cases[] = {
+        {"a list past the item limit",
+         [](auto& r) {
+             r["UnlockedCharactersID"] = nlohmann::ordered_json::array_t((1 << 20) + 1, nullptr);
+         },
+         "more than a save record can hold"},
+        {"a file past the size limit",
+         [](auto& r) { r["SelectedCharacterID"] = std::string(13 << 20, 'x'); },
+         "more than a save can be"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::ordered_json r = record;
+        c.make(r);
+        std::ofstream(json) << r.dump();
+        Outcome run = Game("save write '" + json.string() + "' '" + file.string() + "'", true);
+        EXPECT_EQ(run.status, 1);
+        EXPECT_NE(run.out.find(c.says), std::string::npos) << run.out;
+        EXPECT_FALSE(fs::exists(file));
     }
 }
 

@@ -202,6 +202,31 @@ TEST(ContentLoader, TemplatesPlacementsReferencesAndOverrides) {
     EXPECT_FALSE(ProbeAt(scene, "/Hidden")->awake);
 }
 
+// `depth` objects, each the only child of the one before.
+std::string NestedObjects(int depth) {
+    std::string text;
+    for (int i = 0; i < depth; ++i) {
+        text += R"({"name": "n", "children": [)";
+    }
+    for (int i = 0; i < depth; ++i) {
+        text += "]}";
+    }
+    return text;
+}
+
+// T0 places T1, which places T2, and so on: each file is shallow, the whole is not.
+std::vector<ContentFile> ChainOfTemplates(int length) {
+    std::vector<ContentFile> chain;
+    for (int i = 0; i < length; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        const std::string next =
+            i + 1 < length ? R"({"template": "T)" + std::to_string(i + 1) + R"("})" : "";
+        chain.push_back(
+            Template(name, R"({"name": ")" + name + R"(", "children": [)" + next + "]}"));
+    }
+    return chain;
+}
+
 TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
     struct Case {
         const char* name;
@@ -380,6 +405,19 @@ TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
          {},
          R"({"objects": [{"name": "A", "components": [{"type": "LoaderTag", "en\nabled": 0}]}]})",
          "content/scene.json: /objects/0/components/0/en\\nabled: "},
+        {"objects nested beyond the bound",
+         {},
+         R"({"objects": [)" + NestedObjects(200) + "]}",
+         "content/scene.json: nested more than 256 levels deep",
+         true},
+        {"values nested far beyond the bound",
+         {},
+         R"({"objects": [], "layers": )" + std::string(100000, '[') + std::string(100000, ']') +
+             "}",
+         "content/scene.json: nested more than 256 levels deep",
+         true},
+        {"templates placing each other beyond the bound", ChainOfTemplates(70),
+         R"({"objects": [{"template": "T0"}]})", "objects nested more than 64 deep"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
 #include <limits>
 
 #include "game_world.h"
@@ -426,6 +428,181 @@ TEST_F(GameManagerTest, CatalogueChangesReachOldEntries) {
     EXPECT_EQ(e->GamesLeft, 12) << "not clamped to a lowered cap";
 }
 
+// What each value a file may hold but the game never writes reads as after start-up.
+TEST_F(GameManagerTest, InsaneSaveValuesAreMadeSaneOnLoad) {
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+    constexpr float kInf = std::numeric_limits<float>::infinity();
+    constexpr int32_t kIntMax = std::numeric_limits<int32_t>::max();
+    struct Case {
+        const char* name;
+        std::function<void(GeneralGameData&, CharacterFeaturesToPlay&)> write;
+        std::function<void(const GameWorld&, const CharacterFeaturesToPlay&)> check;
+    };
+    const Case cases[] = {
+        {"negative games left", [](auto&, auto& e) { e.GamesLeft = -5; },
+         [](auto&, auto& e) { EXPECT_EQ(e.GamesLeft, 0); }},
+        {"more games than the cap", [](auto&, auto& e) { e.GamesLeft = 50; },
+         [](auto&, auto& e) { EXPECT_EQ(e.GamesLeft, 10); }},
+        {"games left at the int limit", [](auto&, auto& e) { e.GamesLeft = kIntMax; },
+         [](auto&, auto& e) { EXPECT_EQ(e.GamesLeft, 10); }},
+        {"a negative cap holds no games",
+         [](auto&, auto& e) {
+             e.MaximumGames = -3;
+             e.GamesLeft = 4;
+         },
+         [](auto&, auto& e) {
+             EXPECT_EQ(e.GamesLeft, 0);
+             EXPECT_EQ(e.MaximumGames, 10) << "the catalogue's cap, copied in after";
+         }},
+        {"best distance NaN", [](auto& d, auto&) { d.TotalBestDistance = kNaN; },
+         [](auto& w, auto&) {
+             EXPECT_EQ(w.gm->_generalGameData.TotalBestDistance, 0.0f);
+             EXPECT_EQ(w.score->bestDistance, 0.0f);
+         }},
+        {"best distance infinite", [](auto& d, auto&) { d.TotalBestDistance = kInf; },
+         [](auto& w, auto&) { EXPECT_EQ(w.score->bestDistance, 0.0f); }},
+        {"seconds played minus infinity",
+         [](auto& d, auto&) { d.TimeInSecondsOnLevelFromInstallGame = -kInf; },
+         [](auto& w, auto&) {
+             EXPECT_EQ(w.gm->_generalGameData.TimeInSecondsOnLevelFromInstallGame, 0.0f);
+         }},
+        {"seconds played NaN", [](auto& d, auto&) { d.TimeInSecondsOnLevelFromInstallGame = kNaN; },
+         [](auto& w, auto&) {
+             EXPECT_EQ(w.gm->_generalGameData.TimeInSecondsOnLevelFromInstallGame, 0.0f);
+         }},
+        {"refill clock ten minutes ahead",
+         [](auto&, auto& e) {
+             e.GamesLeft = 3;
+             e.TimePlayToAddGame = kNow + 10 * kMinute;
+         },
+         [](auto&, auto& e) { EXPECT_EQ(e.TimePlayToAddGame, kNow); }},
+        {"refill clock at the tick limit",
+         [](auto&, auto& e) {
+             e.GamesLeft = 3;
+             e.TimePlayToAddGame = std::numeric_limits<int64_t>::max();
+         },
+         [](auto&, auto& e) {
+             EXPECT_EQ(e.TimePlayToAddGame, kNow);
+             EXPECT_EQ(e.GamesLeft, 3);
+         }},
+        {"a sane entry is left alone",
+         [](auto&, auto& e) {
+             e.GamesLeft = 7;
+             e.TimePlayToAddGame = kNow - 10 * kMinute;
+         },
+         [](auto&, auto& e) {
+             EXPECT_EQ(e.GamesLeft, 7);
+             EXPECT_EQ(e.TimePlayToAddGame, kNow - 10 * kMinute);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WorldOptions o;
+        o.saved = WithAllowance(10);
+        c.write(*o.saved, o.saved->CharacterFeaturesList[0]);
+        GameWorld w(o);
+        const CharacterFeaturesToPlay* e =
+            w.gm->GetCharacterFeaturesToPlayByCharacterID("ID_Superman");
+        ASSERT_NE(e, nullptr);
+        c.check(w, *e);
+    }
+}
+
+// A clock put right after the refill started two years ahead: the next game is one period
+// away, not two years.
+TEST_F(GameManagerTest, ARefillDueInTwoYearsComesBackToOnePeriod) {
+    WorldOptions o;
+    o.saved = WithAllowance(4);
+    o.saved->CharacterFeaturesList[0].TimePlayToAddGame = kNow + 2 * 365 * 24 * 60 * kMinute;
+    GameWorld w(o);
+    const CharacterFeaturesToPlay* e = w.gm->GetCharacterFeaturesToPlayByCharacterID("ID_Superman");
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->TimePlayToAddGame, kNow);
+    Clock::AdvanceMinutes(29);
+    w.gm->ProcessAddingGamesToCharacters(true);
+    EXPECT_EQ(e->GamesLeft, 4);
+    Clock::AdvanceMinutes(1);
+    w.gm->ProcessAddingGamesToCharacters(true);
+    EXPECT_EQ(e->GamesLeft, 5);
+    EXPECT_EQ(w.ReadSave()->CharacterFeaturesList[0].GamesLeft, 5);
+}
+
+// Totals at their limit stay there through a run and its save instead of turning negative.
+TEST_F(GameManagerTest, TotalsAtTheirLimitSaturate) {
+    constexpr int32_t kMax = std::numeric_limits<int32_t>::max();
+    WorldOptions o;
+    o.saved = WithAllowance(10);
+    GeneralGameData& d = *o.saved;
+    d.TotalScore = d.TotalCoins = kMax;
+    d.ScoreFromInstallGame = d.CoinsFromInstallGame = d.RewardCoinsFromInstallGame = kMax;
+    d.CountPlayedGamesFromInstallGame = kMax;
+    d.TimeInSecondsOnLevelFromInstallGame = std::numeric_limits<float>::max();
+    GameWorld w(o);
+    w.gm->StartIntro();
+    w.gm->StartGame();
+    w.score->AddScore(kMax);
+    w.score->AddScore(25);
+    w.score->AddCoin();
+    w.score->AddRewardedCoins(kMax);
+    w.gm->AddRewardDataFromInstallGame();
+    w.Seconds(1.0f);
+    w.difficulty->secondsPassed = 1e38f;
+    w.gm->GameOver();
+    const GeneralGameData saved = *w.ReadSave();
+    EXPECT_EQ(saved.TimeInSecondsOnLevelFromInstallGame, std::numeric_limits<float>::max());
+    EXPECT_EQ(saved.TotalScore, kMax);
+    EXPECT_EQ(saved.TotalCoins, kMax);
+    EXPECT_EQ(saved.ScoreFromInstallGame, kMax);
+    EXPECT_EQ(saved.CoinsFromInstallGame, kMax);
+    EXPECT_EQ(saved.RewardCoinsFromInstallGame, kMax);
+    EXPECT_EQ(saved.CountPlayedGamesFromInstallGame, kMax);
+    EXPECT_EQ(w.score->scorePerGame, kMax);
+}
+
+// A save that is there but cannot be read: the game plays with the scene's record and the file
+// is the same, byte for byte, after a whole run and its save.
+TEST_F(GameManagerTest, AnUnreadableSaveOutlivesARun) {
+    for (bool folder : {false, true}) {
+        SCOPED_TRACE(folder ? "a folder in its place" : "no read permission");
+        std::string before;
+        bool unreadable = true;
+        WorldOptions o;
+        o.saved = WithAllowance(3);
+        o.saved->TotalCoins = 99;
+        o.beforeStart = [&](const std::filesystem::path& dir) {
+            const std::filesystem::path file = dir / "General.dat";
+            before = test::ReadFileText(file);
+            if (folder) {
+                std::filesystem::rename(file, dir / "inside");
+                std::filesystem::create_directory(file);
+                std::filesystem::rename(dir / "inside", file / "General.dat");
+            } else {
+                std::filesystem::permissions(file, std::filesystem::perms::none);
+                unreadable = test::ReadFileText(file).empty();
+            }
+        };
+        GameWorld w(o);
+        if (!unreadable) {
+            std::printf("[  SKIPPED ] no read permission: this user reads any file\n");
+            continue;
+        }
+        EXPECT_TRUE(Log::Contains("cannot be read"));
+        EXPECT_EQ(w.score->coins, 0) << "the scene's record";
+        w.PlayRun();
+        w.gm->SaveGameData();
+        const std::filesystem::path file = SaveDataSerial::SaveFilePath();
+        if (folder) {
+            ASSERT_TRUE(std::filesystem::is_directory(file));
+            EXPECT_EQ(test::ReadFileText(file / "General.dat"), before);
+        } else {
+            EXPECT_EQ(std::filesystem::status(file).permissions(), std::filesystem::perms::none);
+            std::filesystem::permissions(file, std::filesystem::perms::owner_read);
+            EXPECT_EQ(test::ReadFileText(file), before);
+        }
+        EXPECT_FALSE(std::filesystem::exists(file.string() + ".bad"));
+    }
+}
+
 TEST_F(GameManagerTest, UnlocksAndCounts) {
     WorldOptions o;
     o.saved = WithAllowance(10);
@@ -466,6 +643,23 @@ TEST_F(GameManagerTest, LoadingPanelWaitsForSettingsOrFiveSeconds) {
         EXPECT_FALSE(w.gm->isLoadingPanelShown());
         EXPECT_EQ(w.gm->GameState(), S::Prepare);
     }
+}
+
+// The 5-second fallback finds the panel gone and leaves the combo on screen alone.
+TEST_F(GameManagerTest, TheLoadingFallbackDoesNotTouchACombo) {
+    WorldOptions o;
+    o.saved = WithAllowance(10);
+    GameWorld w(o);
+    w.Frame(5);
+    ASSERT_FALSE(w.gm->isLoadingPanelShown());
+    w.gm->StartIntro();
+    w.gm->StartGame();
+    w.Seconds(4.5f);
+    w.score->AddCombo();
+    ASSERT_TRUE(w.comboLabel->activeSelf());
+    w.Seconds(1.0f);
+    EXPECT_TRUE(w.comboLabel->activeSelf()) << "the combo is still running";
+    EXPECT_EQ(w.score->currentCombo, 1);
 }
 
 TEST_F(GameManagerTest, HowToPlayButtonForTheFirstTwentyRuns) {

@@ -2,14 +2,20 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 
 #include "../save/save_fixtures.h"
 #include "platform/log.h"
 #include "platform/storage.h"
 #include "save/Base64.h"
+#include "save/NrbfReader.h"
 #include "save/NrbfWriter.h"
 
 namespace vm {
@@ -91,11 +97,12 @@ TEST_F(SaveDataSerialTest, WritesOneLineOfBase64) {
     EXPECT_EQ(b.bytes, WriteGeneralGameDataNrbf(d));
 }
 
-TEST_F(SaveDataSerialTest, LineEndingMayBeMissingOrCrLf) {
+TEST_F(SaveDataSerialTest, WhiteSpaceAfterTheLineKeepsTheProgress) {
     std::string text = ReadText(SaveFixturePath("typical", "dat"));
     text.pop_back();
     const GeneralGameData expected = Typical();
-    for (const std::string& variant : {text, text + "\r\n"}) {
+    for (const std::string& variant :
+         {text, text + "\r\n", text + "\n\n\n", text + "\r\n\r\n", text + " \t\n"}) {
         Put(variant);
         SaveDataSerial serial;
         GeneralGameData d;
@@ -195,6 +202,131 @@ TEST_F(SaveDataSerialTest, FailedSaveLeavesTheOldFileLoadable) {
     GeneralGameData loaded;
     ASSERT_TRUE(serial.LoadGeneralGameData(loaded));
     EXPECT_EQ(loaded, newer);
+}
+
+// Whatever is at the save's path and cannot be read may be the player's only copy: it stays
+// where it is, byte for byte, and nothing is written over it in that run.
+TEST_F(SaveDataSerialTest, UnreadableFileIsNeverReplaced) {
+    const fs::path path = SaveDataSerial::SaveFilePath();
+    const std::string good = ReadText(SaveFixturePath("typical", "dat"));
+    struct Case {
+        const char* name;
+        std::function<bool()> make;  // false: cannot be made unreadable here
+    };
+    const Case cases[] = {
+        {"no permission",
+         [&] {
+             Put(good);
+             fs::permissions(path, fs::perms::none);
+             // The superuser reads a file whatever its mode.
+             return !(std::ifstream(path) >> std::ws).good();
+         }},
+        {"a folder in its place",
+         [&] {
+             fs::create_directory(path);
+             std::ofstream(path / "inside") << good;
+             return true;
+         }},
+        {"a link that leads nowhere",
+         [&] {
+             fs::create_symlink(root_ / "gone", path);
+             return true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!c.make()) {
+            std::printf("[  SKIPPED ] %s: this user reads files without read permission\n", c.name);
+        } else {
+            const fs::file_status before = fs::symlink_status(path);
+            SaveDataSerial serial;
+            GeneralGameData d = Initial();
+            Log::Clear();
+            EXPECT_FALSE(serial.LoadGeneralGameData(d));
+            EXPECT_EQ(d, Initial());
+            ASSERT_EQ(Log::Lines().size(), 1u);
+            EXPECT_EQ(Log::Lines()[0].level, LogLevel::Error);
+            EXPECT_NE(Log::Lines()[0].text.find("cannot be read"), std::string::npos)
+                << Log::Lines()[0].text;
+
+            d.CountPlayedGamesFromInstallGame = 3;
+            EXPECT_FALSE(serial.SaveGeneralGameData(d));
+            EXPECT_FALSE(serial.SaveGeneralGameData64String(d));
+            EXPECT_FALSE(serial.SaveGeneralGameDataNotCrypted(d));
+            EXPECT_EQ(fs::symlink_status(path).type(), before.type());
+            EXPECT_EQ(fs::symlink_status(path).permissions(), before.permissions());
+            if (fs::is_directory(path)) {
+                EXPECT_EQ(ReadText((path / "inside").string()), good);
+            } else if (fs::is_regular_file(fs::symlink_status(path))) {
+                fs::permissions(path, fs::perms::owner_read);
+                EXPECT_EQ(ReadText(path.string()), good);
+            }
+            EXPECT_FALSE(fs::exists(fs::symlink_status(path.string() + ".bad")));
+        }
+        fs::remove_all(path);
+    }
+}
+
+TEST_F(SaveDataSerialTest, OversizedFileIsKeptAsideUnread) {
+    const fs::path path = SaveDataSerial::SaveFilePath();
+    { std::ofstream out(path, std::ios::binary); }
+    fs::resize_file(path, kMaxSaveFileBytes + 1);  // sparse: costs the disk nothing
+    SaveDataSerial serial;
+    GeneralGameData d = Initial();
+    EXPECT_FALSE(serial.LoadGeneralGameData(d));
+    EXPECT_EQ(d, Initial());
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].text.find("was not read"), std::string::npos) << Log::Lines()[0].text;
+    EXPECT_EQ(fs::file_size(path.string() + ".bad"), kMaxSaveFileBytes + 1);
+    EXPECT_TRUE(serial.SaveGeneralGameData(d));
+}
+
+TEST_F(SaveDataSerialTest, TemporaryFilesOfAKilledSaveGoAtTheNextStart) {
+    // A process that has ended: its id names no one now.
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const fs::path dir = Paths::DataDirectory();
+    const fs::path killed = dir / (".General.dat.tmp." + std::to_string(dead) + ".0.0");
+    const fs::path running = dir / (".General.dat.tmp." + std::to_string(getppid()) + ".0.0");
+    const fs::path other = dir / (".settings.json.tmp." + std::to_string(dead) + ".0.0");
+    for (const fs::path& p : {killed, running, other}) {
+        std::ofstream(p) << "half a sa";
+    }
+    Put(ReadText(SaveFixturePath("typical", "dat")));
+    SaveDataSerial serial;
+    GeneralGameData d;
+    ASSERT_TRUE(serial.LoadGeneralGameData(d));
+    EXPECT_FALSE(fs::exists(killed));
+    EXPECT_TRUE(fs::exists(running)) << "a save under way in another process";
+    EXPECT_TRUE(fs::exists(other)) << "not a temporary file of the save";
+}
+
+TEST_F(SaveDataSerialTest, NullListsGoBackAsNullWhileEmpty) {
+    GeneralGameData d = Initial();
+    d.UnlockedCharactersID.clear();
+    d.UnlockedCharactersIDIsNull = true;
+    d.CharacterFeaturesListIsNull = true;
+    const std::vector<uint8_t> bytes = WriteGeneralGameDataNrbf(d);
+    NrbfRecordListing listing = ListNrbfRecords(bytes);
+    ASSERT_TRUE(listing.ok);
+    EXPECT_EQ(
+        std::count(listing.kinds.begin(), listing.kinds.end(), "SystemClassWithMembersAndTypes"), 0)
+        << "no list object at all";
+    SaveFileDecode back = DecodeSaveFile(EncodeSaveFile(d, true), true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_EQ(back.record, d);
+
+    // A marked list that gained an item is a list again.
+    d.UnlockedCharactersID.push_back("ID_Cookie");
+    back = DecodeSaveFile(EncodeSaveFile(d, true), true);
+    ASSERT_TRUE(back.ok);
+    EXPECT_FALSE(back.record.UnlockedCharactersIDIsNull);
+    EXPECT_EQ(back.record.UnlockedCharactersID, d.UnlockedCharactersID);
+    EXPECT_TRUE(back.record.CharacterFeaturesListIsNull);
 }
 
 TEST_F(SaveDataSerialTest, DecodeErrorsNameTheLayerAndTheOffset) {

@@ -6,6 +6,7 @@
 #include <stdlib.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,12 @@
 #include "ui/UIManager.h"
 
 namespace vm::test {
+
+// The whole file, or "" when it cannot be read.
+inline std::string ReadFileText(const std::filesystem::path& path) {
+    std::string error;
+    return ReadFile(path, error).value_or("");
+}
 
 // 2024-03-05 14:07:09 local.
 inline const int64_t kNow = Clock::FromCalendar(2024, 3, 5, 14, 7, 9);
@@ -68,6 +75,8 @@ struct WorldOptions {
     }();
     // A record written to General.dat before start-up, if any.
     std::optional<GeneralGameData> saved;
+    // Runs on the data folder after the save is written, before start-up.
+    std::function<void(const std::filesystem::path& dataDir)> beforeStart;
     bool withSettings = true;
     // Seconds the primary network takes to load an interstitial.
     float primaryLoadSeconds = 1.0f;
@@ -90,6 +99,9 @@ class GameWorld {
         if (options.saved) {
             SaveDataSerial serial;
             serial.SaveGeneralGameData(*options.saved);
+        }
+        if (options.beforeStart) {
+            options.beforeStart(Paths::DataDirectory());
         }
 
         for (const HeroSpec& h : options.heroes) {

@@ -31,28 +31,44 @@ TEST(Base64, EncodesWithPaddingAndDecodesBack) {
     }
 }
 
-TEST(Base64, ForgivesOnlyTheLineEnding) {
-    for (std::string_view text : {"Zm9vYg==", "Zm9vYg==\n", "Zm9vYg==\r\n"}) {
+TEST(Base64, ForgivesAnyWhiteSpaceAfterTheText) {
+    const std::pair<const char*, std::string_view> cases[] = {
+        {"nothing", "Zm9vYg=="},
+        {"line feed", "Zm9vYg==\n"},
+        {"CR LF", "Zm9vYg==\r\n"},
+        {"lone CR", "Zm9vYg==\r"},
+        {"blank lines", "Zm9vYg==\n\n\n"},
+        {"blank CR LF lines", "Zm9vYg==\r\n\r\n"},
+        {"spaces", "Zm9vYg==   "},
+        {"tab then line feed", "Zm9vYg==\t\n"},
+        {"mixed", "Zm9vYg== \t\r\n \n\v\f"},
+        {"after an unpadded group", "Zm9v\n\n"},
+    };
+    for (const auto& [name, text] : cases) {
         Base64Result r = Base64Decode(text);
-        ASSERT_TRUE(r.ok) << text;
-        EXPECT_EQ(r.bytes, Bytes("foob"));
+        ASSERT_TRUE(r.ok) << name << ": " << r.message;
+        EXPECT_EQ(r.bytes, text.starts_with("Zm9vYg") ? Bytes("foob") : Bytes("foo")) << name;
     }
+    // White space alone is the empty text.
+    Base64Result blank = Base64Decode(" \n\r\n");
+    ASSERT_TRUE(blank.ok);
+    EXPECT_TRUE(blank.bytes.empty());
 }
 
 TEST(Base64, RefusesAnythingElseWithItsOffset) {
     const std::pair<std::string_view, size_t> cases[] = {
-        {"Zm9v\n\n", 4},     // a second line ending
-        {"Zm9v\r", 4},       // a lone carriage return
-        {"Zm 9v", 2},        // a space inside
-        {"Zm9v\nZm9v", 4},   // a line break inside
-        {"Zm9-", 3},         // the URL-safe alphabet
-        {"Zm9vYg=", 7},      // padding cut short
-        {"Zm9vY===", 7},     // three padding characters
-        {"Zm=vYg==", 3},     // padding in the middle
-        {"Zm9vY", 5},        // not a whole group
-        {"Zm9vYh==", 5},     // stray bits in the last group
-        {"Zm9=", 2},         // stray bits with one padding character
-        {"Zm9vYg==\n ", 8},  // something after the padding
+        {"Zm 9v", 2},                          // a space inside
+        {" Zm9v", 0},                          // a space before
+        {"Zm9v\nZm9v", 4},                     // a line break inside
+        {"Zm9-", 3},                           // the URL-safe alphabet
+        {"Zm9vYg=", 7},                        // padding cut short
+        {"Zm9vY===", 7},                       // three padding characters
+        {"Zm=vYg==", 3},                       // padding in the middle
+        {"Zm9vY", 5},                          // not a whole group
+        {"Zm9vYh==", 5},                       // stray bits in the last group
+        {"Zm9=", 2},                           // stray bits with one padding character
+        {"Zm9vYg==\nZ", 8},                    // something after the padding
+        {std::string_view("Zm9v\n\0", 6), 4},  // a NUL is not white space
     };
     for (const auto& [text, offset] : cases) {
         Base64Result r = Base64Decode(text);
