@@ -15,8 +15,9 @@
 #include <limits>
 #include <unordered_map>
 
-#include "engine/render/batch.h"
-#include "engine/render/font.h"
+#include "engine/gfx/batch.h"
+#include "engine/gfx/font.h"
+#include "engine/gfx/overlay.h"
 #include "engine/render/gpu_hooks.h"
 #include "engine/render/inspector.h"
 #include "platform/log.h"
@@ -295,8 +296,8 @@ struct RenderSystem::Backend {
     std::unordered_map<const RenderTexture*, GpuTarget> targets;
 
     std::vector<DrawItem> opaque, transparent;
-    render::Batch uiBatch, worldBatch;
-    std::vector<render::PlacedGlyph> glyphs;
+    gfx::Batch uiBatch, worldBatch;
+    std::vector<gfx::PlacedGlyph> glyphs;
     RenderSystem::Stats stats;
     bool rendered = false;
 
@@ -316,7 +317,7 @@ struct RenderSystem::Backend {
     void UploadAtlas();
 
     void RenderCamera(const Camera& cam, bool clearAll);
-    void DrawBatch(render::Batch& batch, const Matrix4& matrix, bool depthTest);
+    void DrawBatch(gfx::Batch& batch, const Matrix4& matrix, bool depthTest);
 };
 
 namespace {
@@ -431,28 +432,28 @@ bool RenderSystem::Backend::Init(std::string& error) {
     glGenBuffers(1, &batchVbo);
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-    const GLsizei stride = sizeof(render::BatchVertex);
+    const GLsizei stride = sizeof(gfx::BatchVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, pos)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, pos)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, uv)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, color)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, local)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, local)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, shape)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, shape)));
     glBindVertexArray(0);
 
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, render::FontAtlas::kSize, render::FontAtlas::kSize, 0,
-                 GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, gfx::FontAtlas::kSize, gfx::FontAtlas::kSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -599,18 +600,18 @@ GpuTarget& RenderSystem::Backend::TargetOf(const RenderTexture& r) {
 }
 
 void RenderSystem::Backend::UploadAtlas() {
-    render::FontAtlas& atlas = render::FontAtlas::Get();
+    gfx::FontAtlas& atlas = gfx::FontAtlas::Get();
     if (atlasVersion == atlas.version()) {
         return;
     }
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, render::FontAtlas::kSize, render::FontAtlas::kSize,
-                    GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gfx::FontAtlas::kSize, gfx::FontAtlas::kSize, GL_RED,
+                    GL_UNSIGNED_BYTE, atlas.pixels().data());
     atlasVersion = atlas.version();
 }
 
-void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, bool depthTest) {
+void RenderSystem::Backend::DrawBatch(gfx::Batch& b, const Matrix4& matrix, bool depthTest) {
     if (b.commands.empty()) {
         return;
     }
@@ -625,7 +626,7 @@ void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, b
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(b.vertices.size() * sizeof(render::BatchVertex)),
+                 static_cast<GLsizeiptr>(b.vertices.size() * sizeof(gfx::BatchVertex)),
                  b.vertices.data(), GL_STREAM_DRAW);
     glDisable(GL_CULL_FACE);
     if (depthTest) {
@@ -636,7 +637,7 @@ void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, b
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const render::BatchCommand& c : b.commands) {
+    for (const gfx::BatchCommand& c : b.commands) {
         glBindTexture(GL_TEXTURE_2D, TextureOf(c.texture ? *c.texture : *Texture2D::White()));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
         ++stats.drawCalls;
@@ -976,20 +977,20 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
             const Vector3 corners[4] = {l0, r0, r1, l1};
             const Color mid{(c0.r + c1.r) / 2, (c0.g + c1.g) / 2, (c0.b + c1.b) / 2,
                             (c0.a + c1.a) / 2};
-            worldBatch.Quad(corners, {0, 0}, {1, 1}, mid, render::QuadKind::Flat);
+            worldBatch.Quad(corners, {0, 0}, {1, 1}, mid, gfx::QuadKind::Flat);
         }
     }
     for (TextMesh* tm : scene.FindObjectsOfType<TextMesh>()) {
         if (tm->text.empty() || !cam.cullingMask.Contains(tm->gameObject().layer())) {
             continue;
         }
-        render::TextLayoutOptions o;
+        gfx::TextLayoutOptions o;
         o.pixelSize = std::max(4, tm->fontSize);
         o.bold = tm->bold;
         o.alignment = tm->anchor;
         o.wrap = false;
         glyphs.clear();
-        render::LayoutText(tm->text, o, 1.0f, glyphs);
+        gfx::LayoutText(tm->text, o, 1.0f, glyphs);
         if (glyphs.empty()) {
             continue;
         }
@@ -1016,7 +1017,7 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
                 const Vector3 c[4] = {
                     place(g.min + offset), place({g.max.x + offset.x, g.min.y + offset.y}),
                     place(g.max + offset), place({g.min.x + offset.x, g.max.y + offset.y})};
-                worldBatch.Quad(c, g.uvMin, g.uvMax, col, render::QuadKind::Glyph);
+                worldBatch.Quad(c, g.uvMin, g.uvMax, col, gfx::QuadKind::Glyph);
             }
         };
         if (tm->outlineWidth > 0) {
@@ -1032,7 +1033,7 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
 
     // Canvases drawn by this camera.
     uiBatch.Clear();
-    render::CollectCanvases(&cam, {static_cast<float>(w), static_cast<float>(h)}, uiBatch);
+    gfx::CollectCanvases(&cam, {static_cast<float>(w), static_cast<float>(h)}, uiBatch);
     DrawBatch(uiBatch, glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h)), false);
     rendered = true;
 }
@@ -1329,8 +1330,8 @@ void RenderSystem::RenderFrame() {
     }
     b.uiBatch.Clear();
     const Vector2 size(static_cast<float>(w), static_cast<float>(h));
-    render::CollectCanvases(nullptr, size, b.uiBatch);
-    render::CollectDebugLabels(size, b.uiBatch);
+    gfx::CollectCanvases(nullptr, size, b.uiBatch);
+    gfx::CollectDebugLabels(size, b.uiBatch);
     b.DrawBatch(b.uiBatch, glm::ortho(0.0f, size.x, 0.0f, size.y), false);
     UISystem::ClearDebugLabels();
     if (b.inspector.visible()) {
