@@ -46,62 +46,41 @@ bool IsPlaying() {
     return gm && gm->GameState() == GameState::Playing;
 }
 
-// The booster countdown texts and the level's death points arrive with the interface and level
-// layers; until a build has them, the calls are left out.
-template <class U>
-void ShowSpeedText(U* ui, float seconds) {
-    if constexpr (requires { ui->ShowSpeedBoosterText(seconds); }) {
-        if (ui) {
-            ui->ShowSpeedBoosterText(seconds);
-        }
+// The countdown labels and the death marks are optional: a scene without an interface or a
+// level still plays.
+void ShowSpeedText(UIManager* ui, float seconds) {
+    if (ui) {
+        ui->ShowSpeedBoosterText(seconds);
     }
 }
-template <class U>
-void SetSpeedText(U* ui, float seconds) {
-    if constexpr (requires { ui->SetSpeedBoosterText(seconds); }) {
-        if (ui) {
-            ui->SetSpeedBoosterText(seconds);
-        }
+void SetSpeedText(UIManager* ui, float seconds) {
+    if (ui) {
+        ui->SetSpeedBoosterText(seconds);
     }
 }
-template <class U>
-void HideSpeedText(U* ui) {
-    if constexpr (requires { ui->HideSpeedBoosterText(); }) {
-        if (ui) {
-            ui->HideSpeedBoosterText();
-        }
+void HideSpeedText(UIManager* ui) {
+    if (ui) {
+        ui->HideSpeedBoosterText();
     }
 }
-template <class U>
-void ShowDefendText(U* ui, float seconds) {
-    if constexpr (requires { ui->ShowDefenderBoosterText(seconds); }) {
-        if (ui) {
-            ui->ShowDefenderBoosterText(seconds);
-        }
+void ShowDefendText(UIManager* ui, float seconds) {
+    if (ui) {
+        ui->ShowDefenderBoosterText(seconds);
     }
 }
-template <class U>
-void SetDefendText(U* ui, float seconds) {
-    if constexpr (requires { ui->SetDefenderBoosterText(seconds); }) {
-        if (ui) {
-            ui->SetDefenderBoosterText(seconds);
-        }
+void SetDefendText(UIManager* ui, float seconds) {
+    if (ui) {
+        ui->SetDefenderBoosterText(seconds);
     }
 }
-template <class U>
-void HideDefendText(U* ui) {
-    if constexpr (requires { ui->HideDefenderBoosterText(); }) {
-        if (ui) {
-            ui->HideDefenderBoosterText();
-        }
+void HideDefendText(UIManager* ui) {
+    if (ui) {
+        ui->HideDefenderBoosterText();
     }
 }
-template <class L>
-void AddDeathPoint(L* level, const Vector3& position, MoveDirection direction) {
-    if constexpr (requires { level->AddGrandMaDeathPoint(position, direction); }) {
-        if (level) {
-            level->AddGrandMaDeathPoint(position, direction);
-        }
+void AddDeathPoint(LevelGenerator* level, const Vector3& position, MoveDirection direction) {
+    if (level) {
+        level->AddGrandMaDeathPoint(position, direction);
     }
 }
 

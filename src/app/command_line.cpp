@@ -5,13 +5,9 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "app/save_command.h"
 #include "platform/random.h"
 #include "platform/storage.h"
-
-#if __has_include("app/save_command.h")
-#include "app/save_command.h"
-#define VM_HAS_SAVE_COMMAND 1
-#endif
 
 namespace vm {
 
@@ -118,11 +114,9 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
 }
 
 int RunGame(int argc, char** argv) {
-#ifdef VM_HAS_SAVE_COMMAND
     if (argc > 1 && std::string(argv[1]) == "save") {
         return RunSaveCommand(argc - 1, argv + 1);
     }
-#endif
     GameOptions options;
     bool help = false;
     std::string error;

@@ -40,37 +40,9 @@ float StartPositionX() {
     return gm ? gm->startGamePosition.x : 0.0f;
 }
 
-// The grandma's boosters and the level's coin offset arrive with her walk and the level rows;
-// until a build has them, the hand-over is logged and the offset is 0.
-template <class L>
-int CoinsOnLevelOffsetOf(const L* level) {
-    if constexpr (requires { level->CurrentCountCoinsOnLevel; }) {
-        return level ? level->CurrentCountCoinsOnLevel : 0;
-    } else {
-        return 0;
-    }
-}
-
 int CoinsOnLevelOffset() {
-    return CoinsOnLevelOffsetOf(LevelGenerator::instance());
-}
-
-template <class G>
-void GiveDefendBooster(G& grandMa) {
-    if constexpr (requires { grandMa.StartDefendBooster(); }) {
-        grandMa.StartDefendBooster();
-    } else {
-        Log::Error("DifficultyController: the grandma cannot take the defend booster yet");
-    }
-}
-
-template <class G>
-void GiveSpeedBooster(G& grandMa, float ratio) {
-    if constexpr (requires { grandMa.StartIncreaseSpeedBooster(ratio); }) {
-        grandMa.StartIncreaseSpeedBooster(ratio);
-    } else {
-        Log::Error("DifficultyController: the grandma cannot take the speed booster yet");
-    }
+    const LevelGenerator* level = LevelGenerator::instance();
+    return level ? level->CurrentCountCoinsOnLevel : 0;
 }
 
 }  // namespace
@@ -136,10 +108,10 @@ void DifficultyController::ActivateBooster(BoosterType type) {
     }
     switch (type) {
         case BoosterType::DefendGrandMa:
-            GiveDefendBooster(*grandMa);
+            grandMa->StartDefendBooster();
             break;
         case BoosterType::IncreaseGrandMaSpeedX3:
-            GiveSpeedBooster(*grandMa, kSpeedBoosterRatio);
+            grandMa->StartIncreaseSpeedBooster(kSpeedBoosterRatio);
             break;
     }
 }

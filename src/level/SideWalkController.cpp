@@ -3,13 +3,9 @@
 #include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
 #include "level/LevelGenerator.h"
+#include "level/LevelLineController.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"
-
-#if __has_include("level/LevelLineController.h")
-#include "level/LevelLineController.h"
-#define VM_HAVE_LEVEL_LINE 1
-#endif
 
 namespace vm {
 
@@ -85,28 +81,6 @@ int FactNaive(int n) {
 
 namespace {
 
-// The level generator grows its row bookkeeping and coin template with the level layer; a
-// generator without them leaves the row to its own settings.
-template <class L>
-bool RowTypeFrom(L* level, int index, TypeLineOfRoad& out) {
-    if constexpr (requires { level->GetTypeLineOfRoadByIndex(index); }) {
-        if (level) {
-            out = level->GetTypeLineOfRoadByIndex(index);
-            return true;
-        }
-    }
-    return false;
-}
-
-template <class L>
-GameObject* CoinTemplateOf(L* level) {
-    if constexpr (requires { level->prefabCoin.get(); }) {
-        return level ? level->prefabCoin.get() : nullptr;
-    } else {
-        return nullptr;
-    }
-}
-
 Quaternion TemplateRotation(const GameObject& t) {
     return t.transform().rotation();
 }
@@ -140,11 +114,9 @@ int SideWalkController::RowIndex() const {
     if (rowIndexOverride >= 0) {
         return rowIndexOverride;
     }
-#ifdef VM_HAVE_LEVEL_LINE
     if (const auto* line = GetComponent<LevelLineController>()) {
         return line->indexLineInRoadList;
     }
-#endif
     return 0;
 }
 
@@ -153,10 +125,10 @@ TypeLineOfRoad SideWalkController::TypeOfRow(int index) const {
     if (useTypeOverride) {
         return index == own ? typeOverride : index < own ? previousTypeOverride : nextTypeOverride;
     }
-    TypeLineOfRoad t = TypeLineOfRoad::Sidewalk;
-    if (RowTypeFrom(LevelGenerator::instance(), index, t)) {
-        return t;
+    if (LevelGenerator* level = LevelGenerator::instance()) {
+        return level->GetTypeLineOfRoadByIndex(index);
     }
+    // Outside a generated level (a test bench, a hand-placed row) the row keeps its own type.
     return index == own ? CurrentTypeLineOfRoad : TypeLineOfRoad::Road;
 }
 
@@ -174,7 +146,8 @@ GameObject* SideWalkController::CoinTemplate() const {
     if (GameObject* own = coinTemplateOverride.get()) {
         return own;
     }
-    return CoinTemplateOf(LevelGenerator::instance());
+    const LevelGenerator* level = LevelGenerator::instance();
+    return level ? level->prefabCoin.get() : nullptr;
 }
 
 void SideWalkController::PrepareLine() {

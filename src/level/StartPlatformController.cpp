@@ -3,15 +3,8 @@
 #include "core/LocationContent.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"
-
-#if __has_include("world/ResetObjectController.h")
 #include "world/ResetObjectController.h"
-#define VM_HAVE_RESET_OBJECT 1
-#endif
-#if __has_include("world/ResetableObjectsController.h")
 #include "world/ResetableObjectsController.h"
-#define VM_HAVE_RESETABLE_OBJECTS 1
-#endif
 
 namespace vm {
 
@@ -185,20 +178,16 @@ void StartPlatformController::ModifyViewPlatform() {
 }
 
 void StartPlatformController::ResetObjects() {
-#ifdef VM_HAVE_RESET_OBJECT
     std::vector<ResetObjectController*> hooks;
     gameObject().GetComponentsInChildren(hooks);
     for (ResetObjectController* h : hooks) {
         h->ResetObject();
     }
-#endif
-#ifdef VM_HAVE_RESETABLE_OBJECTS
     std::vector<ResetableObjectsController*> groups;
     gameObject().GetComponentsInChildren(groups);
     for (ResetableObjectsController* g : groups) {
         g->ResetObjects();
     }
-#endif
 }
 
 void StartPlatformController::RebuildFence() {

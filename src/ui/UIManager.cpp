@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/NotBuiltYet.h"
 #include "flow/GameManager.h"
 #include "platform/culture.h"
 #include "platform/random.h"
@@ -144,6 +145,30 @@ void UIManager::ActivateTrainingPanel() {
 
 void UIManager::DeactivateTrainingPanel() {
     SetActive(panelTraining, false);
+}
+
+void UIManager::ShowSpeedBoosterText(float) {
+    LogNotBuiltYet("UIManager.ShowSpeedBoosterText");
+}
+
+void UIManager::SetSpeedBoosterText(float) {
+    LogNotBuiltYet("UIManager.SetSpeedBoosterText");
+}
+
+void UIManager::HideSpeedBoosterText() {
+    LogNotBuiltYet("UIManager.HideSpeedBoosterText");
+}
+
+void UIManager::ShowDefenderBoosterText(float) {
+    LogNotBuiltYet("UIManager.ShowDefenderBoosterText");
+}
+
+void UIManager::SetDefenderBoosterText(float) {
+    LogNotBuiltYet("UIManager.SetDefenderBoosterText");
+}
+
+void UIManager::HideDefenderBoosterText() {
+    LogNotBuiltYet("UIManager.HideDefenderBoosterText");
 }
 
 }  // namespace vm

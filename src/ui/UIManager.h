@@ -39,6 +39,13 @@ class UIManager : public Behaviour {
     void ResetGameScore();
     void ActivateTrainingPanel();
     void DeactivateTrainingPanel();
+    // The grandma's booster countdowns, in seconds left; their labels are still to come.
+    void ShowSpeedBoosterText(float pTimeToEnd);
+    void SetSpeedBoosterText(float pTimeToEnd);
+    void HideSpeedBoosterText();
+    void ShowDefenderBoosterText(float pTimeToEnd);
+    void SetDefenderBoosterText(float pTimeToEnd);
+    void HideDefenderBoosterText();
 
   protected:
     void Awake() override;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene.h"
 #include "scoring/CharacterManager.h"
@@ -141,6 +142,21 @@ TEST(StartPlatform, SwitchingToChristmasRedressesEverything) {
     for (const auto& m : p.platform->modifiers()) {
         EXPECT_NEAR(m->transform().position().y, 0.05f, 1e-4f);
     }
+}
+
+// The reset hooks are found by type name, as content names them, wherever they sit below the
+// platform; their firing is still to come, so reaching them shows in the log.
+TEST(StartPlatform, PreparingFiresTheResetHooksBelowIt) {
+    Platform p;
+    GameObject& dressing = p.scene.CreateObject("Dressing", &p.root->transform());
+    for (const char* name : {"ResetObjectController", "ResetableObjectsController"}) {
+        const TypeInfo* type = TypeRegistry::Find(name);
+        ASSERT_NE(type, nullptr) << name;
+        ASSERT_NE(dressing.AddComponent(*type), nullptr) << name;
+    }
+    p.Start();
+    EXPECT_TRUE(Log::Contains("ResetObjectController.ResetObject: not built yet"));
+    EXPECT_TRUE(Log::Contains("ResetableObjectsController.ResetObjects: not built yet"));
 }
 
 }  // namespace

@@ -15,10 +15,12 @@
 #include <limits>
 #include <unordered_map>
 
-#include "engine/render/batch.h"
-#include "engine/render/font.h"
+#include "engine/gfx/batch.h"
+#include "engine/gfx/font.h"
+#include "engine/gfx/overlay.h"
 #include "engine/render/gpu_hooks.h"
 #include "engine/render/inspector.h"
+#include "engine/render/world_batch.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/time.h"
@@ -267,6 +269,72 @@ bool SphereVisible(const std::array<Vector4, 6>& planes, const Vector3& c, float
     return true;
 }
 
+// The scene's light as a camera pass uses it: a default direction when there is none.
+struct SceneLight {
+    const Light* light = nullptr;
+    Vector3 toLight;
+    bool shadows = false;
+};
+
+SceneLight FindSceneLight(Scene& scene) {
+    SceneLight l;
+    l.light = scene.FindObjectOfType<Light>();
+    if (l.light && !l.light->isActiveAndEnabled()) {
+        l.light = nullptr;
+    }
+    l.toLight =
+        l.light ? -l.light->transform().forward() : glm::normalize(Vector3(-0.3f, 1, -0.4f));
+    l.shadows =
+        l.light && l.light->shadows != LightShadows::None && QualitySettings::shadowsEnabled();
+    return l;
+}
+
+// The light's view and projection for a shadow map of `size` texels that covers the camera's
+// view up to the light's shadow distance.
+Matrix4 ShadowViewProjection(const Camera& cam, const Matrix4& view, const SceneLight& sceneLight,
+                             int size) {
+    // A sphere around the slice of the view frustum up to the shadow distance.
+    const float farDist = std::min(cam.farClipPlane, sceneLight.light->shadowDistance);
+    const Matrix4 invVP =
+        glm::inverse(glm::perspective(cam.fieldOfView * kDegToRad, cam.aspect(), cam.nearClipPlane,
+                                      std::max(cam.nearClipPlane + 0.1f, farDist)) *
+                     view);
+    Vector3 corners[8];
+    Vector3 centre(0);
+    for (int i = 0; i < 8; ++i) {
+        Vector4 p = invVP * Vector4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
+        corners[i] = Vector3(p) / p.w;
+        centre += corners[i] / 8.0f;
+    }
+    float radius = 0;
+    for (const Vector3& c : corners) {
+        radius = std::max(radius, glm::length(c - centre));
+    }
+    // The map covers the slice's box as the light sees it, not a sphere around it: the
+    // narrow game camera's slice is long and thin, and a sphere would spend most texels and
+    // most caster draws on ground nobody sees. The light's view is a pure rotation, and the
+    // box has whole-unit extents and a texel-aligned corner, so as the camera moves the map
+    // slides by whole texels and shadow edges do not crawl.
+    const Vector3 up = std::abs(sceneLight.toLight.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
+    const Matrix4 lightRotation = glm::lookAt(Vector3(0), -sceneLight.toLight, up);
+    Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
+    for (const Vector3& c : corners) {
+        const Vector3 q = Vector3(lightRotation * Vector4(c, 1));
+        lo = glm::min(lo, q);
+        hi = glm::max(hi, q);
+    }
+    const float width = std::ceil(hi.x - lo.x) + 1, height = std::ceil(hi.y - lo.y) + 1;
+    const float texelX = width / static_cast<float>(size);
+    const float texelY = height / static_cast<float>(size);
+    const float x0 = std::floor(lo.x / texelX) * texelX;
+    const float y0 = std::floor(lo.y / texelY) * texelY;
+    // The light looks down -z, so depth is -z; casters up to a slice's size above the
+    // ground still reach it.
+    const float nearDepth = -hi.z - std::max(radius, 20.0f);
+    const float farDepth = -lo.z + 1;
+    return glm::ortho(x0, x0 + width, y0, y0 + height, nearDepth, farDepth) * lightRotation;
+}
+
 }  // namespace
 
 // ---- the backend ----------------------------------------------------------------------------
@@ -295,8 +363,8 @@ struct RenderSystem::Backend {
     std::unordered_map<const RenderTexture*, GpuTarget> targets;
 
     std::vector<DrawItem> opaque, transparent;
-    render::Batch uiBatch, worldBatch;
-    std::vector<render::PlacedGlyph> glyphs;
+    gfx::Batch uiBatch, worldBatch;
+    std::vector<gfx::PlacedGlyph> glyphs;
     RenderSystem::Stats stats;
     bool rendered = false;
 
@@ -315,8 +383,20 @@ struct RenderSystem::Backend {
     void EnsureTarget(GpuTarget& t, int w, int h);
     void UploadAtlas();
 
+    // One camera's picture, pass by pass: what it sees, the shadow map, the clear, the meshes,
+    // trails and 3D text, and the canvases it draws.
     void RenderCamera(const Camera& cam, bool clearAll);
-    void DrawBatch(render::Batch& batch, const Matrix4& matrix, bool depthTest);
+    void CollectDrawItems(const Camera& cam, const Matrix4& viewProj, bool shadows,
+                          std::vector<DrawItem>& casters);
+    void EnsureShadowMap(int size);
+    Matrix4 ShadowPass(const Camera& cam, const Matrix4& view, const SceneLight& sceneLight,
+                       const std::vector<DrawItem>& casters);
+    void ClearTarget(const Camera& cam, const GpuTarget& target, const Matrix4& viewProj,
+                     bool clearAll);
+    void MeshPass(const Matrix4& viewProj, const Matrix4& lightViewProj,
+                  const SceneLight& sceneLight, int pcf);
+    void DrawLit(const DrawItem& d, int pcf);
+    void DrawBatch(gfx::Batch& batch, const Matrix4& matrix, bool depthTest);
 };
 
 namespace {
@@ -431,28 +511,28 @@ bool RenderSystem::Backend::Init(std::string& error) {
     glGenBuffers(1, &batchVbo);
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-    const GLsizei stride = sizeof(render::BatchVertex);
+    const GLsizei stride = sizeof(gfx::BatchVertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, pos)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, pos)));
     glEnableVertexAttribArray(1);
     glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, uv)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, uv)));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, color)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, color)));
     glEnableVertexAttribArray(3);
     glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, local)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, local)));
     glEnableVertexAttribArray(4);
     glVertexAttribPointer(4, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(offsetof(render::BatchVertex, shape)));
+                          reinterpret_cast<void*>(offsetof(gfx::BatchVertex, shape)));
     glBindVertexArray(0);
 
     glGenTextures(1, &atlasTex);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, render::FontAtlas::kSize, render::FontAtlas::kSize, 0,
-                 GL_RED, GL_UNSIGNED_BYTE, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, gfx::FontAtlas::kSize, gfx::FontAtlas::kSize, 0, GL_RED,
+                 GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -599,18 +679,18 @@ GpuTarget& RenderSystem::Backend::TargetOf(const RenderTexture& r) {
 }
 
 void RenderSystem::Backend::UploadAtlas() {
-    render::FontAtlas& atlas = render::FontAtlas::Get();
+    gfx::FontAtlas& atlas = gfx::FontAtlas::Get();
     if (atlasVersion == atlas.version()) {
         return;
     }
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, render::FontAtlas::kSize, render::FontAtlas::kSize,
-                    GL_RED, GL_UNSIGNED_BYTE, atlas.pixels().data());
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, gfx::FontAtlas::kSize, gfx::FontAtlas::kSize, GL_RED,
+                    GL_UNSIGNED_BYTE, atlas.pixels().data());
     atlasVersion = atlas.version();
 }
 
-void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, bool depthTest) {
+void RenderSystem::Backend::DrawBatch(gfx::Batch& b, const Matrix4& matrix, bool depthTest) {
     if (b.commands.empty()) {
         return;
     }
@@ -625,7 +705,7 @@ void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, b
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
     glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(b.vertices.size() * sizeof(render::BatchVertex)),
+                 static_cast<GLsizeiptr>(b.vertices.size() * sizeof(gfx::BatchVertex)),
                  b.vertices.data(), GL_STREAM_DRAW);
     glDisable(GL_CULL_FACE);
     if (depthTest) {
@@ -636,7 +716,7 @@ void RenderSystem::Backend::DrawBatch(render::Batch& b, const Matrix4& matrix, b
     glDepthMask(GL_FALSE);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    for (const render::BatchCommand& c : b.commands) {
+    for (const gfx::BatchCommand& c : b.commands) {
         glBindTexture(GL_TEXTURE_2D, TextureOf(c.texture ? *c.texture : *Texture2D::White()));
         glDrawArrays(GL_TRIANGLES, static_cast<GLint>(c.first), static_cast<GLsizei>(c.count));
         ++stats.drawCalls;
@@ -654,25 +734,40 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     const Matrix4 view = cam.viewMatrix();
     const Matrix4 proj = cam.projectionMatrix();
     const Matrix4 viewProj = proj * view;
+    Scene& scene = Scene::Current();
+    const SceneLight light = FindSceneLight(scene);
+
+    std::vector<DrawItem> casters;
+    CollectDrawItems(cam, viewProj, light.shadows, casters);
+    Matrix4 lightViewProj(1);
+    int pcf = 0;
+    if (light.shadows) {
+        lightViewProj = ShadowPass(cam, view, light, casters);
+        pcf = QualitySettings::GetQualityLevel() >= 2 ? 2 : 1;
+    }
+    ClearTarget(cam, target, viewProj, clearAll);
+    MeshPass(viewProj, lightViewProj, light, pcf);
+
+    worldBatch.Clear();
+    render::CollectTrails(cam, worldBatch);
+    render::CollectTextMeshes(cam, scene, worldBatch, glyphs);
+    DrawBatch(worldBatch, viewProj, true);
+
+    // Canvases drawn by this camera.
+    uiBatch.Clear();
+    gfx::CollectCanvases(&cam, {static_cast<float>(w), static_cast<float>(h)}, uiBatch);
+    DrawBatch(uiBatch, glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h)), false);
+    rendered = true;
+}
+
+void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& viewProj,
+                                             bool shadows, std::vector<DrawItem>& casters) {
     const Vector3 camPos = cam.transform().position();
     const Vector3 camFwd = cam.transform().forward();
     const auto planes = FrustumPlanes(viewProj);
     Scene& scene = Scene::Current();
-
-    // The light.
-    const Light* light = scene.FindObjectOfType<Light>();
-    if (light && !light->isActiveAndEnabled()) {
-        light = nullptr;
-    }
-    const Vector3 toLight =
-        light ? -light->transform().forward() : glm::normalize(Vector3(-0.3f, 1, -0.4f));
-    const bool shadows =
-        light && light->shadows != LightShadows::None && QualitySettings::shadowsEnabled();
-
-    // What the camera sees.
     opaque.clear();
     transparent.clear();
-    std::vector<DrawItem> casters;
     for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
         if (!r->enabled || !cam.cullingMask.Contains(r->gameObject().layer())) {
             continue;
@@ -731,116 +826,79 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     std::sort(transparent.begin(), transparent.end(),
               [](const DrawItem& a, const DrawItem& b) { return a.distance > b.distance; });
     stats.transparent += static_cast<int>(transparent.size());
+}
 
-    // Shadow map over the part of the view that receives shadows.
-    Matrix4 lightViewProj(1);
-    int pcf = 0;
-    if (shadows) {
-        const int size = QualitySettings::shadowMapSize();
-        if (shadowSize != size) {
-            if (shadowFbo) {
-                glDeleteFramebuffers(1, &shadowFbo);
-                glDeleteTextures(1, &shadowTex);
-            }
-            glGenTextures(1, &shadowTex);
-            glBindTexture(GL_TEXTURE_2D, shadowTex);
-            glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
-                         GL_FLOAT, nullptr);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-            glGenFramebuffers(1, &shadowFbo);
-            glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-            glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex,
-                                   0);
-            glDrawBuffer(GL_NONE);
-            glReadBuffer(GL_NONE);
-            shadowSize = size;
-        }
-        // A sphere around the slice of the view frustum up to the shadow distance.
-        const float farDist = std::min(cam.farClipPlane, light->shadowDistance);
-        const Matrix4 invVP = glm::inverse(
-            glm::perspective(cam.fieldOfView * kDegToRad, cam.aspect(), cam.nearClipPlane,
-                             std::max(cam.nearClipPlane + 0.1f, farDist)) *
-            view);
-        Vector3 corners[8];
-        Vector3 centre(0);
-        for (int i = 0; i < 8; ++i) {
-            Vector4 p = invVP * Vector4(i & 1 ? 1 : -1, i & 2 ? 1 : -1, i & 4 ? 1 : -1, 1);
-            corners[i] = Vector3(p) / p.w;
-            centre += corners[i] / 8.0f;
-        }
-        float radius = 0;
-        for (const Vector3& c : corners) {
-            radius = std::max(radius, glm::length(c - centre));
-        }
-        // The map covers the slice's box as the light sees it, not a sphere around it: the
-        // narrow game camera's slice is long and thin, and a sphere would spend most texels and
-        // most caster draws on ground nobody sees. The light's view is a pure rotation, and the
-        // box has whole-unit extents and a texel-aligned corner, so as the camera moves the map
-        // slides by whole texels and shadow edges do not crawl.
-        const Vector3 up = std::abs(toLight.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
-        const Matrix4 lightRotation = glm::lookAt(Vector3(0), -toLight, up);
-        Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-        for (const Vector3& c : corners) {
-            const Vector3 q = Vector3(lightRotation * Vector4(c, 1));
-            lo = glm::min(lo, q);
-            hi = glm::max(hi, q);
-        }
-        const float width = std::ceil(hi.x - lo.x) + 1, height = std::ceil(hi.y - lo.y) + 1;
-        const float texelX = width / static_cast<float>(size);
-        const float texelY = height / static_cast<float>(size);
-        const float x0 = std::floor(lo.x / texelX) * texelX;
-        const float y0 = std::floor(lo.y / texelY) * texelY;
-        // The light looks down -z, so depth is -z; casters up to a slice's size above the
-        // ground still reach it.
-        const float nearDepth = -hi.z - std::max(radius, 20.0f);
-        const float farDepth = -lo.z + 1;
-        lightViewProj =
-            glm::ortho(x0, x0 + width, y0, y0 + height, nearDepth, farDepth) * lightRotation;
-
-        // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
-        // there would make the driver treat the pass as a feedback loop.
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
-        glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-        glViewport(0, 0, size, size);
-        glClear(GL_DEPTH_BUFFER_BIT);
-        glEnable(GL_DEPTH_TEST);
-        glDepthMask(GL_TRUE);
-        glDisable(GL_CULL_FACE);
-        glDisable(GL_BLEND);
-        glEnable(GL_POLYGON_OFFSET_FILL);
-        glPolygonOffset(1.5f, 3.0f);
-        glUseProgram(depth);
-        const GLint uModel = glGetUniformLocation(depth, "uModel");
-        glUniformMatrix4fv(glGetUniformLocation(depth, "uViewProj"), 1, GL_FALSE,
-                           &lightViewProj[0][0]);
-        const auto lightPlanes = FrustumPlanes(lightViewProj);
-        int drawn = 0;
-        for (const DrawItem& d : casters) {
-            if (!SphereVisible(lightPlanes, d.centre, d.radius)) {
-                continue;
-            }
-            ++drawn;
-            glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
-            glBindVertexArray(d.mesh->vao);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                           reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
-            ++stats.drawCalls;
-        }
-        glDisable(GL_POLYGON_OFFSET_FILL);
-        stats.shadowCasters += drawn;
-        pcf = QualitySettings::GetQualityLevel() >= 2 ? 2 : 1;
+void RenderSystem::Backend::EnsureShadowMap(int size) {
+    if (shadowSize == size) {
+        return;
     }
+    if (shadowFbo) {
+        glDeleteFramebuffers(1, &shadowFbo);
+        glDeleteTextures(1, &shadowTex);
+    }
+    glGenTextures(1, &shadowTex);
+    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_FLOAT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glGenFramebuffers(1, &shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glDrawBuffer(GL_NONE);
+    glReadBuffer(GL_NONE);
+    shadowSize = size;
+}
 
-    // Clear and sky.
+Matrix4 RenderSystem::Backend::ShadowPass(const Camera& cam, const Matrix4& view,
+                                          const SceneLight& sceneLight,
+                                          const std::vector<DrawItem>& casters) {
+    const int size = QualitySettings::shadowMapSize();
+    EnsureShadowMap(size);
+    const Matrix4 lightViewProj = ShadowViewProjection(cam, view, sceneLight, size);
+    // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
+    // there would make the driver treat the pass as a feedback loop.
+    glActiveTexture(GL_TEXTURE1);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glViewport(0, 0, size, size);
+    glClear(GL_DEPTH_BUFFER_BIT);
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.5f, 3.0f);
+    glUseProgram(depth);
+    const GLint uModel = glGetUniformLocation(depth, "uModel");
+    glUniformMatrix4fv(glGetUniformLocation(depth, "uViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
+    const auto lightPlanes = FrustumPlanes(lightViewProj);
+    int drawn = 0;
+    for (const DrawItem& d : casters) {
+        if (!SphereVisible(lightPlanes, d.centre, d.radius)) {
+            continue;
+        }
+        ++drawn;
+        glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
+        glBindVertexArray(d.mesh->vao);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
+        ++stats.drawCalls;
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    stats.shadowCasters += drawn;
+    return lightViewProj;
+}
+
+void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& target,
+                                        const Matrix4& viewProj, bool clearAll) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, w, h);
+    glViewport(0, 0, cam.pixelWidth(), cam.pixelHeight());
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     const Color bg = cam.backgroundColor;
@@ -873,8 +931,13 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         case CameraClearFlags::Nothing:
             break;
     }
+}
 
-    // Opaque, then transparent back to front.
+void RenderSystem::Backend::MeshPass(const Matrix4& viewProj, const Matrix4& lightViewProj,
+                                     const SceneLight& sceneLight, int pcf) {
+    const Light* light = sceneLight.light;
+    const Vector3& toLight = sceneLight.toLight;
+    const bool shadows = sceneLight.shadows;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
@@ -897,144 +960,44 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
-
-    auto draw = [&](const DrawItem& d) {
-        // The view flips handedness, so faces that are counter-clockwise in the model appear
-        // clockwise; mirrored models flip once more.
-        glFrontFace(d.mirrored ? GL_CCW : GL_CW);
-        glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model[0][0]);
-        const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-        glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &nm[0][0]);
-        const Color c = d.material->color();
-        glUniform4f(u.color, c.r, c.g, c.b, c.a);
-        glUniform1i(u.litFlag, d.material->lit ? 1 : 0);
-        glUniform1i(u.shadows, d.receiveShadows ? pcf : 0);
-        if (d.material->mainTexture) {
-            glUniform1i(u.useTexture, 1);
-            glBindTexture(GL_TEXTURE_2D, TextureOf(*d.material->mainTexture));
-        } else {
-            glUniform1i(u.useTexture, 0);
-        }
-        glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
-        ++stats.drawCalls;
-    };
     glDisable(GL_BLEND);
     for (const DrawItem& d : opaque) {
-        draw(d);
+        DrawLit(d, pcf);
     }
     if (!transparent.empty()) {
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
         for (const DrawItem& d : transparent) {
-            draw(d);
+            DrawLit(d, pcf);
         }
         glDepthMask(GL_TRUE);
     }
     glFrontFace(GL_CCW);
     glDisable(GL_CULL_FACE);
+}
 
-    // Trails and 3D text.
-    worldBatch.Clear();
-    for (TrailRenderer* t : TrailRenderer::all()) {
-        const auto& pts = t->points();
-        if (!t->alive() || !t->isVisible() || pts.size() < 2 ||
-            !cam.cullingMask.Contains(t->gameObject().layer())) {
-            continue;
-        }
-        const float now = Time::time();
-        for (size_t i = 0; i + 1 < pts.size(); ++i) {
-            auto edge = [&](size_t k, Vector3& left, Vector3& right, Color& col) {
-                const Vector3 a = pts[k == 0 ? 0 : k - 1].position;
-                const Vector3 b = pts[std::min(k + 1, pts.size() - 1)].position;
-                Vector3 dir = b - a;
-                if (glm::length(dir) < 1e-5f) {
-                    dir = Vector3(1, 0, 0);
-                }
-                Vector3 side = glm::cross(glm::normalize(dir), pts[k].up);
-                if (glm::length(side) < 1e-5f) {
-                    side = Vector3(0, 0, 1);
-                }
-                side = glm::normalize(side);
-                const float age = t->time > 0 ? Clamp01((now - pts[k].time) / t->time) : 1.0f;
-                const float width = t->startWidth + (t->endWidth - t->startWidth) * age;
-                // Lifted a little so it does not fight with the ground.
-                const Vector3 p = pts[k].position + pts[k].up * 0.02f;
-                left = p - side * width * 0.5f;
-                right = p + side * width * 0.5f;
-                col = {t->startColor.r + (t->endColor.r - t->startColor.r) * age,
-                       t->startColor.g + (t->endColor.g - t->startColor.g) * age,
-                       t->startColor.b + (t->endColor.b - t->startColor.b) * age,
-                       t->startColor.a + (t->endColor.a - t->startColor.a) * age};
-            };
-            Vector3 l0, r0, l1, r1;
-            Color c0, c1;
-            edge(i, l0, r0, c0);
-            edge(i + 1, l1, r1, c1);
-            const Vector3 corners[4] = {l0, r0, r1, l1};
-            const Color mid{(c0.r + c1.r) / 2, (c0.g + c1.g) / 2, (c0.b + c1.b) / 2,
-                            (c0.a + c1.a) / 2};
-            worldBatch.Quad(corners, {0, 0}, {1, 1}, mid, render::QuadKind::Flat);
-        }
+void RenderSystem::Backend::DrawLit(const DrawItem& d, int pcf) {
+    // The view flips handedness, so faces that are counter-clockwise in the model appear
+    // clockwise; mirrored models flip once more.
+    glFrontFace(d.mirrored ? GL_CCW : GL_CW);
+    glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model[0][0]);
+    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
+    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &nm[0][0]);
+    const Color c = d.material->color();
+    glUniform4f(u.color, c.r, c.g, c.b, c.a);
+    glUniform1i(u.litFlag, d.material->lit ? 1 : 0);
+    glUniform1i(u.shadows, d.receiveShadows ? pcf : 0);
+    if (d.material->mainTexture) {
+        glUniform1i(u.useTexture, 1);
+        glBindTexture(GL_TEXTURE_2D, TextureOf(*d.material->mainTexture));
+    } else {
+        glUniform1i(u.useTexture, 0);
     }
-    for (TextMesh* tm : scene.FindObjectsOfType<TextMesh>()) {
-        if (tm->text.empty() || !cam.cullingMask.Contains(tm->gameObject().layer())) {
-            continue;
-        }
-        render::TextLayoutOptions o;
-        o.pixelSize = std::max(4, tm->fontSize);
-        o.bold = tm->bold;
-        o.alignment = tm->anchor;
-        o.wrap = false;
-        glyphs.clear();
-        render::LayoutText(tm->text, o, 1.0f, glyphs);
-        if (glyphs.empty()) {
-            continue;
-        }
-        Vector2 lo = glyphs[0].min, hi = glyphs[0].max;
-        for (const auto& g : glyphs) {
-            lo = glm::min(lo, g.min);
-            hi = glm::max(hi, g.max);
-        }
-        // Anchor: which point of the text block sits at the object's origin.
-        const int a = static_cast<int>(tm->anchor);
-        const Vector2 anchor(a % 3 == 0   ? lo.x
-                             : a % 3 == 1 ? (lo.x + hi.x) / 2
-                                          : hi.x,
-                             a / 3 == 0   ? hi.y
-                             : a / 3 == 1 ? (lo.y + hi.y) / 2
-                                          : lo.y);
-        const Matrix4& m = tm->transform().localToWorldMatrix();
-        auto place = [&](Vector2 p) {
-            const Vector2 q = (p - anchor) * tm->characterSize;
-            return Vector3(m * Vector4(q.x, q.y, 0, 1));
-        };
-        auto emit = [&](Vector2 offset, const Color& col) {
-            for (const auto& g : glyphs) {
-                const Vector3 c[4] = {
-                    place(g.min + offset), place({g.max.x + offset.x, g.min.y + offset.y}),
-                    place(g.max + offset), place({g.min.x + offset.x, g.max.y + offset.y})};
-                worldBatch.Quad(c, g.uvMin, g.uvMax, col, render::QuadKind::Glyph);
-            }
-        };
-        if (tm->outlineWidth > 0) {
-            const float ow = tm->outlineWidth;
-            for (int k = 0; k < 8; ++k) {
-                const float ang = static_cast<float>(k) * 0.785398f;
-                emit({std::cos(ang) * ow, std::sin(ang) * ow}, tm->outlineColor);
-            }
-        }
-        emit({0, 0}, tm->color);
-    }
-    DrawBatch(worldBatch, viewProj, true);
-
-    // Canvases drawn by this camera.
-    uiBatch.Clear();
-    render::CollectCanvases(&cam, {static_cast<float>(w), static_cast<float>(h)}, uiBatch);
-    DrawBatch(uiBatch, glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h)), false);
-    rendered = true;
+    glBindVertexArray(d.mesh->vao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                   reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
+    ++stats.drawCalls;
 }
 
 // ---- the system -----------------------------------------------------------------------------
@@ -1329,8 +1292,8 @@ void RenderSystem::RenderFrame() {
     }
     b.uiBatch.Clear();
     const Vector2 size(static_cast<float>(w), static_cast<float>(h));
-    render::CollectCanvases(nullptr, size, b.uiBatch);
-    render::CollectDebugLabels(size, b.uiBatch);
+    gfx::CollectCanvases(nullptr, size, b.uiBatch);
+    gfx::CollectDebugLabels(size, b.uiBatch);
     b.DrawBatch(b.uiBatch, glm::ortho(0.0f, size.x, 0.0f, size.y), false);
     UISystem::ClearDebugLabels();
     if (b.inspector.visible()) {

@@ -1,4 +1,4 @@
-#include "engine/render/font.h"
+#include "engine/gfx/font.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -8,7 +8,7 @@
 
 #include "platform/log.h"
 
-namespace vm::render {
+namespace vm::gfx {
 
 namespace {
 constexpr const char* kFontFiles[2] = {
@@ -248,4 +248,4 @@ void LayoutText(std::string_view text, const TextLayoutOptions& o, float scale,
     }
 }
 
-}  // namespace vm::render
+}  // namespace vm::gfx

@@ -1,13 +1,13 @@
 #pragma once
 // Textured, coloured quads for the UI, 3D text and trails, collected on the CPU and drawn by the
-// GL backend in one pass. The UI fills a batch without knowing about GL.
+// GL backend in one pass. Whoever fills a batch needs to know nothing about GL.
 
 #include <vector>
 
 #include "platform/math.h"
 #include "platform/rendering.h"
 
-namespace vm::render {
+namespace vm::gfx {
 
 enum class QuadKind { Image = 0, Glyph = 1, Flat = 2 };
 
@@ -41,10 +41,4 @@ class Batch {
               float radius = 0);
 };
 
-// Fills a batch with the canvases drawn into a target of the given pixel size: the overlay
-// canvases when `camera` is null, else those of that camera. Implemented by the UI.
-void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch);
-// The immediate-mode debug labels, stacked from the top left.
-void CollectDebugLabels(Vector2 pixelSize, Batch& batch);
-
-}  // namespace vm::render
+}  // namespace vm::gfx

@@ -13,7 +13,7 @@
 #include "platform/math.h"
 #include "platform/rendering.h"
 
-namespace vm::render {
+namespace vm::gfx {
 
 struct Glyph {
     // Atlas rectangle in pixels (origin top left of the atlas).
@@ -74,4 +74,4 @@ struct TextLayoutOptions {
 void LayoutText(std::string_view text, const TextLayoutOptions& options, float scale,
                 std::vector<PlacedGlyph>& out);
 
-}  // namespace vm::render
+}  // namespace vm::gfx
