@@ -125,7 +125,21 @@ TEST_F(CameraRigTest, AFramedOffsetAndAnAimHeightPlaceTheTargetOnThePicture) {
         EXPECT_NEAR(onScreen.y, y * 960, 0.5f);
         EXPECT_NEAR(t.right().y, 0, 1e-5f) << "no roll";
     }
+    // With a lagging body the view keeps its direction while the target moves, and the target
+    // is back in its place once the body has caught up.
+    vcam->followDamping = 0.35f;
+    const Quaternion steady = camera->transform().rotation();
+    const Vector3 placed = camera->WorldToScreenPoint(target->position());
+    target->Translate({0, 0, -3}, Space::World);
+    scene.RunFrame(kFrame);
+    EXPECT_NEAR(std::fabs(glm::dot(camera->transform().rotation(), steady)), 1, 1e-6f);
+    EXPECT_GT(glm::length(camera->WorldToScreenPoint(target->position()) - placed), 5.0f);
+    for (int i = 0; i < 120; ++i) {
+        scene.RunFrame(kFrame);
+    }
     const Vector3 rest = camera->WorldToScreenPoint(target->position());
+    EXPECT_NEAR(rest.x, placed.x, 0.5f);
+    EXPECT_NEAR(rest.y, placed.y, 0.5f);
     vcam->amplitudeGain = 5;
     float largest = 0;
     for (int i = 0; i < 60; ++i) {

@@ -80,8 +80,10 @@ Vector3 VirtualCamera::worldFollowOffset() const {
 void VirtualCamera::UpdateShot(float dt) {
     Transform& t = transform();
     // Body.
+    Vector3 eye = t.position();
     if (Transform* target = follow.get()) {
         const Vector3 wanted = target->position() + worldFollowOffset();
+        eye = wanted;
         if (followDamping > 0 && placed_) {
             const float k = 1.0f - std::exp(-dt / followDamping * 3.0f);
             t.setPosition(t.position() + (wanted - t.position()) * k);
@@ -91,8 +93,10 @@ void VirtualCamera::UpdateShot(float dt) {
     }
     placed_ = true;
     // Aim.
-    if (Transform* target = lookAt.get()) {
-        t.LookAt(target->position());
+    // Aimed from where the body is heading rather than where it lags, so that a target that
+    // walks or is flung slides a little across a steady picture instead of swinging it round.
+    if (Transform* target = lookAt.get(); target && glm::length(target->position() - eye) > 1e-5f) {
+        t.setRotation(LookRotation(target->position() - eye));
         // Tilting up about the camera's own x axis moves the target straight down the
         // picture: by tan(tilt) / tan(half the field of view) of the half height.
         const float below = 1.0f - 2.0f * std::clamp(lookAtScreenY, 0.0f, 1.0f);
