@@ -189,9 +189,10 @@ void GameSettingsManager::ApplyCameraLens() {
 }
 
 void GameSettingsManager::ApplyCameraOffset() {
-    // The rig gives its offset in the play's own axes (x across the lanes, z back along the
-    // walk), so the setting is how far to the side the camera stands: 0 looks straight up the
-    // rows, the default a three-quarter view, more turns the lanes further up the picture.
+    // The rig gives its offset in axes that face up the rows (z along the walk, x to its right,
+    // along the lanes), so the setting is how far to the side of the hero the camera stands:
+    // 0 looks straight up the rows, the default gives a three-quarter view, more tilts the lanes
+    // further up the picture.
     if (GameObject* rig = mainVirtualCamera.get()) {
         if (VirtualCamera* camera = rig->GetComponent<VirtualCamera>()) {
             camera->followOffset.x = mainCameraAngle;

@@ -29,9 +29,9 @@ class VirtualCamera final : public Behaviour {
     float followDamping = 0;
     // Aim: turned toward `lookAt` when set, else keeps its own rotation. The aim is taken from
     // the position the body is heading for (without the lag), so a followed target that moves
-    // leaves the direction of view as it is. The target then sits
-    // on the picture's vertical centre line at `lookAtScreenY` of the height from the bottom
-    // (0.5 is the middle; lower leaves more of the picture for what lies beyond it).
+    // leaves the direction of view as it is. The target then sits on the picture's vertical
+    // centre line at `lookAtScreenY` of the height from the bottom (0.5 is the middle; lower
+    // leaves more of the picture for what lies beyond it).
     Ref<Transform> lookAt;
     float lookAtScreenY = 0.5f;
     // Noise: smooth shake in the camera's own axes. The profile is the base amplitude (units
