@@ -363,6 +363,9 @@ void PlayerController::SetDamageToPlayer(const std::string& pDamageSource) {
     if (Animator* a = animator()) {
         a->Play("Superman_Falling");
     }
+    // A knock-down inside another one starts the count again: the earlier timers would otherwise
+    // stand the hero up a moment after the second hit. The hero schedules no other delayed calls.
+    CancelInvoke();
     Invoke(&PlayerController::EndImpact, 1.0f);
     Invoke(&PlayerController::EndDamage, DamageTime);
     isDamaged = true;
@@ -425,7 +428,11 @@ void PlayerController::StopGame() {
 }
 
 void PlayerController::PreparePlayer() {
+    // A knock-down still running when the run ended must not carry into the next one: its timers
+    // would stand the hero up mid-run, and until then he would start stunned.
+    CancelInvoke();
     EndImpact();
+    EndDamage();
     transform().setPosition(startPosition);
     transform().setRotation(startRotation);
     GameManager* gm = GameManager::instance();

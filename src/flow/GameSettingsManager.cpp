@@ -89,7 +89,7 @@ void GameSettingsManager::LoadSettings() {
         mainCameraFOV = *v;
     }
     if (std::optional<float> v = ReadNumber(store, kKeyMainCameraAngle)) {
-        mainCameraAngle = *v;
+        mainCameraAngle = std::clamp(*v, kMinMainCameraAngle, kMaxMainCameraAngle);
     }
     if (store.HasKey(kKeyLanguageID)) {
         languageID = store.GetString(kKeyLanguageID, languageID);
@@ -146,7 +146,10 @@ void GameSettingsManager::ResetMainCameraFOV() {
 }
 
 void GameSettingsManager::SetMainCameraAngle(float angle) {
-    mainCameraAngle = angle;
+    if (std::isnan(angle)) {
+        return;
+    }
+    mainCameraAngle = std::clamp(angle, kMinMainCameraAngle, kMaxMainCameraAngle);
     ApplyCameraOffset();
 }
 
@@ -186,9 +189,15 @@ void GameSettingsManager::ApplyCameraLens() {
 }
 
 void GameSettingsManager::ApplyCameraOffset() {
-    // The game camera sits behind the play (at a negative x offset from the hero), so a
-    // positive angle setting cannot go into the offset as it stands; how the angle maps onto
-    // that rig is still open, and the scene's offset stays in effect meanwhile.
+    // The rig gives its offset in axes that face up the rows (z along the walk, x to its right,
+    // along the lanes), so the setting is how far to the side of the hero the camera stands:
+    // 0 looks straight up the rows, the default gives a three-quarter view, more tilts the lanes
+    // further up the picture.
+    if (GameObject* rig = mainVirtualCamera.get()) {
+        if (VirtualCamera* camera = rig->GetComponent<VirtualCamera>()) {
+            camera->followOffset.x = mainCameraAngle;
+        }
+    }
 }
 
 void GameSettingsManager::ApplySoundVolume() {

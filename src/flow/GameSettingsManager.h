@@ -33,9 +33,13 @@ class GameSettingsManager : public Behaviour {
 
     static constexpr float kDefaultMainCameraFOV = 24.0f;
     static constexpr float kDefaultMainCameraAngle = 14.0f;
+    // The camera-angle slider's range: from straight up the rows to a strong side view; beyond
+    // it the camera stands so far off that the hero and the grandma get too small to read.
+    static constexpr float kMinMainCameraAngle = 0.0f;
+    static constexpr float kMaxMainCameraAngle = 28.0f;
 
     float mainCameraFOV = kDefaultMainCameraFOV;
-    // X of the main virtual camera's follow offset.
+    // X of the main virtual camera's follow offset: how far to the side of the hero it stands.
     float mainCameraAngle = kDefaultMainCameraAngle;
     // Display name of the chosen locale ("Russian (ru)"); empty leaves the system's choice.
     std::string languageID;

@@ -1,5 +1,6 @@
 #include "level/LevelGenerator.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
@@ -362,12 +363,13 @@ void LevelGenerator::CheckRoadForVisible() {
         indexFirstVisibleRoad = i;
         return;
     }
-    while (i > 0 && RoadsList[static_cast<size_t>(i)] &&
+    // Down to row 0 included: a hero walking back over the start rows sees the first one too.
+    while (i >= 0 && RoadsList[static_cast<size_t>(i)] &&
            IsNear(*RoadsList[static_cast<size_t>(i)])) {
         ActivateRow(*RoadsList[static_cast<size_t>(i)]);
         --i;
     }
-    indexFirstVisibleRoad = i;
+    indexFirstVisibleRoad = std::max(i, 0);
 }
 
 // ---- reset, death points and the best distance ----------------------------------------------

@@ -8,6 +8,11 @@ namespace vm {
 VM_REFLECT(RoadExitTrigger) {}
 
 void RoadExitTrigger::OnTriggerEnter(Collider& other) {
+    // Zones riding on a vehicle are triggers themselves (the horn zone reaches well ahead of the
+    // bonnet): only the vehicle's solid body counts, so it leaves once inside the tunnel.
+    if (other.isTrigger) {
+        return;
+    }
     CarController* car = other.gameObject().GetComponent<CarController>();
     if (!car) {
         if (Rigidbody* body = other.attachedRigidbody()) {

@@ -1,5 +1,6 @@
 #pragma once
-// The far end of a lane: a vehicle that drives into it leaves the road and goes back to its pool.
+// The far end of a lane: a vehicle whose body drives into it leaves the road and goes back to its
+// pool.
 
 #include "platform/scene.h"
 

@@ -18,14 +18,22 @@ class VirtualCamera final : public Behaviour {
   public:
     int priority = 10;
     float fieldOfView = 60;  // lens, vertical, degrees
-    // Body: with a follow target the camera sits at its position plus `followOffset` (world
-    // axes), reached with `followDamping` seconds of lag (0 is rigid). Without one it stays
-    // where its own transform is.
+    // Body: with a follow target the camera sits at its position plus `followOffset`, reached
+    // with `followDamping` seconds of lag (0 is rigid). Without one it stays where its own
+    // transform is. The offset is given in the axes of `followFrame` (Euler angles in degrees;
+    // zero is the world's axes), so that a shot can be described as "so far to the side, so
+    // high, so far back" whatever way the play runs.
     Ref<Transform> follow;
     Vector3 followOffset{0, 0, -10};
+    Vector3 followFrame{0, 0, 0};
     float followDamping = 0;
-    // Aim: turned toward `lookAt` when set, else keeps its own rotation.
+    // Aim: turned toward `lookAt` when set, else keeps its own rotation. The aim is taken from
+    // the position the body is heading for (without the lag), so a followed target that moves
+    // leaves the direction of view as it is. The target then sits on the picture's vertical
+    // centre line at `lookAtScreenY` of the height from the bottom (0.5 is the middle; lower
+    // leaves more of the picture for what lies beyond it).
     Ref<Transform> lookAt;
+    float lookAtScreenY = 0.5f;
     // Noise: smooth shake in the camera's own axes. The profile is the base amplitude (units
     // and degrees) and frequency (Hz); the gains scale it. A zero amplitude gain is still.
     Vector3 noisePositionAmplitude{0.1f, 0.1f, 0.1f};
@@ -40,6 +48,9 @@ class VirtualCamera final : public Behaviour {
     // The noise alone, as a position offset and Euler angles in the camera's axes.
     Vector3 noisePositionOffset() const { return noisePosition_; }
     Vector3 noiseRotationOffset() const { return noiseRotation_; }
+
+    // The offset in world axes.
+    Vector3 worldFollowOffset() const;
 
     // Advances the body, aim and noise by `dt` seconds (the brain calls it).
     void UpdateShot(float dt);

@@ -160,15 +160,77 @@ TEST(HeroKnockDown, TimersEndTheImpactAndTheStun) {
     w.Seconds(0.1f);
     EXPECT_TRUE(body->isKinematic);
     EXPECT_EQ(body->velocity(), Vector3(0, 0, 0));
-    // A second knock-down inside the stun is ended by the first one's timer.
-    w.player->SetDamageToPlayer("Bike");
-    w.Seconds(1.9f);
-    EXPECT_TRUE(w.player->isDamaged);
-    w.Seconds(0.1f);
+    w.Seconds(2.0f);
     EXPECT_FALSE(w.player->isDamaged);
     EXPECT_FALSE(box->enabled());
     EXPECT_TRUE(mover->enabled());
-    w.Seconds(1.1f);
+}
+
+// A second hit inside the stun counts from the second hit: neither of the first hit's timers
+// stands him up or makes him kinematic early.
+TEST(HeroKnockDown, ASecondKnockDownRestartsTheTimers) {
+    ActorWorld w;
+    GameObject& hero = w.player->gameObject();
+    auto* body = hero.AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    auto* mover = hero.AddComponent<CharacterController>();
+    auto* box = hero.AddComponent<BoxCollider>();
+    box->setEnabled(false);
+    w.Play();
+    w.player->SetDamageToPlayer("Car");
+    body->isKinematic = false;
+    w.Seconds(0.5f);
+    w.player->SetDamageToPlayer("Bike");
+    body->isKinematic = false;
+    w.Seconds(0.9f);  // 1.4 s after the first hit: its impact end would have run
+    EXPECT_FALSE(body->isKinematic);
+    w.Seconds(0.2f);
+    EXPECT_TRUE(body->isKinematic);
+    w.Seconds(1.6f);  // 3.2 s after the first hit, 2.7 s after the second
+    EXPECT_TRUE(w.player->isDamaged);
+    EXPECT_TRUE(box->enabled());
+    EXPECT_FALSE(mover->enabled());
+    w.Seconds(0.4f);
+    EXPECT_FALSE(w.player->isDamaged);
+    EXPECT_FALSE(box->enabled());
+    EXPECT_TRUE(mover->enabled());
+}
+
+// A run that ends while the hero lies stunned: the next run starts with him on his feet, and the
+// old timers do not fire into it.
+TEST(HeroKnockDown, PreparePlayerEndsAKnockDownInProgress) {
+    ActorWorld w;
+    GameObject& hero = w.player->gameObject();
+    auto* body = hero.AddComponent<Rigidbody>();
+    body->isKinematic = true;
+    auto* mover = hero.AddComponent<CharacterController>();
+    auto* box = hero.AddComponent<BoxCollider>();
+    box->setEnabled(false);
+    w.Play();
+    w.player->SetDamageToPlayer("Car");
+    body->isKinematic = false;
+    body->setVelocity(Vector3(3, 0, 0));
+    w.Seconds(0.3f);
+    w.gm->GameOver();
+    w.Seconds(0.2f);
+    w.gm->PrepareGame();
+    EXPECT_FALSE(w.player->isDamaged);
+    EXPECT_FALSE(box->enabled());
+    EXPECT_TRUE(mover->enabled());
+    EXPECT_TRUE(body->isKinematic);
+    EXPECT_EQ(body->velocity(), Vector3(0, 0, 0));
+    EXPECT_FALSE(w.player->IsInvoking());
+    // The new run: a fresh knock-down still lasts its full three seconds.
+    w.Play();
+    const Vector3 start = w.player->transform().position();
+    w.player->ButtonDownMoveByJoystick();
+    w.player->SetMoveStickValue({0, 1});
+    w.Seconds(0.2f);
+    EXPECT_GT(w.player->transform().position().x, start.x + 1.0f);  // he walks at once
+    w.player->SetDamageToPlayer("Bike");
+    w.Seconds(2.9f);
+    EXPECT_TRUE(w.player->isDamaged);
+    w.Seconds(0.2f);
     EXPECT_FALSE(w.player->isDamaged);
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "../shipped_scene.h"
 #include "actors/CameraEffectsController.h"
@@ -14,6 +16,7 @@
 #include "actors/PlayerController.h"
 #include "engine/content_loader.h"
 #include "flow/GameManager.h"
+#include "flow/GameSettingsManager.h"
 #include "level/LevelGenerator.h"
 #include "level/SideWalkController.h"
 #include "level/StartPlatformController.h"
@@ -138,6 +141,73 @@ TEST_F(ShippedActors, TheGrandmaHasHerModelsAndTheCameraItsShake) {
     ASSERT_NE(shake, nullptr);
     EXPECT_NE(shake->GetComponent<VirtualCamera>(), nullptr);
     EXPECT_NE(scene.FindObjectOfType<CameraBrain>(), nullptr);
+}
+
+// Bottom and top, in pixels, of everything drawn under `root` as the main camera sees it.
+std::pair<float, float> ScreenSpan(const Camera& camera, GameObject& root) {
+    std::vector<MeshFilter*> meshes;
+    root.GetComponentsInChildren(meshes);
+    float low = 1e9f, high = -1e9f;
+    for (MeshFilter* filter : meshes) {
+        if (!filter->mesh || !filter->gameObject().activeInHierarchy()) {
+            continue;
+        }
+        const Matrix4& world = filter->transform().localToWorldMatrix();
+        for (const Vector3& v : filter->mesh->vertices) {
+            const Vector3 p = camera.WorldToScreenPoint(Vector3(world * Vector4(v, 1)));
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+    }
+    return {low, high};
+}
+
+// The shipped view in the game's default window: the settings' default angle is the scene's
+// own, the hero and the grandma are readable, and the rows ahead are in the picture.
+TEST_F(ShippedActors, TheDefaultCameraAngleIsTheShippedThreeQuarterView) {
+    Screen::SetSize(540, 960);
+    GameSettingsManager* settings = GameSettingsManager::instance();
+    ASSERT_NE(settings, nullptr);
+    ASSERT_TRUE(settings->mainVirtualCamera);
+    const VirtualCamera* rig = settings->mainVirtualCamera->GetComponent<VirtualCamera>();
+    ASSERT_NE(rig, nullptr);
+    EXPECT_EQ(rig->followOffset.x, GameSettingsManager::kDefaultMainCameraAngle);
+    EXPECT_GE(rig->followOffset.x, GameSettingsManager::kMinMainCameraAngle);
+    EXPECT_LE(rig->followOffset.x, GameSettingsManager::kMaxMainCameraAngle);
+    for (int i = 0; i < 60; ++i) {
+        scene.RunFrame(1.0f / 60.0f);
+    }
+    const Camera* camera = Camera::main();
+    ASSERT_NE(camera, nullptr);
+    // Looking down at the play from behind and to one side, neither from straight above nor
+    // straight behind.
+    const Vector3 look = camera->transform().forward();
+    const float down = std::asin(-look.y) * kRadToDeg;
+    const float turned = std::atan2(std::fabs(look.z), look.x) * kRadToDeg;
+    EXPECT_GT(down, 25.0f);
+    EXPECT_LT(down, 55.0f);
+    EXPECT_GT(turned, 10.0f);
+    EXPECT_LT(turned, 40.0f);
+
+    PlayerController* hero = scene.FindObjectOfType<PlayerController>();
+    GrandMaController* her = scene.FindObjectOfType<GrandMaController>();
+    ASSERT_TRUE(hero && her);
+    for (GameObject* figure : {&hero->gameObject(), &her->gameObject()}) {
+        const auto [low, high] = ScreenSpan(*camera, *figure);
+        EXPECT_GE(high - low, 60.0f) << figure->name();
+        EXPECT_GE(low, 0.0f) << figure->name();
+        EXPECT_LE(high, 960.0f) << figure->name();
+    }
+    // The next rows ahead of the hero, where the cars come from, are on the picture.
+    const Vector3 at = hero->transform().position();
+    for (float ahead : {5.0f, 10.0f, 15.0f}) {
+        const Vector3 p = camera->WorldToScreenPoint(at + Vector3(ahead, 0, 0));
+        EXPECT_GT(p.z, 0.0f) << ahead;
+        EXPECT_GT(p.x, 0.0f) << ahead;
+        EXPECT_LT(p.x, 540.0f) << ahead;
+        EXPECT_GT(p.y, 0.0f) << ahead;
+        EXPECT_LT(p.y, 960.0f) << ahead;
+    }
 }
 
 TEST_F(ShippedActors, SafeRowsCarryTheirDressingForBothLocations) {

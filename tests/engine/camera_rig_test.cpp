@@ -104,6 +104,58 @@ TEST_F(CameraRigTest, ShakeIsStillAtZeroGainAndSmoothAndBoundedOtherwise) {
     Time::setTimeScale(1);
 }
 
+// An offset in turned axes: with the frame turned a quarter about up, the offset's x is the
+// world's -z and its z the world's +x. Aimed at the target, the target sits on the vertical
+// centre line at the asked height, and a shake about that aim settles back on it.
+TEST_F(CameraRigTest, AFramedOffsetAndAnAimHeightPlaceTheTargetOnThePicture) {
+    Screen::SetSize(540, 960);
+    vcam->followFrame = {0, 90, 0};
+    vcam->followOffset = {14, 28, -30};
+    vcam->lookAt = target;
+    EXPECT_NEAR(glm::length(vcam->worldFollowOffset() - Vector3(-30, 28, -14)), 0, 1e-4f);
+    for (const float y : {0.5f, 0.32f, 0.1f}) {
+        SCOPED_TRACE(y);
+        vcam->lookAtScreenY = y;
+        scene.RunFrame(kFrame);
+        const Transform& t = camera->transform();
+        EXPECT_NEAR(glm::length(t.position() - (target->position() + Vector3(-30, 28, -14))), 0,
+                    1e-3f);
+        const Vector3 onScreen = camera->WorldToScreenPoint(target->position());
+        EXPECT_NEAR(onScreen.x, 270, 0.5f);
+        EXPECT_NEAR(onScreen.y, y * 960, 0.5f);
+        EXPECT_NEAR(t.right().y, 0, 1e-5f) << "no roll";
+    }
+    // With a lagging body the view keeps its direction while the target moves, and the target
+    // is back in its place once the body has caught up.
+    vcam->followDamping = 0.35f;
+    const Quaternion steady = camera->transform().rotation();
+    const Vector3 placed = camera->WorldToScreenPoint(target->position());
+    target->Translate({0, 0, -3}, Space::World);
+    scene.RunFrame(kFrame);
+    EXPECT_NEAR(std::fabs(glm::dot(camera->transform().rotation(), steady)), 1, 1e-6f);
+    EXPECT_GT(glm::length(camera->WorldToScreenPoint(target->position()) - placed), 5.0f);
+    for (int i = 0; i < 120; ++i) {
+        scene.RunFrame(kFrame);
+    }
+    const Vector3 rest = camera->WorldToScreenPoint(target->position());
+    EXPECT_NEAR(rest.x, placed.x, 0.5f);
+    EXPECT_NEAR(rest.y, placed.y, 0.5f);
+    vcam->amplitudeGain = 5;
+    float largest = 0;
+    for (int i = 0; i < 60; ++i) {
+        scene.RunFrame(kFrame);
+        const Vector3 p = camera->WorldToScreenPoint(target->position());
+        largest = std::max(largest, glm::length(Vector2(p.x - rest.x, p.y - rest.y)));
+    }
+    EXPECT_GT(largest, 5.0f) << "the picture shakes";
+    EXPECT_LT(largest, 200.0f) << "the target stays on the picture";
+    vcam->amplitudeGain = 0;
+    scene.RunFrame(kFrame);
+    const Vector3 still = camera->WorldToScreenPoint(target->position());
+    EXPECT_NEAR(still.x, rest.x, 0.5f);
+    EXPECT_NEAR(still.y, rest.y, 0.5f);
+}
+
 TEST_F(CameraRigTest, TheViewportRayMatchesTheCamerasOwnScreenRay) {
     Screen::SetSize(540, 960);
     scene.RunFrame(kFrame);

@@ -9,7 +9,10 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
+#include <vector>
 
+#include "platform/camera_rig.h"
 #include "platform/culture.h"
 #include "platform/localization.h"
 #include "platform/log.h"
@@ -88,6 +91,10 @@ TEST_F(GameSettingsManagerTest, StoredValuesAsTheyAreRead) {
          [](SettingsStore& s) { s.SetString("MainSoundVolume", "loud"); }, 24, 14, 1, false, "", 1},
         {"volume NaN is ignored", [nan](SettingsStore& s) { s.SetFloat("MainSoundVolume", nan); },
          24, 14, 1, false, "", 1},
+        {"an angle beyond the slider is brought into its range",
+         [](SettingsStore& s) { s.SetFloat("MainCameraAngle", 90); }, 24, 28, 1, false, "", 1},
+        {"a negative angle reads as straight up the rows",
+         [](SettingsStore& s) { s.SetFloat("MainCameraAngle", -5); }, 24, 0, 1, false, "", 1},
         {"field of view as text is ignored",
          [](SettingsStore& s) { s.SetString("MainCameraFOV", "wide"); }, 24, 14, 1, false, "", 1},
     };
@@ -184,6 +191,29 @@ TEST_F(GameSettingsManagerTest, ControlsApplyAtOnceAndOnlySaveSettingsMakesThemL
     settings.ResetMainCameraAngle();
     EXPECT_EQ(settings.mainCameraFOV, 24.0f);
     EXPECT_EQ(settings.mainCameraAngle, 14.0f);
+}
+
+// The angle setting moves the rig's camera to the side of the hero and nothing else: its
+// height and distance stay as the scene has them, and the slider's ends are kept to.
+TEST_F(GameSettingsManagerTest, TheCameraAngleSetsTheRigsSideOffset) {
+    GameObject& rig = scene.CreateObject("GameCamera");
+    auto* vcam = rig.AddComponent<VirtualCamera>();
+    vcam->followFrame = Vector3(0, 90, 0);
+    vcam->followOffset = Vector3(3, 28, -30);
+    GameSettingsManager& settings = MakeManager();
+    settings.mainVirtualCamera = &rig;
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(vcam->followOffset, Vector3(14, 28, -30));
+    for (const auto& [asked, applied] :
+         std::vector<std::pair<float, float>>{{0, 0}, {21.5f, 21.5f}, {40, 28}, {-3, 0}}) {
+        settings.SetMainCameraAngle(asked);
+        EXPECT_EQ(settings.mainCameraAngle, applied) << asked;
+        EXPECT_EQ(vcam->followOffset, Vector3(applied, 28, -30)) << asked;
+    }
+    settings.SetMainCameraAngle(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(settings.mainCameraAngle, 0.0f);
+    settings.ResetMainCameraAngle();
+    EXPECT_EQ(vcam->followOffset.x, 14.0f);
 }
 
 TEST_F(GameSettingsManagerTest, TheFirstManagerStaysRegistered) {

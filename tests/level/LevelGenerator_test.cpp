@@ -243,6 +243,15 @@ TEST(LevelGeneratorTest, VisibilityWindowFollowsTheHeroAndTheGrandMa) {
         w.Frame();
     }
     check("hero walked back");
+    // ... all the way to the start: the first row is shown again too.
+    ASSERT_FALSE(w.level->RoadsList[0]->gameObject().activeSelf());
+    while (w.hero->position().x > w.level->startPosition.x) {
+        w.hero->setPosition(w.hero->position() - Vector3(1, 0, 0));
+        w.Frame();
+    }
+    check("hero back at the start");
+    EXPECT_TRUE(w.level->RoadsList[0]->gameObject().activeSelf());
+    EXPECT_EQ(w.level->firstVisibleRoad(), 0);
 }
 
 float SilhouetteTheta(const Transform& t) {

@@ -229,12 +229,24 @@ TEST(RoadControllerTest, DeactivationGivesEveryVehicleBack) {
 }
 
 // The exit lies beyond the spawn points: a car drives its whole lane and is taken back at the
-// far end, once, even with two colliders; anything else in the exit stays.
+// far end, once, even with two colliders; anything else in the exit stays. A zone riding ahead
+// of the car (its horn zone) does not count: the car goes when its own body is in the exit.
 TEST(RoadControllerTest, TheExitTakesBackCarsAtTheFarEndOnly) {
-    for (int colliders : {1, 2}) {
-        SCOPED_TRACE(colliders);
+    struct Case {
+        int colliders;
+        bool hornZone;
+    };
+    for (const Case& c : {Case{1, false}, Case{2, false}, Case{1, true}}) {
+        SCOPED_TRACE(testing::Message() << c.colliders << " colliders, horn " << c.hornZone);
         RoadWorld w;
-        GameObject& twin = test::MakeCarTemplate(w.scene, "TwinCar", colliders);
+        GameObject& twin = test::MakeCarTemplate(w.scene, "TwinCar", c.colliders);
+        if (c.hornZone) {
+            GameObject& horn = w.scene.CreateObject("HornTrigger", &twin.transform());
+            horn.transform().setLocalPosition(Vector3(0, 1, 10));
+            auto* zone = horn.AddComponent<BoxCollider>();
+            zone->isTrigger = true;
+            zone->size = Vector3(3, 2, 4);
+        }
         w.pooler->pooledObjects = {{Ref<GameObject>(&twin)}};
         w.Start();
         RoadController& road = w.Row();
@@ -244,10 +256,15 @@ TEST(RoadControllerTest, TheExitTakesBackCarsAtTheFarEndOnly) {
         Ref<GameObject> car = &w.Cars(road).front()->gameObject();
         w.Seconds(1);
         ASSERT_TRUE(car->activeInHierarchy()) << "not taken at its own start";
+        float lastZ = 0;
         for (int i = 0; i < 60 * 25 && car->activeInHierarchy(); ++i) {
+            lastZ = road.transform().InverseTransformPoint(car->transform().position()).z;
             w.Frame();
         }
         EXPECT_FALSE(car->activeInHierarchy());
+        // The exits' inner faces are 93 from the middle; the body's front is at most 2 ahead
+        // of the car's origin, the horn zone 8 to 12.
+        EXPECT_GT(std::fabs(lastZ), 90.0f);
         EXPECT_EQ(car->transform().parent(), &w.pool->transform());
         const auto& idle = w.pool->pools["TwinCar"].inactive;
         EXPECT_EQ(std::count(idle.begin(), idle.end(), car.get()), 1);

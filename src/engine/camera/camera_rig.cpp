@@ -14,8 +14,10 @@ VM_REFLECT(VirtualCamera) {
     b.Field("fieldOfView", &Self::fieldOfView);
     b.Field("follow", &Self::follow);
     b.Field("followOffset", &Self::followOffset);
+    b.Field("followFrame", &Self::followFrame);
     b.Field("followDamping", &Self::followDamping);
     b.Field("lookAt", &Self::lookAt);
+    b.Field("lookAtScreenY", &Self::lookAtScreenY);
     b.Field("noisePositionAmplitude", &Self::noisePositionAmplitude);
     b.Field("noiseRotationAmplitude", &Self::noiseRotationAmplitude);
     b.Field("noiseFrequency", &Self::noiseFrequency);
@@ -71,11 +73,17 @@ void VirtualCamera::OnDisable() {
     std::erase_if(Enabled(), [this](const Ref<VirtualCamera>& c) { return !c || c.get() == this; });
 }
 
+Vector3 VirtualCamera::worldFollowOffset() const {
+    return EulerToQuaternion(followFrame) * followOffset;
+}
+
 void VirtualCamera::UpdateShot(float dt) {
     Transform& t = transform();
     // Body.
+    Vector3 eye = t.position();
     if (Transform* target = follow.get()) {
-        const Vector3 wanted = target->position() + followOffset;
+        const Vector3 wanted = target->position() + worldFollowOffset();
+        eye = wanted;
         if (followDamping > 0 && placed_) {
             const float k = 1.0f - std::exp(-dt / followDamping * 3.0f);
             t.setPosition(t.position() + (wanted - t.position()) * k);
@@ -85,8 +93,18 @@ void VirtualCamera::UpdateShot(float dt) {
     }
     placed_ = true;
     // Aim.
-    if (Transform* target = lookAt.get()) {
-        t.LookAt(target->position());
+    // Aimed from where the body is heading rather than where it lags, so that a target that
+    // walks or is flung slides a little across a steady picture instead of swinging it round.
+    if (Transform* target = lookAt.get(); target && glm::length(target->position() - eye) > 1e-5f) {
+        t.setRotation(LookRotation(target->position() - eye));
+        // Tilting up about the camera's own x axis moves the target straight down the
+        // picture: by tan(tilt) / tan(half the field of view) of the half height.
+        const float below = 1.0f - 2.0f * std::clamp(lookAtScreenY, 0.0f, 1.0f);
+        const float halfFov = 0.5f * fieldOfView * kDegToRad;
+        const float tilt = std::atan(below * std::tan(halfFov)) * kRadToDeg;
+        if (std::isfinite(tilt) && tilt != 0.0f) {
+            t.setRotation(glm::normalize(t.rotation() * EulerToQuaternion(Vector3(-tilt, 0, 0))));
+        }
     }
     // Noise.
     noiseTime_ += static_cast<double>(dt) * noiseFrequency * frequencyGain;
