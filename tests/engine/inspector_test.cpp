@@ -64,6 +64,19 @@ TEST(InspectorModelTest, ListsBaseFieldsFirstThenPropertiesAndWritesThemBack) {
     EXPECT_TRUE(render::WriteInspectedValue(canvas, "worldCamera", "/Cam:Camera", error)) << error;
     EXPECT_EQ(canvas.worldCamera.get(), &cam);
     EXPECT_FALSE(render::WriteInspectedValue(canvas, "worldCamera", "/Nobody:Camera", error));
+
+    // The members a script names show here too: a reference knows what it names, and every
+    // component answers its object's members after its own.
+    const auto canvasValues = render::InspectComponent(canvas);
+    const auto* worldCamera = Find(canvasValues, "worldCamera");
+    ASSERT_NE(worldCamera, nullptr);
+    EXPECT_EQ(worldCamera->reference, &cam);
+    const auto* name = Find(canvasValues, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->kind, MemberKind::Common);
+    EXPECT_EQ(name->value, "Canvas");
+    EXPECT_TRUE(render::WriteInspectedValue(canvas, "active", false, error)) << error;
+    EXPECT_FALSE(canvasGo.activeSelf());
 }
 
 class RenderInspectorTest : public ::testing::Test {
