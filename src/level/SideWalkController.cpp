@@ -68,6 +68,10 @@ VM_REFLECT(SideWalkController) {
     b.Field("TileSizeZ", &Self::TileSizeZ);
     b.Field("PaddingTileX", &Self::PaddingTileX);
     b.Field("ExcludedModifyRects", &Self::ExcludedModifyRects);
+    b.State("SideWalkTileList", &Self::SideWalkTileList);
+    b.State("ModifierObjectsList", &Self::ModifierObjectsList);
+    b.State("CurrentTypeLineOfRoad", &Self::CurrentTypeLineOfRoad);
+    b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
     b.Operation("PrepareLine", &Self::PrepareLine);
     b.Property("coinsPlaced", &Self::coinsPlaced);
 }

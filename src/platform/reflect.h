@@ -21,6 +21,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -504,6 +505,46 @@ struct FieldTraits<std::optional<T>> {
     }
 };
 
+// Maps by name, written as an object with the names in sorted order.
+template <class T>
+struct FieldTraits<std::unordered_map<std::string, T>> {
+    static Json Save(const std::unordered_map<std::string, T>& m) {
+        std::vector<const std::string*> keys;
+        for (const auto& entry : m) {
+            keys.push_back(&entry.first);
+        }
+        std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
+        Json o = Json::object();
+        for (const std::string* key : keys) {
+            o[*key] = FieldTraits<T>::Save(m.at(*key));
+        }
+        return o;
+    }
+    static bool Load(std::unordered_map<std::string, T>& out, const Json& j, LoadContext& ctx,
+                     std::string& err) {
+        if (!j.is_object()) {
+            return detail::TypeError(err, "an object", j);
+        }
+        out.clear();
+        // Every entry is made first so that deferred reference fixups keep live addresses.
+        for (const auto& [key, value] : j.items()) {
+            out[key];
+        }
+        for (const auto& [key, value] : j.items()) {
+            if (!FieldTraits<T>::Load(out[key], value, ctx, err)) {
+                err = "." + key + ": " + err;
+                return false;
+            }
+        }
+        return true;
+    }
+    static void Remap(std::unordered_map<std::string, T>& m, const RemapTable& table) {
+        for (auto& entry : m) {
+            FieldTraits<T>::Remap(entry.second, table);
+        }
+    }
+};
+
 template <class R>
 struct FieldTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
     static Json Save(const R& v) {
@@ -561,6 +602,19 @@ template <class T>
 struct ReferenceTraits<std::optional<T>> {
     static ReferenceStep Follow(const std::optional<T>& v, const MemberPath& path, size_t at) {
         return v ? ReferenceTraits<T>::Follow(*v, path, at) : ReferenceStep{};
+    }
+};
+
+template <class T>
+struct ReferenceTraits<std::unordered_map<std::string, T>> {
+    static ReferenceStep Follow(const std::unordered_map<std::string, T>& m, const MemberPath& path,
+                                size_t at) {
+        if (at < path.size() && !path[at].name.empty()) {
+            if (auto it = m.find(path[at].name); it != m.end()) {
+                return ReferenceTraits<T>::Follow(it->second, path, at + 1);
+            }
+        }
+        return {};
     }
 };
 
