@@ -109,6 +109,11 @@ bool Navigate(Json& value, const MemberPath& members, size_t from, bool forWrite
         shown += "." + m.name;
         if (cur->is_object()) {
             auto it = cur->find(m.name);
+            // A map by name counts its entries, as a list does.
+            if (it == cur->end() && m.name == "count" && i + 1 == members.size() && !forWrite) {
+                *cur = cur->size();
+                continue;
+            }
             if (it == cur->end()) {
                 error = shown + ": no member " + m.name;
                 return false;
