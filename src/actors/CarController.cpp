@@ -20,7 +20,7 @@ namespace vm {
 
 VM_REFLECT(CarController) {
     b.Field("Speed", &Self::Speed);
-    b.Field("carDirection", &Self::carDirection);
+    b.State("carDirection", &Self::carDirection);
     b.Field("scoreToAdd", &Self::scoreToAdd);
     b.Field("driftLeft", &Self::driftLeft);
     b.Field("driftRight", &Self::driftRight);

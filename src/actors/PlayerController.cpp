@@ -16,8 +16,8 @@
 namespace vm {
 
 VM_REFLECT(PlayerController) {
-    b.Field("FistObject", &Self::FistObject);
-    b.Field("HandOfFistObject", &Self::HandOfFistObject);
+    b.State("FistObject", &Self::FistObject);
+    b.State("HandOfFistObject", &Self::HandOfFistObject);
     b.Field("MoveJoystick", &Self::MoveJoystick);
     b.Field("ShootJoystick", &Self::ShootJoystick);
     b.Field("PlayerViewPointSprite", &Self::PlayerViewPointSprite);

@@ -62,7 +62,7 @@ VM_REFLECT(SideWalkController) {
     b.Field("isRandomEachNumberOfTile", &Self::isRandomEachNumberOfTile);
     b.Field("CountSideWalkElements", &Self::CountSideWalkElements);
     b.Field("CountAvailableSideWalkElements", &Self::CountAvailableSideWalkElements);
-    b.Field("TypeOfSideWalk", &Self::TypeOfSideWalk);
+    b.State("TypeOfSideWalk", &Self::TypeOfSideWalk);
     b.Field("SideWalkElementLenght", &Self::SideWalkElementLenght);
     b.Field("TileSizeX", &Self::TileSizeX);
     b.Field("TileSizeZ", &Self::TileSizeZ);
