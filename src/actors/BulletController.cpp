@@ -7,6 +7,7 @@ namespace vm {
 VM_REFLECT(BulletController) {
     b.Field("Speed", &Self::Speed);
     b.Field("BulletLifeDistance", &Self::BulletLifeDistance);
+    b.State("startPosition", &Self::startPosition);
 }
 
 void BulletController::Start() {

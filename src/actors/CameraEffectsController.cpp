@@ -8,10 +8,13 @@
 namespace vm {
 
 VM_REFLECT(CameraEffectsController) {
+    b.State("virtualCamera", &Self::virtualCamera);
+    b.State("shakeTimer", &Self::shakeTimer_);
+    b.State("shakeTimerTotal", &Self::shakeTimerTotal);
+    b.State("startIntensity", &Self::startIntensity);
     b.Operation("ShakeCamera", &Self::ShakeCamera);
     b.Property("amplitudeGain", &Self::amplitudeGain);
     b.Property("frequencyGain", &Self::frequencyGain);
-    b.Property("shakeTimer", &Self::shakeTimer);
 }
 
 namespace {

@@ -20,14 +20,14 @@ namespace vm {
 
 VM_REFLECT(CarController) {
     b.Field("Speed", &Self::Speed);
-    b.Field("carDirection", &Self::carDirection);
+    b.State("carDirection", &Self::carDirection);
     b.Field("scoreToAdd", &Self::scoreToAdd);
     b.Field("driftLeft", &Self::driftLeft);
     b.Field("driftRight", &Self::driftRight);
     b.Field("driftLeftForward", &Self::driftLeftForward);
     b.Field("driftRightForward", &Self::driftRightForward);
-    b.Field("isBroken", &Self::isBroken);
-    b.Field("isBrokenByFoodCart", &Self::isBrokenByFoodCart);
+    b.State("isBroken", &Self::isBroken);
+    b.State("isBrokenByFoodCart", &Self::isBrokenByFoodCart);
     b.Field("isNeedDrift", &Self::isNeedDrift);
     b.Field("isBike", &Self::isBike);
     b.Field("listEffectsActivatedAfterStart", &Self::listEffectsActivatedAfterStart);
@@ -37,12 +37,25 @@ VM_REFLECT(CarController) {
     b.Field("audioSourceHorn", &Self::audioSourceHorn);
     b.Field("audioSourceMove", &Self::audioSourceMove);
     b.Field("driftTime", &Self::driftTime);
-    b.Field("targetDriftVolume", &Self::targetDriftVolume);
-    b.Field("currentDriftVolume", &Self::currentDriftVolume);
+    b.State("targetDriftVolume", &Self::targetDriftVolume);
+    b.State("currentDriftVolume", &Self::currentDriftVolume);
     b.Field("GenerateCoinAfterBroke", &Self::GenerateCoinAfterBroke);
     b.Field("PointToCoin", &Self::PointToCoin);
     b.Field("CoinLocationHeight", &Self::CoinLocationHeight);
     b.Field("prefabCoin", &Self::prefabCoin);
+    b.State("isMove", &Self::isMove);
+    b.State("TimeToNextLightInGirland", &Self::TimeToNextLightInGirland);
+    b.State("TimeRemainToNextLightInGirland", &Self::TimeRemainToNextLightInGirland);
+    b.State("currentIndexInGirland", &Self::currentIndexInGirland);
+    b.State("DirectionToNextLightInGirland", &Self::DirectionToNextLightInGirland);
+    b.State("rb", &Self::rb);
+    b.State("player", &Self::player);
+    b.State("grandMa", &Self::grandMa);
+    b.State("lifeTimeObject", &Self::lifeTimeObject);
+    b.State("currentDriftTime", &Self::currentDriftTime);
+    b.State("refDriftVolume", &Self::refDriftVolume);
+    b.State("minOffsetToMove", &Self::minOffsetToMove);
+    b.State("currentOffsetToMove", &Self::currentOffsetToMove);
     b.Operation("InitCar", &Self::InitCar);
     b.Operation("OnExitRoad", &Self::OnExitRoad);
     b.Operation("RemoveCar", &Self::RemoveCar);

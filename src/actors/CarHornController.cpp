@@ -9,6 +9,8 @@ namespace vm {
 
 VM_REFLECT(CarHornController) {
     b.Field("AudioSourceHorn", &Self::AudioSourceHorn);
+    b.State("grandMaController", &Self::grandMaController);
+    b.State("carController", &Self::carController);
 }
 
 void CarHornController::Awake() {

@@ -16,25 +16,40 @@ namespace vm {
 
 VM_REFLECT(GrandMaController) {
     b.Field("Speed", &Self::Speed);
-    b.Field("isDead", &Self::isDead);
+    b.State("isDead", &Self::isDead);
     b.Field("grandMaSplashObject", &Self::grandMaSplashObject);
     b.Field("mainGrandMaModel", &Self::mainGrandMaModel);
-    b.Field("haveFoodCart", &Self::haveFoodCart);
+    b.State("haveFoodCart", &Self::haveFoodCart);
     b.Field("timeToWarningEndOfBooster", &Self::timeToWarningEndOfBooster);
     b.Field("increaseSpeedBoosterTime", &Self::increaseSpeedBoosterTime);
     b.Field("defendBoosterTime", &Self::defendBoosterTime);
+    b.State("grandMaRigidbody", &Self::grandMaRigidbody);
+    b.State("grandMaCapsuleCollider", &Self::grandMaCapsuleCollider);
+    b.State("mainGrandMaAnimator", &Self::mainGrandMaAnimator);
+    b.State("startPosition", &Self::startPosition_);
+    b.State("startRotation", &Self::startRotation_);
+    b.State("grandMaSplashObjectstartPosition", &Self::grandMaSplashObjectstartPosition);
+    b.State("grandMaSplashObjectstartRotation", &Self::grandMaSplashObjectstartRotation);
+    b.State("foodCartObjectsList", &Self::foodCartObjectsList);
+    b.State("isSpeedBoosterActive", &Self::isSpeedBoosterActive_);
+    b.State("increaseSpeedBoosterRatio", &Self::increaseSpeedBoosterRatio);
+    b.State("increaseSpeedBoosterTimeRemaining", &Self::increaseSpeedBoosterTimeRemaining);
+    b.State("isDefendBoosterActive", &Self::isDefendBoosterActive_);
+    b.State("defendBoosterTimeRemaining", &Self::defendBoosterTimeRemaining_);
+    b.State("isBlinkColorAnimation", &Self::isBlinkColorAnimation);
+    b.State("blinkColor", &Self::blinkColor);
+    b.State("timeBlinkAnimation", &Self::timeBlinkAnimation);
+    b.State("timeCurrentPhaseAnimation", &Self::timeCurrentPhaseAnimation);
+    b.State("timeOnePhaseAnimation", &Self::timeOnePhaseAnimation);
+    b.State("isColorPhaseAnimation", &Self::isColorPhaseAnimation);
     b.Operation("PrepareGrandMa", &Self::PrepareGrandMa);
     b.Operation("PlayHandUpAnimation", &Self::PlayHandUpAnimation);
     b.Operation("PlayHandPushAnimation", &Self::PlayHandPushAnimation);
     b.Operation("StartIncreaseSpeedBooster", &Self::StartIncreaseSpeedBooster);
     b.Operation("StartDefendBooster", &Self::StartDefendBooster);
-    b.Property("startPosition", &Self::startPosition);
     b.Property("lastDeathPoint", &Self::lastDeathPoint);
     b.Property("speedRatio", &Self::speedRatio);
-    b.Property("isSpeedBoosterActive", &Self::isSpeedBoosterActive);
-    b.Property("isDefendBoosterActive", &Self::isDefendBoosterActive);
     b.Property("speedBoosterTimeRemaining", &Self::speedBoosterTimeRemaining);
-    b.Property("defendBoosterTimeRemaining", &Self::defendBoosterTimeRemaining);
     b.Property("isBlinking", &Self::isBlinking);
     b.Property("blinkPhaseSeconds", &Self::blinkPhaseSeconds);
 }

@@ -7,6 +7,8 @@ namespace vm {
 
 VM_REFLECT(GrandmaIndicatorController) {
     b.Field("arrow", &Self::arrow);
+    b.State("player", &Self::player);
+    b.State("grandma", &Self::grandma);
 }
 
 void GrandmaIndicatorController::Start() {

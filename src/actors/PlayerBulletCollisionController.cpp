@@ -5,7 +5,9 @@
 
 namespace vm {
 
-VM_REFLECT(PlayerBulletCollisionController) {}
+VM_REFLECT(PlayerBulletCollisionController) {
+    b.State("playerController", &Self::playerController);
+}
 
 void PlayerBulletCollisionController::Start() {
     playerController = gameObject().scene().FindObjectOfType<PlayerController>();

@@ -16,8 +16,8 @@
 namespace vm {
 
 VM_REFLECT(PlayerController) {
-    b.Field("FistObject", &Self::FistObject);
-    b.Field("HandOfFistObject", &Self::HandOfFistObject);
+    b.State("FistObject", &Self::FistObject);
+    b.State("HandOfFistObject", &Self::HandOfFistObject);
     b.Field("MoveJoystick", &Self::MoveJoystick);
     b.Field("ShootJoystick", &Self::ShootJoystick);
     b.Field("PlayerViewPointSprite", &Self::PlayerViewPointSprite);
@@ -27,10 +27,32 @@ VM_REFLECT(PlayerController) {
     b.Field("CollectCoinSound", &Self::CollectCoinSound);
     b.Field("GetCoinSound", &Self::GetCoinSound);
     b.Field("CurrentSkin", &Self::CurrentSkin);
-    b.Field("isDamaged", &Self::isDamaged);
+    b.State("isDamaged", &Self::isDamaged);
     b.Field("DamageTime", &Self::DamageTime);
     b.Field("Speed", &Self::Speed);
     b.Field("isPCController", &Self::isPCController);
+    b.State("anim", &Self::anim);
+    b.State("moveLookCursorSpeed", &Self::moveLookCursorSpeed);
+    b.State("isAttackProcess", &Self::isAttackProcess);
+    b.State("isPushFistActive", &Self::isPushFistActive);
+    b.State("PushFistDirection", &Self::PushFistDirection);
+    b.State("PushFistPower", &Self::PushFistPower);
+    b.State("SpeedFist", &Self::SpeedFist);
+    b.State("PushFistScaleRatio", &Self::PushFistScaleRatio);
+    b.State("moveHorizontal", &Self::moveHorizontal);
+    b.State("moveVertical", &Self::moveVertical);
+    b.State("isMoveJoystickActive", &Self::isMoveJoystickActive);
+    b.State("isShootJoystickActive", &Self::isShootJoystickActive);
+    b.State("lastShootPositionHorizontal", &Self::lastShootPositionHorizontal);
+    b.State("lastShootPositionVertical", &Self::lastShootPositionVertical);
+    b.State("shootAimOffsetX", &Self::shootAimOffsetX);
+    b.State("rb", &Self::rb);
+    b.State("startPosition", &Self::startPosition);
+    b.State("startRotation", &Self::startRotation);
+    b.State("startPositionFist", &Self::startPositionFist);
+    b.State("startScaleFist", &Self::startScaleFist);
+    b.State("characterController", &Self::characterController);
+    b.State("boxCollider", &Self::boxCollider);
     b.Operation("StartGame", &Self::StartGame);
     b.Operation("StopGame", &Self::StopGame);
     b.Operation("PreparePlayer", &Self::PreparePlayer);

@@ -3,8 +3,8 @@
 namespace vm {
 
 VM_REFLECT(PhotoCapture) {
+    b.State("NeedScreenshotWithUI", &Self::NeedScreenshotWithUI);
     b.Operation("MakeScrenshot", &Self::MakeScrenshot);
-    b.Property("NeedScreenshotWithUI", &Self::needScreenshotWithUI);
     b.Property("IsScreenshotTaken", &Self::isScreenshotTaken);
 }
 

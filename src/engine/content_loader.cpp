@@ -659,6 +659,10 @@ bool Loader::LoadField(Component& c, const std::string& key, const Json& value,
     if (!field) {
         return Fail(*origin.file, origin.path, c.type().name + " has no field " + Quote(key));
     }
+    if (field->runtime) {
+        return Fail(*origin.file, origin.path,
+                    c.type().name + "." + key + " is run-time state the game keeps, not content");
+    }
     FieldContext& ctx = contexts_.emplace_back(*this, origin, value);
     std::string err;
     if (!field->load(c, value, ctx, err)) {

@@ -849,7 +849,12 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
             }
             std::unique_ptr<Component> nc = type.create();
             nc->owner_ = &dst;
-            type.ForEachField([&](const FieldInfo& f) { f.copy(*nc, *c); });
+            // Run-time state starts afresh in the copy, as a new component's.
+            type.ForEachField([&](const FieldInfo& f) {
+                if (!f.runtime) {
+                    f.copy(*nc, *c);
+                }
+            });
             if (auto* sb = dynamic_cast<const Behaviour*>(c.get())) {
                 static_cast<Behaviour*>(nc.get())->enabled_ = sb->enabled_;
             }
@@ -867,7 +872,11 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
     GameObject& root = copy(original, nullptr);
     for (auto& pair : pairs) {
         Component* dst = pair.second;
-        dst->type().ForEachField([&](const FieldInfo& f) { f.remap(*dst, map); });
+        dst->type().ForEachField([&](const FieldInfo& f) {
+            if (!f.runtime) {
+                f.remap(*dst, map);
+            }
+        });
     }
     if (parent) {
         root.transform_->parent_ = parent;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "engine/content_loader.h"
+#include "engine/member_access.h"
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -124,20 +125,16 @@ bool ParseValue(const Token& t, Json& out, std::string& error) {
 
 // ---- references ------------------------------------------------------------------------------
 
-struct Member {
-    std::string name;  // empty for an index
-    size_t index = 0;
-};
-
 struct RefSpec {
     enum Kind { Instance, Object, ObjectComponent } kind = Instance;
     std::string text;
     const TypeInfo* type = nullptr;
+    std::optional<size_t> instanceIndex;  // Type[i]: the i-th active instance
     std::string objectPath;
-    std::vector<Member> members;
+    MemberPath members;
 };
 
-bool ParseMembers(std::string_view s, std::vector<Member>& out, std::string& error) {
+bool ParseMembers(std::string_view s, MemberPath& out, std::string& error) {
     // s is ".a.b[2].c" or "a.b" (the leading dot optional).
     size_t i = 0;
     if (!s.empty() && s[0] == '.') {
@@ -225,13 +222,32 @@ bool ParseRef(const Token& t, RefSpec& ref, std::string& error) {
             rest = s.substr(split);
         }
     } else {
-        const size_t dot = s.find('.');
-        const std::string typeName = s.substr(0, dot);
+        const size_t end = s.find_first_of(".[");
+        const std::string typeName = s.substr(0, end);
         ref.kind = RefSpec::Instance;
         ref.type = TypeRegistry::Find(typeName);
         if (!ref.type) {
             error = "unknown type " + typeName;
             return false;
+        }
+        size_t dot = end;
+        if (end != std::string::npos && s[end] == '[') {
+            const size_t close = s.find(']', end);
+            const std::string digits =
+                close == std::string::npos ? "" : s.substr(end + 1, close - end - 1);
+            size_t index = 0;
+            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+            if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
+                error = "an instance index is a whole number: " + s;
+                return false;
+            }
+            ref.instanceIndex = index;
+            dot = close + 1 < s.size() && s[close + 1] == '.' ? close + 1 : std::string::npos;
+            if (dot == std::string::npos && close + 1 < s.size()) {
+                error =
+                    "a member follows the instance index: " + typeName + "[" + digits + "].member";
+                return false;
+            }
         }
         if (dot == std::string::npos) {
             error = "a reference names a member: " + typeName + ".member";
@@ -370,6 +386,23 @@ bool Compare(const Json& actual, Op op, const Json& expected, bool& holds, std::
 
 // ---- commands --------------------------------------------------------------------------------
 
+// A VALUE: written out, or a REF read when its line runs.
+struct ValueSpec {
+    Json literal;
+    std::optional<RefSpec> ref;
+};
+
+// A bare word with a dot, an index or a leading slash is a REF; other words are literals.
+bool ParseValueSpec(const Token& t, ValueSpec& out, std::string& error) {
+    double number = 0;
+    if (!t.quoted && !ParseNumber(t.text, number) &&
+        (t.text.starts_with("/") || t.text.find_first_of(".[") != std::string::npos)) {
+        out.ref.emplace();
+        return ParseRef(t, *out.ref, error);
+    }
+    return ParseValue(t, out.literal, error);
+}
+
 struct Command {
     int line = 0;
     std::string source;
@@ -378,7 +411,9 @@ struct Command {
     // Parsed forms, as the verb needs them.
     RefSpec ref;
     Op op = Op::Eq;
-    Json value;
+    Json value;                     // the compared value of `expect count`
+    std::vector<ValueSpec> values;  // the VALUEs of set, expect, wait-until and call
+    bool valueList = false;         // several values make one list
     double number = 0;
     const TypeInfo* type = nullptr;
     std::string name;
@@ -407,10 +442,6 @@ class ImmediateContext final : public LoadContext {
     std::string error_;
 };
 
-Json SaveVector(const Vector3& v) {
-    return Json::array({v.x, v.y, v.z});
-}
-
 class Execution {
   public:
     Execution(Scene& scene, ScriptHost& host, std::ostream& out)
@@ -427,10 +458,12 @@ class Execution {
         const float dt = Time::unscaledDeltaTime();
         elapsed_ += dt > 0 ? dt : 1.0 / 60.0;
     }
-    Component* Instance(const TypeInfo& type, std::string& error) const;
-    bool Target(const RefSpec& ref, GameObject*& go, Component*& comp, std::string& error) const;
+    Component* Instance(const RefSpec& ref, std::string& error) const;
+    bool Target(const RefSpec& ref, MemberOwner& owner, std::string& error) const;
     bool Read(const RefSpec& ref, Json& out, std::string& error) const;
     bool Write(const RefSpec& ref, const Json& value, std::string& error);
+    bool Evaluate(const Command& cmd, Json& out, std::string& error) const;
+    bool Press(const Command& cmd, std::string& error);
     bool Check(const Command& cmd, bool& holds, Json& actual, std::string& error) const;
     bool Unavailable(const char* what, const Command& cmd, std::string& error) const {
         error = cmd.verb + ": " + what + " is not available yet";
@@ -524,7 +557,7 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
     }
     if (v == "wait-until") {
         if (!arity(4, "wait-until REF OP VALUE SECONDS") || !ParseRef(a[0], cmd.ref, error) ||
-            !op(a[1]) || !ParseValue(a[2], cmd.value, error) ||
+            !op(a[1]) || !ParseValueSpec(a[2], cmd.values.emplace_back(), error) ||
             !number(a[3], cmd.number, "SECONDS")) {
             return false;
         }
@@ -542,13 +575,11 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
             error = "call names Type.Operation";
             return false;
         }
-        cmd.value = Json::array();
+        cmd.valueList = true;
         for (size_t i = 1; i < a.size(); ++i) {
-            Json arg;
-            if (!ParseValue(a[i], arg, error)) {
+            if (!ParseValueSpec(a[i], cmd.values.emplace_back(), error)) {
                 return false;
             }
-            cmd.value.push_back(std::move(arg));
         }
         return true;
     }
@@ -560,16 +591,11 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         if (!ParseRef(a[0], cmd.ref, error)) {
             return false;
         }
-        if (a.size() == 2) {
-            return ParseValue(a[1], cmd.value, error);
-        }
-        cmd.value = Json::array();
+        cmd.valueList = a.size() > 2;
         for (size_t i = 1; i < a.size(); ++i) {
-            Json item;
-            if (!ParseValue(a[i], item, error)) {
+            if (!ParseValueSpec(a[i], cmd.values.emplace_back(), error)) {
                 return false;
             }
-            cmd.value.push_back(std::move(item));
         }
         return true;
     }
@@ -591,7 +617,7 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
             return true;
         }
         return arity(3, "expect REF OP VALUE") && ParseRef(a[0], cmd.ref, error) && op(a[1]) &&
-               ParseValue(a[2], cmd.value, error);
+               ParseValueSpec(a[2], cmd.values.emplace_back(), error);
     }
     if (v == "expect-log") {
         if (!arity(1, "expect-log \"TEXT\"")) {
@@ -604,15 +630,16 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         return arity(1, "print REF") && ParseRef(a[0], cmd.ref, error);
     }
     if (v == "press") {
-        if (!arity(1, "press PATH")) {
+        if (!arity(1, "press PATH|REF")) {
             return false;
         }
-        if (!a[0].text.starts_with("/")) {
-            error = "press takes a scene path such as /Canvas/Play";
-            return false;
+        // A path names an object; with a member after its last name it is a REF.
+        const std::string& t = a[0].text;
+        if (t.starts_with("/") && t.find_first_of(".:", t.rfind('/')) == std::string::npos) {
+            cmd.name = t;
+            return true;
         }
-        cmd.name = a[0].text;
-        return true;
+        return ParseRef(a[0], cmd.ref, error);
     }
     if (v == "stick") {
         if (a.empty() || (a[0].text != "move" && a[0].text != "shoot")) {
@@ -672,7 +699,17 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
     return false;
 }
 
-Component* Execution::Instance(const TypeInfo& type, std::string& error) const {
+Component* Execution::Instance(const RefSpec& ref, std::string& error) const {
+    const TypeInfo& type = *ref.type;
+    if (ref.instanceIndex) {
+        const std::vector<Component*> all = scene_.FindObjectsOfType(type);
+        if (*ref.instanceIndex >= all.size()) {
+            error = type.name + "[" + std::to_string(*ref.instanceIndex) + "]: there are " +
+                    std::to_string(all.size()) + " active " + type.name;
+            return nullptr;
+        }
+        return all[*ref.instanceIndex];
+    }
     Component* c = scene_.FindObjectOfType(type, false);
     if (!c) {
         c = scene_.FindObjectOfType(type, true);
@@ -683,26 +720,25 @@ Component* Execution::Instance(const TypeInfo& type, std::string& error) const {
     return c;
 }
 
-bool Execution::Target(const RefSpec& ref, GameObject*& go, Component*& comp,
-                       std::string& error) const {
-    go = nullptr;
-    comp = nullptr;
+bool Execution::Target(const RefSpec& ref, MemberOwner& owner, std::string& error) const {
+    owner = {};
     if (ref.kind == RefSpec::Instance) {
-        comp = Instance(*ref.type, error);
+        Component* comp = Instance(ref, error);
         if (!comp) {
             return false;
         }
-        go = &comp->gameObject();
+        owner = MemberOwner::Of(*comp);
         return true;
     }
-    go = scene_.Find(ref.objectPath);
+    GameObject* go = scene_.Find(ref.objectPath);
     if (!go) {
         error = "no object at \"" + ref.objectPath + "\"";
         return false;
     }
+    owner.object = go;
     if (ref.kind == RefSpec::ObjectComponent) {
-        comp = go->GetComponent(*ref.type);
-        if (!comp) {
+        owner.component = go->GetComponent(*ref.type);
+        if (!owner.component) {
             error = "no " + ref.type->name + " component on \"" + ref.objectPath + "\"";
             return false;
         }
@@ -710,229 +746,95 @@ bool Execution::Target(const RefSpec& ref, GameObject*& go, Component*& comp,
     return true;
 }
 
-// Steps into a saved value: records by member name, lists by index (and .count), vectors and
-// colours by axis or channel.
-// `value` is a copy the walk may change (.count replaces a list by its length when reading).
-bool Navigate(Json& value, const std::vector<Member>& members, size_t from, bool forWrite,
-              std::string& shown, Json*& out, std::string& error) {
-    Json* cur = &value;
-    for (size_t i = from; i < members.size(); ++i) {
-        const Member& m = members[i];
-        if (m.name.empty()) {
-            shown += "[" + std::to_string(m.index) + "]";
-            if (!cur->is_array()) {
-                error = shown + ": not a list";
-                return false;
-            }
-            if (m.index >= cur->size()) {
-                error = shown + ": index past the end of a list of " + std::to_string(cur->size());
-                return false;
-            }
-            cur = &(*cur)[m.index];
-            continue;
-        }
-        shown += "." + m.name;
-        if (cur->is_object()) {
-            auto it = cur->find(m.name);
-            if (it == cur->end()) {
-                error = shown + ": no member " + m.name;
-                return false;
-            }
-            cur = &*it;
-            continue;
-        }
-        if (cur->is_array()) {
-            static const std::string kAxes = "xyzw";
-            static const std::string kChannels = "rgba";
-            size_t axis = std::string::npos;
-            if (m.name.size() == 1) {
-                axis = kAxes.find(m.name[0]);
-                if (axis == std::string::npos) {
-                    axis = kChannels.find(m.name[0]);
-                }
-            }
-            if (axis != std::string::npos && cur->size() <= 4 && axis < cur->size()) {
-                cur = &(*cur)[axis];
-                continue;
-            }
-            if (m.name == "count" && i + 1 == members.size() && !forWrite) {
-                *cur = cur->size();
-                continue;
-            }
-        }
-        error = shown + ": no member " + m.name;
-        return false;
+// How messages name where a REF starts: "Type", "Type[2]" or the object's path.
+std::string StartOf(const RefSpec& ref) {
+    if (ref.kind == RefSpec::Object) {
+        return ref.objectPath;
     }
-    out = cur;
-    return true;
+    if (ref.kind == RefSpec::ObjectComponent) {
+        return ref.objectPath + ":" + ref.type->name;
+    }
+    return ref.type->name +
+           (ref.instanceIndex ? "[" + std::to_string(*ref.instanceIndex) + "]" : "");
 }
 
 bool Execution::Read(const RefSpec& ref, Json& out, std::string& error) const {
-    GameObject* go = nullptr;
-    Component* comp = nullptr;
-    if (!Target(ref, go, comp, error)) {
-        return false;
-    }
-    const std::string& first = ref.members[0].name;
-    Json whole;
-    bool found = true;
-    if (comp) {
-        if (const FieldInfo* f = comp->type().FindField(first)) {
-            whole = f->save(*comp);
-        } else if (const PropertyInfo* p = comp->type().FindProperty(first)) {
-            whole = p->get(*comp);
-        } else if (first == "position") {
-            whole = SaveVector(comp->transform().position());
-        } else if (first == "rotation") {
-            whole = SaveVector(comp->transform().eulerAngles());
-        } else if (first == "active") {
-            whole = go->activeInHierarchy();
-        } else if (first == "name") {
-            whole = go->name();
-        } else {
-            found = false;
-        }
-    } else {
-        if (first == "active") {
-            whole = go->activeSelf();
-        } else if (first == "activeInHierarchy") {
-            whole = go->activeInHierarchy();
-        } else if (first == "name") {
-            whole = go->name();
-        } else if (first == "tag") {
-            whole = go->tag();
-        } else if (first == "layer") {
-            const std::string name = Scene::LayerToName(go->layer());
-            whole = name.empty() ? Json(go->layer()) : Json(name);
-        } else if (first == "position") {
-            whole = SaveVector(go->transform().position());
-        } else if (first == "rotation") {
-            whole = SaveVector(go->transform().eulerAngles());
-        } else if (first == "childCount") {
-            whole = go->transform().childCount();
-        } else {
-            found = false;
-        }
-    }
-    if (!found) {
-        error = ref.text + ": " + (comp ? comp->type().name : "\"" + ref.objectPath + "\"") +
-                " has no member " + first;
-        return false;
-    }
-    std::string shown = ref.kind == RefSpec::Object ? ref.objectPath : ref.type->name;
-    shown += "." + first;
-    Json* at = nullptr;
-    if (!Navigate(whole, ref.members, 1, false, shown, at, error)) {
-        return false;
-    }
-    out = *at;
-    return true;
+    MemberOwner owner;
+    return Target(ref, owner, error) &&
+           ReadMember(owner, ref.members, ref.text, StartOf(ref), out, error);
 }
 
 bool Execution::Write(const RefSpec& ref, const Json& value, std::string& error) {
+    MemberOwner owner;
+    if (!Target(ref, owner, error) ||
+        !WriteMember(owner, ref.members, value, ctx_, ref.text, StartOf(ref), error)) {
+        ctx_.TakeError();
+        return false;
+    }
+    // A reference resolves while it is read; its error comes afterwards.
+    if (std::string err = ctx_.TakeError(); !err.empty()) {
+        error = ref.text + ": " + err;
+        return false;
+    }
+    return true;
+}
+
+bool Execution::Evaluate(const Command& cmd, Json& out, std::string& error) const {
+    auto one = [&](const ValueSpec& v, Json& into) {
+        if (!v.ref) {
+            into = v.literal;
+            return true;
+        }
+        return Read(*v.ref, into, error);
+    };
+    if (!cmd.valueList && cmd.values.size() == 1) {
+        return one(cmd.values[0], out);
+    }
+    out = Json::array();
+    for (const ValueSpec& v : cmd.values) {
+        Json item;
+        if (!one(v, item)) {
+            return false;
+        }
+        out.push_back(std::move(item));
+    }
+    return true;
+}
+
+bool Execution::Press(const Command& cmd, std::string& error) {
     GameObject* go = nullptr;
-    Component* comp = nullptr;
-    if (!Target(ref, go, comp, error)) {
-        return false;
+    if (cmd.name.empty()) {
+        // A REF: it must end on a reference to the button's object or one of its components.
+        MemberOwner owner;
+        if (!Target(cmd.ref, owner, error)) {
+            return false;
+        }
+        std::string shown = StartOf(cmd.ref);
+        size_t at = 0;
+        if (!ResolveMemberPath(owner, cmd.ref.members, at, true, cmd.ref.text, shown, error)) {
+            return false;
+        }
+        if (at != cmd.ref.members.size()) {
+            error = cmd.source + ": " + cmd.ref.text + " is not a reference to a button";
+            return false;
+        }
+        go = owner.object;
+    } else {
+        go = scene_.Find(cmd.name);
+        if (!go) {
+            error = "press: no object at \"" + cmd.name + "\"";
+            return false;
+        }
     }
-    const std::string& first = ref.members[0].name;
-    const bool nested = ref.members.size() > 1;
-    // Members below the first are written by reading the whole value, changing the part and
-    // writing the whole back.
-    auto patched = [&](Json whole, Json& out) {
-        std::string shown = first;
-        Json* at = nullptr;
-        if (!Navigate(whole, ref.members, 1, true, shown, at, error)) {
-            return false;
-        }
-        *at = value;
-        out = std::move(whole);
-        return true;
-    };
-    auto loadVector = [&](const Json& j, Vector3& v) {
-        if (!j.is_array() || j.size() != 3) {
-            error = ref.text + ": expected three numbers";
-            return false;
-        }
-        for (size_t i = 0; i < 3; ++i) {
-            if (!j[i].is_number()) {
-                error = ref.text + ": expected three numbers";
-                return false;
-            }
-            v[static_cast<int>(i)] = j[i].get<float>();
-        }
-        return true;
-    };
+    if (!host_.press) {
+        return Unavailable("the user interface", cmd, error);
+    }
     std::string err;
-    if (comp) {
-        if (const FieldInfo* f = comp->type().FindField(first)) {
-            Json j = value;
-            if (nested && !patched(f->save(*comp), j)) {
-                return false;
-            }
-            if (!f->load(*comp, j, ctx_, err) || !(err = ctx_.TakeError()).empty()) {
-                error = ref.text + ": " + err;
-                return false;
-            }
-            return true;
-        }
-        if (const PropertyInfo* p = comp->type().FindProperty(first)) {
-            if (!p->set) {
-                error = ref.text + ": " + first + " is read-only";
-                return false;
-            }
-            Json j = value;
-            if (nested && !patched(p->get(*comp), j)) {
-                return false;
-            }
-            if (!p->set(*comp, j, ctx_, err) || !(err = ctx_.TakeError()).empty()) {
-                error = ref.text + ": " + err;
-                return false;
-            }
-            return true;
-        }
-    }
-    if (first == "position" || first == "rotation") {
-        Transform& t = go->transform();
-        Json j = value;
-        const Vector3 now = first == "position" ? t.position() : t.eulerAngles();
-        if (nested && !patched(SaveVector(now), j)) {
-            return false;
-        }
-        Vector3 v;
-        if (!loadVector(j, v)) {
-            return false;
-        }
-        first == "position" ? t.setPosition(v) : t.setEulerAngles(v);
-        return true;
-    }
-    if (nested) {
-        error = ref.text + ": " + first + " has no members to set";
+    if (!host_.press(*go, err)) {
+        error = cmd.source + ": " + err;
         return false;
     }
-    if (first == "active") {
-        if (!value.is_boolean()) {
-            error = ref.text + ": expected true or false";
-            return false;
-        }
-        go->SetActive(value.get<bool>());
-        return true;
-    }
-    if (first == "name") {
-        if (!value.is_string()) {
-            error = ref.text + ": expected a string";
-            return false;
-        }
-        go->setName(value.get<std::string>());
-        return true;
-    }
-    if (!comp && first == "tag" && value.is_string()) {
-        go->setTag(value.get<std::string>());
-        return true;
-    }
-    error = ref.text + ": " + (comp ? comp->type().name : "\"" + ref.objectPath + "\"") +
-            " has no member " + first + " to set";
-    return false;
+    return true;
 }
 
 bool Execution::Check(const Command& cmd, bool& holds, Json& actual, std::string& error) const {
@@ -951,7 +853,11 @@ bool Execution::Check(const Command& cmd, bool& holds, Json& actual, std::string
     } else if (!Read(cmd.ref, actual, error)) {
         return false;
     }
-    if (!Compare(actual, cmd.op, cmd.value, holds, error)) {
+    Json expected = cmd.value;
+    if (cmd.name != "count" && !Evaluate(cmd, expected, error)) {
+        return false;
+    }
+    if (!Compare(actual, cmd.op, expected, holds, error)) {
         error = cmd.source + ": " + error + " (actual " + Format(actual) + ")";
         return false;
     }
@@ -1024,23 +930,28 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
         return true;
     }
     if (v == "set") {
-        return Write(cmd.ref, cmd.value, error);
+        Json value;
+        return Evaluate(cmd, value, error) && Write(cmd.ref, value, error);
     }
     if (v == "call") {
-        GameObject* go = nullptr;
-        Component* comp = nullptr;
-        if (!Target(cmd.ref, go, comp, error)) {
+        MemberOwner owner;
+        if (!Target(cmd.ref, owner, error)) {
             return false;
         }
+        Component* comp = owner.component;
         const std::string& name = cmd.ref.members[0].name;
         const OperationInfo* op = comp->type().FindOperation(name);
         if (!op) {
             error = cmd.ref.text + ": " + comp->type().name + " has no operation " + name;
             return false;
         }
+        Json args;
+        if (!Evaluate(cmd, args, error)) {
+            return false;
+        }
         Json result;
         std::string err;
-        if (!op->invoke(*comp, cmd.value.get<std::vector<Json>>(), ctx_, result, err) ||
+        if (!op->invoke(*comp, args.get<std::vector<Json>>(), ctx_, result, err) ||
             !(err = ctx_.TakeError()).empty()) {
             error = cmd.ref.text + ": " + err;
             return false;
@@ -1048,20 +959,7 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
         return true;
     }
     if (v == "press") {
-        GameObject* go = scene_.Find(cmd.name);
-        if (!go) {
-            error = "press: no object at \"" + cmd.name + "\"";
-            return false;
-        }
-        if (!host_.press) {
-            return Unavailable("the user interface", cmd, error);
-        }
-        std::string err;
-        if (!host_.press(*go, err)) {
-            error = cmd.source + ": " + err;
-            return false;
-        }
-        return true;
+        return Press(cmd, error);
     }
     if (v == "stick" || v == "key" || v == "pointer") {
         std::string err;

@@ -1,8 +1,10 @@
 #pragma once
 // Scenario scripts: drive the real game frame by frame, the way a player and a tester would.
+// docs/scripts.md describes the language for its users; this is the short form.
 //
 // One command a line; "#" starts a comment (outside strings). Values are numbers, "strings",
-// true/false, null, or enumerator names (a bare word compares with the enumerator's name).
+// true/false, null, enumerator names (a bare word compares with the enumerator's name), or a REF
+// read when the line runs (a bare word with a dot, an index or a leading slash).
 //
 //   frames N                         run N frames
 //   wait SECONDS                     run frames until SECONDS of unscaled time have passed
@@ -10,15 +12,16 @@
 //                                    frame); fail if SECONDS pass first
 //   wait-until count Type OP N SECONDS   the same for the count of `expect count`
 //   call Type.Operation [ARG ...]    call a registered operation on the single instance of Type
-//   set REF VALUE [VALUE ...]        set a configured field, a settable property, or position,
-//                                    rotation, active, name; several values make a list
-//                                    (`set Spinner.axis 0 0 1`)
+//   set REF VALUE [VALUE ...]        set any field (configured or run-time state), a settable
+//                                    property, or position, rotation, active, name, a label's
+//                                    text; several values make a list (`set Spinner.axis 0 0 1`)
 //   expect REF OP VALUE              OP is == != < <= > >= or ~= (equal within 1e-3)
 //   expect count Type OP N           active objects carrying a Type component (Transform: every
 //                                    active object)
 //   expect-log "TEXT"                some log line since the start contains TEXT
 //   print REF                        prints `REF = VALUE` (lists as [a, b, ...])
-//   press PATH                       click the button at scene path PATH
+//   press PATH | REF                 click the button at a scene path, or the one a reference
+//                                    field names (`press UIManager.btnPause`)
 //   stick move|shoot X Y             hold an on-screen stick at X, Y in [-1, 1]
 //   stick move|shoot release
 //   key NAME down|up                 a keyboard key by name
@@ -29,16 +32,16 @@
 //
 // REF is one of
 //   Type.member[.member|[i]...]      on the single instance of Type (an active one first, else
-//                                    an inactive one); members are fields, properties, and the
-//                                    members every component answers: position and rotation
-//                                    (world; rotation as Euler degrees), each with .x .y .z,
-//                                    active (its object is active in the hierarchy) and name.
-//                                    Records are entered by member name, lists by [i]; a list
-//                                    also answers .count; vectors and colours .x .y .z .w /
-//                                    .r .g .b .a.
+//                                    an inactive one)
+//   Type[i].member...                on the i-th active instance of Type, in creation order
 //   /scene/path.member               an object: active (its own flag), activeInHierarchy, name,
-//                                    tag, layer, position, rotation, childCount
+//                                    tag, layer, position, rotation, childCount, text
 //   /scene/path:Type.member          a component on a given object
+// The members of a component are those of member_access.h: fields (configured and run-time),
+// properties, and position, rotation (world; Euler degrees), active, name and a label's text.
+// Records and maps are entered by member name, lists by [i]; lists and maps also answer .count;
+// vectors and colours .x .y .z .w / .r .g .b .a. A member that refers to an object or component
+// leads on to its members (`GameManager.panelLoading.active`).
 // A REF whose path holds spaces is written in double quotes: "/Main Camera.position.y".
 //
 // Every frame the runner asks its host to run lasts exactly 1/60 s of unscaled time when the

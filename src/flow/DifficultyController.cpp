@@ -14,10 +14,12 @@
 namespace vm {
 
 VM_REFLECT(DifficultyController) {
-    b.Field("difficultyByTime", &Self::difficultyByTime);
+    b.State("difficultyByTime", &Self::difficultyByTime);
     b.Field("difficultyMultiplier", &Self::difficultyMultiplier);
-    b.Field("secondsPassed", &Self::secondsPassed);
-    b.Field("secondsPassedForDifficulty", &Self::secondsPassedForDifficulty);
+    b.State("secondsPassed", &Self::secondsPassed);
+    b.State("secondsPassedForDifficulty", &Self::secondsPassedForDifficulty);
+    b.State("playerController", &Self::playerController);
+    b.State("grandMaController", &Self::grandMaController);
     b.Operation("SetDifficultyByExtraPlatform", &Self::SetDifficultyByExtraPlatform);
     b.Operation("ResetDifficultyByTime", &Self::ResetDifficultyByTime);
     b.Operation("ResetDifficulty", &Self::ResetDifficulty);

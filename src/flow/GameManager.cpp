@@ -33,10 +33,20 @@ VM_REFLECT(GameManager) {
     b.Field("ScreenshotCamera", &Self::ScreenshotCamera);
     b.Field("panelLoading", &Self::panelLoading);
     b.Field("showAds", &Self::showAds);
-    b.Field("whatchedRewardedAdInLastGame", &Self::whatchedRewardedAdInLastGame);
+    b.State("whatchedRewardedAdInLastGame", &Self::whatchedRewardedAdInLastGame);
     b.Field("_generalGameData", &Self::_generalGameData);
-    b.Field("startGamePosition", &Self::startGamePosition);
+    b.State("startGamePosition", &Self::startGamePosition);
     b.Field("UseLimitCharacterGames", &Self::UseLimitCharacterGames);
+    b.State("scoreManager", &Self::scoreManager);
+    b.State("levelGenerator", &Self::levelGenerator);
+    b.State("primaryAdsManager", &Self::primaryAdsManager);
+    b.State("fallbackAdsManager", &Self::fallbackAdsManager);
+    b.State("gameCountAfterAds", &Self::gameCountAfterAds_);
+    b.State("_gameState", &Self::_gameState);
+    b.State("characterManager", &Self::characterManager);
+    b.State("gameSettingsManager", &Self::gameSettingsManager);
+    b.State("playerController", &Self::playerController);
+    b.State("grandMaController", &Self::grandMaController);
     b.Operation("StartGame", &Self::StartGame);
     b.Operation("StartIntro", &Self::StartIntro);
     b.Operation("CompleteTraining", &Self::CompleteTraining);
@@ -56,7 +66,6 @@ VM_REFLECT(GameManager) {
     b.Operation("AddUnlockedCharacterByID", &Self::AddUnlockedCharacterByID);
     b.Property("GameState", &Self::gameState);
     b.Property("GameCount", &Self::gameCountValue);
-    b.Property("gameCountAfterAds", &Self::gameCountAfterAds);
     b.Property("isLoadingPanelShown", &Self::isLoadingPanelShown);
 }
 

@@ -20,8 +20,8 @@ VM_REFLECT(GameSettingsManager) {
     b.Field("mainSoundVolume", &Self::mainSoundVolume);
     b.Field("isSoundMute", &Self::isSoundMute);
     b.Field("mainVirtualCamera", &Self::mainVirtualCamera);
-    b.Property("isManagerReady", &Self::GetIsManagerReady);
-    b.Property("isStartedLocalisationProcess", &Self::GetIsStartedLocalisationProcess);
+    b.State("isManagerReady", &Self::isManagerReady);
+    b.State("isStartedLocalisationProcess", &Self::isStartedLocalisationProcess);
     b.Operation("LoadSettings", &Self::LoadSettings);
     b.Operation("SaveSettings", &Self::SaveSettings);
     b.Operation("SetSettingsToGameObjects", &Self::SetSettingsToGameObjects);

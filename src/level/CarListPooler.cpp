@@ -24,9 +24,9 @@ VM_REFLECT(CarListPooler) {
     b.Field("LocationCarsElementsList", &Self::LocationCarsElementsList);
     b.Field("bikesObjects", &Self::bikesObjects);
     b.Field("LocationBikesElementsList", &Self::LocationBikesElementsList);
+    b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
+    b.State("LocationsAlreadyPreloadToPool", &Self::LocationsAlreadyPreloadToPool);
     b.Operation("PrepareCarPollerByLocation", &Self::PrepareCarPollerByLocation);
-    b.Property("LastPrepareLocationName", &Self::lastPrepareLocationName);
-    b.Property("LocationsAlreadyPreloadToPool", &Self::locationsAlreadyPreloadToPool);
 }
 
 namespace {

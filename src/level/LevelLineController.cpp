@@ -3,7 +3,7 @@
 namespace vm {
 
 VM_REFLECT(LevelLineController) {
-    b.Field("indexLineInRoadList", &Self::indexLineInRoadList);
+    b.State("indexLineInRoadList", &Self::indexLineInRoadList);
 }
 
 }  // namespace vm

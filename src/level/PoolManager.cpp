@@ -6,7 +6,14 @@ namespace vm {
 
 Ref<PoolManager> PoolManager::instance_;
 
-VM_REFLECT(PoolManager) {}
+VM_REFLECT_RECORD(PoolManager::Pool) {
+    b.Field("inactive", &Self::inactive);
+    b.Field("prefab", &Self::prefab);
+}
+
+VM_REFLECT(PoolManager) {
+    b.State("pools", &Self::pools);
+}
 
 void PoolManager::Awake() {
     if (instance_ && instance_.get() != this) {

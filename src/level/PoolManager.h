@@ -18,6 +18,7 @@ class PoolManager : public Behaviour {
     static PoolManager* instance() { return instance_.get(); }
 
     struct Pool {
+        VM_RECORD(Pool)
         // Idle instances, handed out last in, first out.
         std::vector<Ref<GameObject>> inactive;
         Ref<GameObject> prefab;

@@ -49,10 +49,16 @@ VM_REFLECT(RoadController) {
     b.Field("MaxCountRandomModifyElementsOnTile", &Self::MaxCountRandomModifyElementsOnTile);
     b.Field("ModifyEachNumberOfTile", &Self::ModifyEachNumberOfTile);
     b.Field("isRandomEachNumberOfTile", &Self::isRandomEachNumberOfTile);
+    b.State("carPooler", &Self::carPooler);
+    b.State("randomTimeNextCarSpawn", &Self::randomTimeNextCarSpawn);
+    b.State("RoadTileList", &Self::RoadTileList);
+    b.State("CountRoadElements", &Self::CountRoadElements);
+    b.State("TypeOfRoad", &Self::TypeOfRoad);
+    b.State("RoadElementLenght", &Self::RoadElementLenght);
+    b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
     b.Operation("ActivateRoad", &Self::ActivateRoad);
     b.Operation("DeactivateRoad", &Self::DeactivateRoad);
     b.Operation("RandomizeRoad", &Self::RandomizeRoad);
-    b.Property("TypeOfRoad", &Self::typeOfRoad);
     b.Property("carCount", &Self::carCount);
 }
 

@@ -58,12 +58,16 @@ VM_REFLECT(SideWalkController) {
     b.Field("isRandomEachNumberOfTile", &Self::isRandomEachNumberOfTile);
     b.Field("CountSideWalkElements", &Self::CountSideWalkElements);
     b.Field("CountAvailableSideWalkElements", &Self::CountAvailableSideWalkElements);
-    b.Field("TypeOfSideWalk", &Self::TypeOfSideWalk);
+    b.State("TypeOfSideWalk", &Self::TypeOfSideWalk);
     b.Field("SideWalkElementLenght", &Self::SideWalkElementLenght);
     b.Field("TileSizeX", &Self::TileSizeX);
     b.Field("TileSizeZ", &Self::TileSizeZ);
     b.Field("PaddingTileX", &Self::PaddingTileX);
     b.Field("ExcludedModifyRects", &Self::ExcludedModifyRects);
+    b.State("SideWalkTileList", &Self::SideWalkTileList);
+    b.State("ModifierObjectsList", &Self::ModifierObjectsList);
+    b.State("CurrentTypeLineOfRoad", &Self::CurrentTypeLineOfRoad);
+    b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
     b.Operation("PrepareLine", &Self::PrepareLine);
     b.Property("coinsPlaced", &Self::coinsPlaced);
 }

@@ -22,6 +22,10 @@ VM_REFLECT(StartPlatformController) {
     b.Field("LocationFenceElementList", &Self::LocationFenceElementList);
     b.Field("transformParentTiles", &Self::transformParentTiles);
     b.Field("transformParentCoins", &Self::transformParentCoins);
+    b.State("SideWalkTileList", &Self::SideWalkTileList);
+    b.State("ModifierObjectsList", &Self::ModifierObjectsList);
+    b.State("FenceObjectsList", &Self::FenceObjectsList);
+    b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
     b.Operation("PreparePlatform", &Self::PreparePlatform);
     b.Property("fenceCount", &Self::fenceCount);
     b.Property("modifierCount", &Self::modifierCount);

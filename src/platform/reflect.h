@@ -7,15 +7,21 @@
 //   In the source:
 //     VM_REFLECT(GameManager) {
 //         b.Field("panelLoading", &Self::panelLoading);
+//         b.State("gameCountAfterAds", &Self::gameCountAfterAds);
 //         b.Operation("StartGame", &Self::StartGame);
 //         b.Property("GameState", &Self::GameState);
 //     }
+//
+// `Field` is configured content: the loader reads it, the cloner copies it. `State` is run-time
+// state the game itself keeps: scripts and the inspector read and write it, but content never
+// sets it and instantiating a live object does not copy it.
 //
 // Plain records use VM_RECORD(Lane) inside the class and VM_REFLECT_RECORD(Lane) { ... } in the
 // source; enumerations use VM_ENUM(GameState, Prepare, Intro, ...) after their declaration.
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -61,13 +67,39 @@ struct FieldTraits {
     static_assert(sizeof(T) == 0, "this field type has no FieldTraits");
 };
 
+// One step of a member path as scripts write it: a member name, or a list index `[i]`.
+struct MemberStep {
+    std::string name;  // empty for an index
+    size_t index = 0;
+};
+using MemberPath = std::vector<MemberStep>;
+
+// Where a member path, walked into a field value, meets a reference to a scene object or
+// component: the rest of the path then applies to what the reference names.
+struct ReferenceStep {
+    bool reached = false;      // the steps walked so far end on a reference
+    Object* target = nullptr;  // what it names; null for none
+    size_t next = 0;           // the first step after the reference
+};
+
+// Walks `path` from step `at` into a value of type T. Only lists, optionals, records and
+// references have anything to walk into; every other value stops the walk.
+template <class T, class Enable = void>
+struct ReferenceTraits {
+    static ReferenceStep Follow(const T&, const MemberPath&, size_t) { return {}; }
+};
+
 template <class Owner>
 struct MemberInfo {
     std::string name;
+    // Run-time state: not read from content, not copied when an object is instantiated.
+    bool runtime = false;
     std::function<Json(const Owner&)> save;
     std::function<bool(Owner&, const Json&, LoadContext&, std::string&)> load;
     std::function<void(Owner&, const Owner&)> copy;
     std::function<void(Owner&, const RemapTable&)> remap;
+    // The step after the field's own name is `at`.
+    std::function<ReferenceStep(const Owner&, const MemberPath&, size_t at)> follow;
 };
 
 using FieldInfo = MemberInfo<Component>;
@@ -151,6 +183,9 @@ MemberInfo<Owner> MakeMember(std::string name, T C::*member) {
     m.remap = [member](Owner& o, const RemapTable& table) {
         FieldTraits<T>::Remap(static_cast<C&>(o).*member, table);
     };
+    m.follow = [member](const Owner& o, const MemberPath& path, size_t at) {
+        return ReferenceTraits<T>::Follow(static_cast<const C&>(o).*member, path, at);
+    };
     return m;
 }
 
@@ -206,6 +241,14 @@ class TypeBuilder {
     TypeBuilder& Field(std::string name, T Owner::*member) {
         info_.fields.push_back(
             detail::MakeMember<Component, C, T>(std::move(name), static_cast<T C::*>(member)));
+        return *this;
+    }
+
+    // Run-time state the component keeps for itself (see the top of this file).
+    template <class Owner, class T>
+    TypeBuilder& State(std::string name, T Owner::*member) {
+        Field(std::move(name), member);
+        info_.fields.back().runtime = true;
         return *this;
     }
 
@@ -462,6 +505,46 @@ struct FieldTraits<std::optional<T>> {
     }
 };
 
+// Maps by name, written as an object with the names in sorted order.
+template <class T>
+struct FieldTraits<std::unordered_map<std::string, T>> {
+    static Json Save(const std::unordered_map<std::string, T>& m) {
+        std::vector<const std::string*> keys;
+        for (const auto& entry : m) {
+            keys.push_back(&entry.first);
+        }
+        std::sort(keys.begin(), keys.end(), [](auto* a, auto* b) { return *a < *b; });
+        Json o = Json::object();
+        for (const std::string* key : keys) {
+            o[*key] = FieldTraits<T>::Save(m.at(*key));
+        }
+        return o;
+    }
+    static bool Load(std::unordered_map<std::string, T>& out, const Json& j, LoadContext& ctx,
+                     std::string& err) {
+        if (!j.is_object()) {
+            return detail::TypeError(err, "an object", j);
+        }
+        out.clear();
+        // Every entry is made first so that deferred reference fixups keep live addresses.
+        for (const auto& [key, value] : j.items()) {
+            out[key];
+        }
+        for (const auto& [key, value] : j.items()) {
+            if (!FieldTraits<T>::Load(out[key], value, ctx, err)) {
+                err = "." + key + ": " + err;
+                return false;
+            }
+        }
+        return true;
+    }
+    static void Remap(std::unordered_map<std::string, T>& m, const RemapTable& table) {
+        for (auto& entry : m) {
+            FieldTraits<T>::Remap(entry.second, table);
+        }
+    }
+};
+
 template <class R>
 struct FieldTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
     static Json Save(const R& v) {
@@ -502,6 +585,50 @@ struct FieldTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
         for (const auto& m : R::StaticRecord().members) {
             m.remap(v, table);
         }
+    }
+};
+
+template <class T>
+struct ReferenceTraits<std::vector<T>> {
+    static ReferenceStep Follow(const std::vector<T>& v, const MemberPath& path, size_t at) {
+        if (at < path.size() && path[at].name.empty() && path[at].index < v.size()) {
+            return ReferenceTraits<T>::Follow(v[path[at].index], path, at + 1);
+        }
+        return {};
+    }
+};
+
+template <class T>
+struct ReferenceTraits<std::optional<T>> {
+    static ReferenceStep Follow(const std::optional<T>& v, const MemberPath& path, size_t at) {
+        return v ? ReferenceTraits<T>::Follow(*v, path, at) : ReferenceStep{};
+    }
+};
+
+template <class T>
+struct ReferenceTraits<std::unordered_map<std::string, T>> {
+    static ReferenceStep Follow(const std::unordered_map<std::string, T>& m, const MemberPath& path,
+                                size_t at) {
+        if (at < path.size() && !path[at].name.empty()) {
+            if (auto it = m.find(path[at].name); it != m.end()) {
+                return ReferenceTraits<T>::Follow(it->second, path, at + 1);
+            }
+        }
+        return {};
+    }
+};
+
+template <class R>
+struct ReferenceTraits<R, std::enable_if_t<ReflectedRecord<R>>> {
+    static ReferenceStep Follow(const R& v, const MemberPath& path, size_t at) {
+        if (at < path.size() && !path[at].name.empty()) {
+            for (const auto& m : R::StaticRecord().members) {
+                if (m.name == path[at].name) {
+                    return m.follow(v, path, at + 1);
+                }
+            }
+        }
+        return {};
     }
 };
 

@@ -576,4 +576,11 @@ struct FieldTraits<Ref<T>> {
     }
 };
 
+template <class T>
+struct ReferenceTraits<Ref<T>> {
+    static ReferenceStep Follow(const Ref<T>& r, const MemberPath&, size_t at) {
+        return {true, r.get(), at};
+    }
+};
+
 }  // namespace vm

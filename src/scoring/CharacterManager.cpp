@@ -16,12 +16,12 @@ VM_REFLECT(CharacterManager) {
     b.Operation("SetCurrentCharacterByID", &Self::SetCurrentCharacterByID);
     b.Operation("SetCurrentCharacterBySequenceNumber_",
                 &Self::SetCurrentCharacterBySequenceNumber_);
-    b.Field("CurrentCharacterIndex", &Self::CurrentCharacterIndex);
-    b.Field("CurrentCharacterSequenceNumber", &Self::CurrentCharacterSequenceNumber);
-    b.Field("CurrentCharacterID", &Self::CurrentCharacterID);
-    b.Field("CurrentLocationName", &Self::CurrentLocationName);
-    b.Field("CurrentCharacterAddPowerScoreRatio", &Self::CurrentCharacterAddPowerScoreRatio);
-    b.Field("CurrentAdditionalLocationLayersList", &Self::CurrentAdditionalLocationLayersList);
+    b.State("CurrentCharacterIndex", &Self::CurrentCharacterIndex);
+    b.State("CurrentCharacterSequenceNumber", &Self::CurrentCharacterSequenceNumber);
+    b.State("CurrentCharacterID", &Self::CurrentCharacterID);
+    b.State("CurrentLocationName", &Self::CurrentLocationName);
+    b.State("CurrentCharacterAddPowerScoreRatio", &Self::CurrentCharacterAddPowerScoreRatio);
+    b.State("CurrentAdditionalLocationLayersList", &Self::CurrentAdditionalLocationLayersList);
 }
 
 void CharacterManager::Awake() {

@@ -26,20 +26,26 @@ VM_REFLECT_RECORD(QuestByScoreParameters) {
 }
 
 VM_REFLECT(ScoreManager) {
-    b.Field("score", &Self::score);
-    b.Field("scorePerGame", &Self::scorePerGame);
+    b.State("score", &Self::score);
+    b.State("scorePerGame", &Self::scorePerGame);
     b.Field("scoreText", &Self::scoreText);
-    b.Field("distance", &Self::distance);
-    b.Field("bestDistance", &Self::bestDistance);
-    b.Field("coins", &Self::coins);
-    b.Field("coinsPerGame", &Self::coinsPerGame);
-    b.Field("coinsRewardPerGame", &Self::coinsRewardPerGame);
+    b.State("distance", &Self::distance);
+    b.State("bestDistance", &Self::bestDistance);
+    b.State("coins", &Self::coins);
+    b.State("coinsPerGame", &Self::coinsPerGame);
+    b.State("coinsRewardPerGame", &Self::coinsRewardPerGame);
     b.Field("comboTime", &Self::comboTime);
-    b.Field("currentComboTime", &Self::currentComboTime);
-    b.Field("currentCombo", &Self::currentCombo);
-    b.Field("CurrentScoreToCombo", &Self::CurrentScoreToCombo);
+    b.State("currentComboTime", &Self::currentComboTime);
+    b.State("currentCombo", &Self::currentCombo);
+    b.State("CurrentScoreToCombo", &Self::CurrentScoreToCombo);
     b.Field("comboText", &Self::comboText);
     b.Field("comboTextLocalized", &Self::comboTextLocalized);
+    b.State("isPlayedAddScoreAnimation", &Self::isPlayedAddScoreAnimation);
+    b.State("isComboActive", &Self::isComboActive);
+    b.State("playAnimationUIScore", &Self::playAnimationUIScore);
+    b.State("comboedCars", &Self::comboedCars);
+    b.State("comboedDemolitionEnv", &Self::comboedDemolitionEnv);
+    b.State("listQuestByScoreForGame", &Self::listQuestByScoreForGame);
     b.Operation("AddScore", &Self::AddScore);
     b.Operation("AddCombo", &Self::AddCombo);
     b.Operation("AddCoin", &Self::AddCoin);
@@ -50,7 +56,6 @@ VM_REFLECT(ScoreManager) {
     b.Operation("ResetGameScore", &Self::ResetGameScore);
     b.Operation("PrepareScoreOnStartGame", &Self::PrepareScoreOnStartGame);
     b.Operation("RefreshScore", &Self::RefreshScore);
-    b.Property("isComboActive", &Self::isComboRunning);
 }
 
 namespace {

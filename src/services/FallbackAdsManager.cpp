@@ -5,6 +5,7 @@
 namespace vm {
 
 VM_REFLECT(FallbackAdsManager) {
+    b.State("interstitialUID", &Self::interstitialUID);
     b.Operation("ShowInterstitialAds", &Self::ShowInterstitialAds);
     b.Property("isRewardedVideoLoading", &Self::isRewardedVideoLoading);
     b.Property("interstitialShownCount", &Self::interstitialShownCount);

@@ -6,6 +6,7 @@ namespace vm {
 
 VM_REFLECT(PrimaryAdsManager) {
     b.Field("loadSeconds", &Self::loadSeconds);
+    b.State("interstitialUID", &Self::interstitialUID);
     b.Operation("ShowInterstitialAd", &Self::ShowInterstitialAd);
     b.Property("isInterstitialAdLoaded", &Self::isInterstitialAdLoaded);
     b.Property("interstitialShownCount", &Self::interstitialShownCount);

@@ -23,6 +23,7 @@ VM_REFLECT(UIManager) {
     b.Field("btnPause", &Self::btnPause);
     b.Field("coinText", &Self::coinText);
     b.Field("distanceText", &Self::distanceText);
+    b.State("startCoinTextScale", &Self::startCoinTextScale);
     b.Operation("ShowPrepareGameUI", &Self::ShowPrepareGameUI);
     b.Operation("ShowGameUI", &Self::ShowGameUI);
     b.Operation("ShowGameOverUI", &Self::ShowGameOverUI);

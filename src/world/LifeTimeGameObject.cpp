@@ -7,11 +7,13 @@ namespace vm {
 
 VM_REFLECT(LifeTimeGameObject) {
     b.Field("lifetime", &Self::lifetime);
-    b.Field("currentTime", &Self::currentTime);
+    b.State("currentTime", &Self::currentTime);
     b.Field("lifetimeThresholdPercent", &Self::lifetimeThresholdPercent);
     b.Field("ModelMeshRender", &Self::ModelMeshRender);
     b.Field("AdditionaModelMeshRendersList", &Self::AdditionaModelMeshRendersList);
     b.Field("colliders", &Self::colliders);
+    b.State("fadeAlpha", &Self::fadeAlpha);
+    b.State("carController", &Self::carController);
     b.Operation("ResetLifeTime", &Self::ResetLifeTime);
     b.Property("isFading", &Self::isFading);
 }

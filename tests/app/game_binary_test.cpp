@@ -63,6 +63,29 @@ TEST_F(GameBinary, AFailingScriptExitsOneNamingItsLine) {
         << o.output;
 }
 
+TEST_F(GameBinary, ScriptsFailAtTheLineOfAMemberOrButtonTheGameCannotGive) {
+    struct Case {
+        std::string script;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"frames 1\nexpect LevelGenerator.RoadList.count == 11\n",
+         "line 2: LevelGenerator.RoadList.count: LevelGenerator has no member RoadList"},
+        // The pause button is hidden on the main screen.
+        {"frames 1\n# hidden\npress UIManager.btnPause\n",
+         "line 3: press UIManager.btnPause: Pause is not active"},
+        {"press ScoreManager.score\n",
+         "line 1: press ScoreManager.score: ScoreManager.score is not a reference to a button"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        const fs::path script = Write("reach.vms", c.script);
+        const Outcome o = RunGame(Headless({"--script", script.string()}));
+        EXPECT_EQ(o.status, 1) << o.output;
+        EXPECT_NE(o.output.find("reach.vms: " + c.failure), std::string::npos) << o.output;
+    }
+}
+
 TEST_F(GameBinary, APassingScriptExitsZero) {
     const fs::path script = Write("ok.vms", "frames 3\nprint Spinner.name\n");
     const Outcome o = RunGame(Headless({"--script", script.string()}));

@@ -72,6 +72,7 @@ VM_REFLECT(LoaderProbe) {
     b.Field("peer", &Self::peer);
     b.Field("list", &Self::list);
     b.Field("lanes", &Self::lanes);
+    b.State("awake", &Self::awake);
 }
 
 VM_REFLECT(LoaderTag) {}
@@ -260,6 +261,12 @@ TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
          withProbe(R"({"speed": 1})"),
          "content/scene.json: /objects/1/components/0/fields/speed: LoaderProbe has no field "
          "\"speed\"",
+         true},
+        {"run-time state",
+         {},
+         withProbe(R"({"awake": true})"),
+         "content/scene.json: /objects/1/components/0/fields/awake: LoaderProbe.awake is run-time "
+         "state the game keeps, not content",
          true},
         {"type error",
          {},

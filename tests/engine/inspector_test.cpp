@@ -15,6 +15,25 @@
 namespace vm {
 namespace {
 
+// A component with configuration and run-time state of its own.
+class InspectedLamp : public Behaviour {
+    VM_COMPONENT(InspectedLamp, Behaviour)
+  public:
+    float brightness = 1;
+    Ref<Camera> watchedBy;
+    int flickers = 0;  // run-time state
+};
+
+}  // namespace
+
+VM_REFLECT(InspectedLamp) {
+    b.Field("brightness", &Self::brightness);
+    b.Field("watchedBy", &Self::watchedBy);
+    b.State("flickers", &Self::flickers);
+}
+
+namespace {
+
 bool Has(const std::vector<std::string>& rows, const std::string& row) {
     return std::find(rows.begin(), rows.end(), row) != rows.end();
 }
@@ -64,6 +83,19 @@ TEST(InspectorModelTest, ListsBaseFieldsFirstThenPropertiesAndWritesThemBack) {
     EXPECT_TRUE(render::WriteInspectedValue(canvas, "worldCamera", "/Cam:Camera", error)) << error;
     EXPECT_EQ(canvas.worldCamera.get(), &cam);
     EXPECT_FALSE(render::WriteInspectedValue(canvas, "worldCamera", "/Nobody:Camera", error));
+
+    // The members a script names show here too: a reference knows what it names, and every
+    // component answers its object's members after its own.
+    const auto canvasValues = render::InspectComponent(canvas);
+    const auto* worldCamera = Find(canvasValues, "worldCamera");
+    ASSERT_NE(worldCamera, nullptr);
+    EXPECT_EQ(worldCamera->reference, &cam);
+    const auto* name = Find(canvasValues, "name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->kind, MemberKind::Common);
+    EXPECT_EQ(name->value, "Canvas");
+    EXPECT_TRUE(render::WriteInspectedValue(canvas, "active", false, error)) << error;
+    EXPECT_FALSE(canvasGo.activeSelf());
 }
 
 class RenderInspectorTest : public ::testing::Test {
@@ -116,6 +148,9 @@ TEST_F(RenderInspectorTest, OverlayShowsTheTreeDownToTheSelectionAndItsFields) {
     GameObject& hub = scene.CreateObject("Hub", &wheel.transform());
     hub.AddComponent<MeshFilter>()->mesh = Mesh::Primitive(PrimitiveType::Cylinder);
     hub.AddComponent<MeshRenderer>()->castShadows = false;
+    auto* lamp = hub.AddComponent<InspectedLamp>();
+    lamp->flickers = 2;
+    lamp->watchedBy = scene.Find("/Main Camera")->GetComponent<Camera>();
     scene.CreateObject("Parked", &taxi.transform()).SetActive(false);
 
     Frame();
@@ -136,6 +171,9 @@ TEST_F(RenderInspectorTest, OverlayShowsTheTreeDownToTheSelectionAndItsFields) {
     const auto& fields = inspector.lastFieldRows();
     EXPECT_TRUE(Has(fields, "MeshRenderer.castShadows = false"));
     EXPECT_TRUE(Has(fields, "MeshFilter.mesh = Cylinder"));
+    // Run-time state is listed and marked; a reference says whether what it names is active.
+    EXPECT_TRUE(Has(fields, "InspectedLamp.flickers = 2 [state]"));
+    EXPECT_TRUE(Has(fields, "InspectedLamp.watchedBy = /Main Camera:Camera (active)"));
     EXPECT_GT(ChangedPixels(), 2000);
 
     // A destroyed selection empties the panel without a crash.

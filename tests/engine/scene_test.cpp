@@ -21,6 +21,8 @@ class Recorder : public Behaviour {
     Ref<GameObject> target;
     Ref<Transform> targetTransform;
     int value = 0;
+    int hits = 0;               // reflected run-time state
+    Ref<GameObject> lastHitBy;  // reflected run-time state
     std::function<void(Recorder&, const char*)> onHook;
     Vector3 positionAtStart{};
     static int destructed;
@@ -51,6 +53,8 @@ VM_REFLECT(Recorder) {
     b.Field("target", &Self::target);
     b.Field("targetTransform", &Self::targetTransform);
     b.Field("value", &Self::value);
+    b.State("hits", &Self::hits);
+    b.State("lastHitBy", &Self::lastHitBy);
 }
 
 namespace {
@@ -253,8 +257,15 @@ TEST_F(SceneTest, RuntimeStateIsNotCopiedFromALiveObject) {
     auto* r = live.AddComponent<Recorder>();
     scene.RunFrame(kFrame);
     r->positionAtStart = {1, 2, 3};  // runtime state
+    r->hits = 4;                     // reflected runtime state, readable by scripts
+    r->lastHitBy = &live;
+    r->value = 2;
     GameObject& copy = scene.Instantiate(live);
-    EXPECT_EQ(copy.GetComponent<Recorder>()->positionAtStart, Vector3(0, 0, 0));
+    const Recorder& c = *copy.GetComponent<Recorder>();
+    EXPECT_EQ(c.positionAtStart, Vector3(0, 0, 0));
+    EXPECT_EQ(c.hits, 0);
+    EXPECT_EQ(c.lastHitBy.get(), nullptr);
+    EXPECT_EQ(c.value, 2);
 }
 
 TEST_F(SceneTest, TransformHierarchyAndLookAt) {

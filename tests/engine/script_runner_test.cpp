@@ -10,6 +10,7 @@
 #include "platform/log.h"
 #include "platform/scene.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace vm {
 
@@ -43,6 +44,10 @@ class ScriptProbe : public Behaviour {
     std::vector<int> numbers;
     std::vector<ScriptLane> lanes;
     Ref<GameObject> target;
+    std::vector<Ref<GameObject>> others;
+    Ref<Text> caption;
+    Ref<Button> button;
+    int hits = 0;  // run-time state
     int ticks = 0;
     int level = 0;
     Ref<GameObject> activateLater;
@@ -73,6 +78,10 @@ VM_REFLECT(ScriptProbe) {
     b.Field("numbers", &Self::numbers);
     b.Field("lanes", &Self::lanes);
     b.Field("target", &Self::target);
+    b.Field("others", &Self::others);
+    b.Field("caption", &Self::caption);
+    b.Field("button", &Self::button);
+    b.State("hits", &Self::hits);
     b.Operation("Add", &Self::Add);
     b.Operation("Reset", &Self::Reset);
     b.Property("Total", &Self::Total);
@@ -340,6 +349,141 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
     EXPECT_EQ(Run("press /A/Nope").failure, "line 1: press: no object at \"/A/Nope\"");
     EXPECT_EQ(Run("stick up 1 1").failure.rfind("line 1: ", 0), 0u);
     EXPECT_NE(Run("stick move 2 0").failure.find("[-1, 1]"), std::string::npos);
+}
+
+TEST_F(ScriptRunnerTest, ReferencesLeadOnToWhatTheyName) {
+    GameObject& label = scene.CreateObject("Label", &scene.Find("/A")->transform());
+    label.transform().setPosition({7, 0, 0});
+    Text& text = *label.AddComponent<Text>();
+    text.text = "Score 3";
+    probe->target = &label;
+    probe->others = {scene.Find("/A/B"), &label};
+    probe->caption = &text;
+    probe->hits = 2;
+    struct Case {
+        std::string line;
+        std::string failure;  // empty: the line passes
+    };
+    const std::vector<Case> reads = {
+        {"expect ScriptProbe.target == \"/A/Label\"", ""},
+        {"expect ScriptProbe.target.active == true", ""},
+        {"expect ScriptProbe.target.name == \"Label\"", ""},
+        {"expect ScriptProbe.target.text == \"Score 3\"", ""},
+        {"expect ScriptProbe.target.position.x ~= 7", ""},
+        {"expect ScriptProbe.target.wings == 1", "\"/A/Label\" has no member wings"},
+        {"expect ScriptProbe.others.count == 2", ""},
+        {"expect ScriptProbe.others[0].name == \"B\"", ""},
+        {"expect ScriptProbe.others[1].text == \"Score 3\"", ""},
+        {"expect ScriptProbe.others[2].name == \"B\"", "index past the end of a list of 2"},
+        {"expect ScriptProbe.caption.fontSize == 48", ""},
+        {"expect ScriptProbe.caption.name == \"Label\"", ""},
+        {"expect ScriptProbe.hits == 2", ""},
+        {"expect ScriptProbe.button.active == true", "ScriptProbe.button is none"},
+    };
+    for (const Case& c : reads) {
+        SCOPED_TRACE(c.line);
+        const ScriptResult r = Run(c.line);
+        EXPECT_EQ(r.passed, c.failure.empty()) << r.failure;
+        EXPECT_NE(r.failure.find(c.failure), std::string::npos) << r.failure;
+    }
+
+    // Writes go through references too, and run-time state is as settable as configuration.
+    ScriptResult r =
+        Run("set ScriptProbe.target.text \"Score 4\"\n"
+            "set ScriptProbe.others[0].position.y 5\n"
+            "set ScriptProbe.hits 5\n"
+            "set ScriptProbe.caption.fontSize 60\n"
+            "set ScriptProbe.target.active false\n"
+            "expect ScriptProbe.target.active == false\n"
+            "expect ScriptProbe.caption.active == false\n");
+    ASSERT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(text.text, "Score 4");
+    EXPECT_EQ(text.fontSize, 60);
+    EXPECT_FLOAT_EQ(scene.Find("/A/B")->transform().position().y, 5);
+    EXPECT_EQ(probe->hits, 5);
+    EXPECT_FALSE(label.activeSelf());
+
+    probe->target = nullptr;
+    EXPECT_EQ(Run("frames 1\nset ScriptProbe.target.active true").failure,
+              "line 2: ScriptProbe.target.active: ScriptProbe.target is none");
+}
+
+TEST_F(ScriptRunnerTest, InstancesByIndexAndValuesReadFromTheGame) {
+    GameObject& second = scene.CreateObject("Second");
+    second.transform().setPosition({5, 0, 0});
+    second.AddComponent<ScriptProbe>()->count = 11;
+    // /Off carries a third probe, inactive: it has no index.
+    ScriptResult r =
+        Run("expect ScriptProbe[0].count == 3\n"
+            "expect ScriptProbe[1].name == \"Second\"\n"
+            "set ScriptProbe.count ScriptProbe[1].count\n"
+            "set ScriptProbe.position.x ScriptProbe[1].position.x\n"
+            "expect ScriptProbe[0].position.x == ScriptProbe[1].position.x\n"
+            "wait-until ScriptProbe.count == ScriptProbe[1].count 1\n"
+            "call ScriptProbe[1].Add ScriptProbe[0].count\n"
+            "set ScriptProbe.offset ScriptProbe.count 0 ScriptProbe[1].count\n");
+    ASSERT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(probe->count, 11);
+    EXPECT_EQ(second.GetComponent<ScriptProbe>()->count, 22);
+    EXPECT_FLOAT_EQ(probe->transform().position().x, 5);
+    EXPECT_EQ(probe->offset, Vector3(11, 0, 22));
+
+    struct Case {
+        std::string script;
+        std::string failure;  // the whole message
+    };
+    const std::vector<Case> cases = {
+        {"frames 1\nexpect ScriptProbe[2].count == 1",
+         "line 2: ScriptProbe[2]: there are 2 active ScriptProbe"},
+        {"expect ScriptProbe[x].count == 1",
+         "line 1: expect ScriptProbe[x].count == 1: an instance index is a whole number: "
+         "ScriptProbe[x].count"},
+        {"frames 1\nset ScriptProbe.count Nope.count",
+         "line 2: set ScriptProbe.count Nope.count: unknown type Nope"},
+        {"frames 1\n\nset ScriptProbe.count ScriptProbe.nope",
+         "line 3: ScriptProbe.nope: ScriptProbe has no member nope"},
+        {"frames 2\nprint ScriptProbe[1].wings",
+         "line 2: ScriptProbe[1].wings: ScriptProbe has no member wings"},
+        {"expect ScriptProbe.count == ScriptProbe.label",
+         "line 1: expect ScriptProbe.count == ScriptProbe.label: cannot compare a number with a "
+         "string (actual 11)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Run(c.script).failure, c.failure);
+    }
+}
+
+TEST_F(ScriptRunnerTest, PressTakesAReferenceToAButton) {
+    GameObject& play = scene.CreateObject("Play");
+    Button& button = *play.AddComponent<Button>();
+    probe->button = &button;
+    probe->target = scene.Find("/A/B");
+    std::string seen;
+    host.press = [&](GameObject& go, std::string&) {
+        seen = go.name();
+        return true;
+    };
+    ASSERT_TRUE(Run("press ScriptProbe.button").passed);
+    EXPECT_EQ(seen, "Play");
+    ASSERT_TRUE(Run("press ScriptProbe.target").passed);
+    EXPECT_EQ(seen, "B");
+
+    // The user interface refuses what a player could not press.
+    host.press = [](GameObject& go, std::string& error) { return UISystem::Press(go, error); };
+    button.interactable = false;
+    EXPECT_EQ(Run("frames 1\npress ScriptProbe.button").failure,
+              "line 2: press ScriptProbe.button: Play is not interactable");
+    button.interactable = true;
+    play.SetActive(false);
+    EXPECT_EQ(Run("press ScriptProbe.button").failure,
+              "line 1: press ScriptProbe.button: Play is not active");
+    EXPECT_EQ(Run("press ScriptProbe.count").failure,
+              "line 1: press ScriptProbe.count: ScriptProbe.count is not a reference to a button");
+    probe->button = nullptr;
+    EXPECT_EQ(Run("press ScriptProbe.button").failure,
+              "line 1: ScriptProbe.button: ScriptProbe.button is none");
+    EXPECT_EQ(Run("press ScriptProbe.nope").failure.rfind("line 1: ", 0), 0u);
 }
 
 TEST_F(ScriptRunnerTest, ClockMovesTheLocalClockForward) {

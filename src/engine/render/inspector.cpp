@@ -42,18 +42,9 @@ class LiveSceneContext final : public LoadContext {
 
 std::vector<InspectedValue> InspectComponent(const Component& component) {
     std::vector<InspectedValue> out;
-    const TypeInfo& type = component.type();
-    type.ForEachField([&](const FieldInfo& f) {
-        out.push_back({f.name, f.save(component), false, true});
-    });
-    for (const TypeInfo* t = &type; t; t = t->base) {
-        for (const PropertyInfo& p : t->properties) {
-            const bool shadowed = std::any_of(
-                out.begin(), out.end(), [&](const InspectedValue& v) { return v.name == p.name; });
-            if (!shadowed) {
-                out.push_back({p.name, p.get(component), true, static_cast<bool>(p.set)});
-            }
-        }
+    for (MemberListing& m : ListMembers(component)) {
+        out.push_back({m.name, std::move(m.value), m.kind == MemberKind::Property, m.writable,
+                       m.kind, m.reference});
     }
     return out;
 }
@@ -61,21 +52,16 @@ std::vector<InspectedValue> InspectComponent(const Component& component) {
 bool WriteInspectedValue(Component& component, const std::string& name, const Json& value,
                          std::string& error) {
     LiveSceneContext ctx(component.gameObject().scene());
-    const TypeInfo& type = component.type();
-    bool ok = false;
-    if (const FieldInfo* f = type.FindField(name)) {
-        ok = f->load(component, value, ctx, error);
-    } else if (const PropertyInfo* p = type.FindProperty(name); p && p->set) {
-        ok = p->set(component, value, ctx, error);
-    } else {
-        error = type.name + " has no writable member " + name;
+    const MemberPath path{{name, 0}};
+    if (!WriteMember(MemberOwner::Of(component), path, value, ctx,
+                     component.type().name + "." + name, component.type().name, error)) {
         return false;
     }
-    if (ok && !ctx.error_.empty()) {
+    if (!ctx.error_.empty()) {
         error = ctx.error_;
         return false;
     }
-    return ok;
+    return true;
 }
 
 // ---- drawing ImGui's lists with the game's own GL -------------------------------------------
@@ -376,10 +362,34 @@ void Inspector::DrawSelection(GameObject& object) {
         ImGui::PushID(c);
         if (ImGui::CollapsingHeader(typeName.c_str(), ImGuiTreeNodeFlags_DefaultOpen)) {
             for (const InspectedValue& v : InspectComponent(*c)) {
-                fieldRows_.push_back(typeName + "." + v.name + " = " + Short(v.value));
+                // The object's own lines above already show where it is and whether it is on.
+                if (v.kind == MemberKind::Common && v.name != "text") {
+                    continue;
+                }
+                std::string row = typeName + "." + v.name + " = " + Short(v.value);
+                if (v.reference) {
+                    const GameObject& named = *MemberOwner::Of(*v.reference).object;
+                    row += named.activeInHierarchy() ? " (active)" : " (inactive)";
+                }
+                if (v.kind == MemberKind::State) {
+                    row += " [state]";
+                }
+                fieldRows_.push_back(row);
                 const char* label = v.name.c_str();
                 Json edited;
                 bool changed = false;
+                if (v.reference) {
+                    // A reference leads to what it names.
+                    ImGui::PushID(label);
+                    if (ImGui::SmallButton(">")) {
+                        Select(MemberOwner::Of(*v.reference).object);
+                    }
+                    ImGui::PopID();
+                    ImGui::SameLine();
+                }
+                if (v.kind == MemberKind::State) {
+                    ImGui::PushStyleColor(ImGuiCol_Text, ImVec4(0.75f, 0.85f, 1.0f, 1.0f));
+                }
                 if (!v.writable) {
                     ImGui::TextDisabled("%s", label);
                     ImGui::SameLine();
@@ -411,6 +421,9 @@ void Inspector::DrawSelection(GameObject& object) {
                     ImGui::TextDisabled("%s", label);
                     ImGui::SameLine();
                     ImGui::TextWrapped("%s", Short(v.value).c_str());
+                }
+                if (v.kind == MemberKind::State) {
+                    ImGui::PopStyleColor();
                 }
                 if (changed) {
                     std::string error;

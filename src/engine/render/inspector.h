@@ -3,13 +3,17 @@
 // the selected object, drawn over the finished frame. The render system owns one per GL
 // context; F1 shows and hides it in a window.
 //
-// What it lists comes from the same reflection tables the content loader uses, so every
-// configured field and property of every component shows without code of its own.
+// What it lists comes from the same reflection tables the content loader uses, through the
+// member model scenario scripts read: every configured field, every run-time state field, every
+// property and the members every component answers (active, name, position, rotation, a
+// label's text) show without code of their own, and a reference can be followed to what it
+// names.
 
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "engine/member_access.h"
 #include "platform/reflect.h"
 #include "platform/scene.h"
 
@@ -22,19 +26,21 @@ class RenderSystem;
 
 namespace vm::render {
 
-// One line of a component's panel: a configured field or a read-only property with its value
-// as content writes it.
+// One line of a component's panel: a member with its value as content writes it.
 struct InspectedValue {
     std::string name;
     Json value;
-    bool property = false;  // computed, read-only
+    bool property = false;  // computed rather than stored
     bool writable = true;
+    MemberKind kind = MemberKind::Field;
+    Object* reference = nullptr;  // what a reference field names now
 };
 
-// The fields (base types first) then the properties of a component.
+// The fields (base types first, run-time state included), the properties, then the common
+// members of a component: the members a script can name on it.
 std::vector<InspectedValue> InspectComponent(const Component& component);
-// Writes one field or writable property from its content form; false with `error` on a value
-// the field refuses. References are resolved against the component's scene.
+// Writes one member from its content form, as a script's `set` does; false with `error` on a
+// value the member refuses. References are resolved against the component's scene.
 bool WriteInspectedValue(Component& component, const std::string& name, const Json& value,
                          std::string& error);
 
