@@ -1,5 +1,5 @@
-"""Helpers every look uses: primitives, looks grouped by colour, garlands, PNG pictures and the
-JSON style of the generated files."""
+"""Helpers every look uses: primitives, looks grouped by colour, garlands, PNG pictures, WAV
+sounds and the JSON style of the generated files."""
 
 import json
 import struct
@@ -160,6 +160,29 @@ def png_pixels(data):
         return header, zlib.decompress(idat)
     except (struct.error, zlib.error):
         return None
+
+
+# ---- sounds ---------------------------------------------------------------------------------
+
+WAV_HEADER = 44  # RIFF, WAVE, a 16-byte format chunk and the data chunk's header
+
+
+def wav(rate, samples):
+    """WAV bytes of 16-bit mono PCM: the header and the samples, nothing else."""
+    data = struct.pack("<%dh" % len(samples), *samples)
+    return (b"RIFF" + struct.pack("<I", 36 + len(data)) + b"WAVEfmt " +
+            struct.pack("<IHHIIHH", 16, 1, 1, rate, rate * 2, 2, 16) +
+            b"data" + struct.pack("<I", len(data)) + data)
+
+
+def wav_samples(data):
+    """The header and the samples of WAV bytes laid out as wav() writes them, or None."""
+    if len(data) < WAV_HEADER or data[:4] != b"RIFF" or data[8:16] != b"WAVEfmt " or data[36:40] != b"data":
+        return None
+    (size,) = struct.unpack("<I", data[40:44])
+    if size % 2 or WAV_HEADER + size != len(data):
+        return None
+    return data[:WAV_HEADER], struct.unpack("<%dh" % (size // 2), data[WAV_HEADER:])
 
 
 # ---- JSON style -----------------------------------------------------------------------------

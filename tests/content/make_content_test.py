@@ -6,6 +6,7 @@ broken copy right. The repository itself is never written."""
 import contextlib
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import tempfile
@@ -74,6 +75,46 @@ def change_pixel(d):
         f.write(data)
 
 
+def shift_sample(d, name, index, by):
+    path = os.path.join(d, "sounds", name)
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    at = 44 + 2 * index
+    (v,) = struct.unpack_from("<h", data, at)
+    struct.pack_into("<h", data, at, v + by if v < 0 else v - by)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def change_sample(d):
+    shift_sample(d, "car_horn.wav", 1000, 3)  # just past what another maths library could do
+
+
+def nudge_samples(d):
+    for index in (0, 500, 881):
+        shift_sample(d, "ui_tick.wav", index, 2)
+
+
+def change_rate(d):
+    path = os.path.join(d, "sounds", "coin_get.wav")
+    with open(path, "rb") as f:
+        data = bytearray(f.read())
+    struct.pack_into("<II", data, 24, 44100, 88200)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+def cut_sound(d):
+    # One sample short, the header telling the truth about it.
+    path = os.path.join(d, "sounds", "punch.wav")
+    with open(path, "rb") as f:
+        data = bytearray(f.read()[:-2])
+    struct.pack_into("<I", data, 4, len(data) - 8)
+    struct.pack_into("<I", data, 40, len(data) - 44)
+    with open(path, "wb") as f:
+        f.write(data)
+
+
 def change_hand_written(d):
     replace_in(os.path.join(d, "templates", "Beacon.json"), '"degreesPerSecond": 90', '"degreesPerSecond": 45')
 
@@ -109,6 +150,9 @@ class MakeContentCheck(unittest.TestCase):
             (remove, "icons/MilestoneStar.png: missing"),
             (add_stray, "templates/CoinOld.json: not generated"),
             (change_pixel, "textures/grandma_hair.png: differs"),
+            (change_sample, "sounds/car_horn.wav: differs"),
+            (change_rate, "sounds/coin_get.wav: differs"),
+            (cut_sound, "sounds/punch.wav: differs"),
         ]
         for fault, message in cases:
             with self.subTest(fault.__name__), content_copy() as content:
@@ -119,8 +163,8 @@ class MakeContentCheck(unittest.TestCase):
                 # Only the file at fault is named.
                 self.assertEqual(len([line for line in out.splitlines() if content in line]), 1, out)
 
-    def test_what_is_not_generated_is_left_to_its_authors(self):
-        for change in (change_hand_written, change_scene, repack_icon):
+    def test_hand_written_files_and_equivalent_encodings_pass(self):
+        for change in (change_hand_written, change_scene, repack_icon, nudge_samples):
             with self.subTest(change.__name__), content_copy() as content:
                 change(content)
                 self.assertEqual(run("--check", "--content-dir", content), (0, ""))
@@ -129,9 +173,10 @@ class MakeContentCheck(unittest.TestCase):
         with content_copy() as content:
             change_number(content)
             remove(content)
+            change_sample(content)
             code, out = run("--content-dir", content)
             self.assertEqual(code, 0, out)
-            self.assertIn("2 written", out)
+            self.assertIn("3 written", out)
             self.assertEqual(run("--check", "--content-dir", content), (0, ""))
 
     def test_a_missing_folder_is_refused(self):

@@ -2,15 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "engine/audio/sound_synth.h"
 #include "platform/log.h"
-#include "platform/storage.h"
 #include "platform/time.h"
 
 namespace vm {
@@ -127,37 +126,28 @@ TEST(AudioClipTest, ContentClipsStayInsideTheContentFolderAndAreShared) {
     AudioClip::SetContentRoot("");
 }
 
-TEST(AudioClipTest, CommittedSoundsMatchTheGenerator) {
-    const auto sounds = synth::SynthesizeAll();
-    ASSERT_FALSE(sounds.empty());
-    for (const auto& s : sounds) {
-        SCOPED_TRACE(s.fileName);
+// The sounds are made by scripts/make-content, which checks them sample by sample; here, that
+// the game can play what was committed.
+TEST(AudioClipTest, EveryCommittedSoundIsAShortMonoClip) {
+    const std::filesystem::path dir = std::filesystem::path(VM_SOURCE_DIR) / "content" / "sounds";
+    int sounds = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir)) {
+        SCOPED_TRACE(entry.path().filename().string());
+        ++sounds;
+        EXPECT_EQ(entry.path().extension(), ".wav");
         std::string error;
-        AudioClipPtr file =
-            AudioClip::LoadWav(std::string(VM_SOURCE_DIR) + "/content/sounds/" + s.fileName, error);
-        ASSERT_NE(file, nullptr) << error;
-        EXPECT_EQ(file->frequency(), synth::kSampleRate);
-        EXPECT_EQ(file->channels(), 1);
-        EXPECT_LE(file->length(), 1.0f);
-        ASSERT_EQ(file->samples().size(), s.clip->samples().size());
-        int worst = 0;
-        for (size_t i = 0; i < file->samples().size(); ++i) {
-            worst = std::max(worst, std::abs(file->samples()[i] - s.clip->samples()[i]));
+        AudioClipPtr clip = AudioClip::LoadWav(entry.path().string(), error);
+        ASSERT_NE(clip, nullptr) << error;
+        EXPECT_EQ(clip->frequency(), 22050);
+        EXPECT_EQ(clip->channels(), 1);
+        EXPECT_LE(clip->length(), 1.0f);
+        int peak = 0;
+        for (int16_t v : clip->samples()) {
+            peak = std::max(peak, std::abs(static_cast<int>(v)));
         }
-        // Allows a last-bit difference in a maths library; anything else means regenerate.
-        EXPECT_LE(worst, 2);
+        EXPECT_GT(peak, 32767 / 4) << "nearly silent";
     }
-}
-
-TEST(SynthCommandTest, WritesEveryFileAndRefusesBadArguments) {
-    const auto dir = std::filesystem::temp_directory_path() / "vm-synth-test";
-    std::filesystem::remove_all(dir);
-    EXPECT_EQ(synth::RunSynthCommand({}), 2);
-    EXPECT_EQ(synth::RunSynthCommand({dir.string()}), 0);
-    for (const auto& s : synth::SynthesizeAll()) {
-        EXPECT_TRUE(std::filesystem::exists(dir / s.fileName)) << s.fileName;
-    }
-    std::filesystem::remove_all(dir);
+    EXPECT_GE(sounds, 1);
 }
 
 class AudioSourceTest : public ::testing::Test {
