@@ -138,14 +138,27 @@ TEST(HeroFist, FreezesOutsidePlayUntilStopGameEndsIt) {
     EXPECT_NEAR(w.player->fistScaleZ(), 0.01f, 1e-6f);
 }
 
-TEST(HeroKnockDown, TimersEndTheImpactAndTheStun) {
-    ActorWorld w;
+// The hero with the parts a knock-down switches: a kinematic body, the character mover and
+// the knock-down box, which is off while he stands.
+struct KnockableParts {
+    Rigidbody* body;
+    CharacterController* mover;
+    BoxCollider* box;
+};
+
+KnockableParts KnockableHero(ActorWorld& w) {
     GameObject& hero = w.player->gameObject();
     auto* body = hero.AddComponent<Rigidbody>();
     body->isKinematic = true;
     auto* mover = hero.AddComponent<CharacterController>();
     auto* box = hero.AddComponent<BoxCollider>();
     box->setEnabled(false);
+    return {body, mover, box};
+}
+
+TEST(HeroKnockDown, TimersEndTheImpactAndTheStun) {
+    ActorWorld w;
+    auto [body, mover, box] = KnockableHero(w);
     w.Play();
     w.player->SetDamageToPlayer("Car");
     body->isKinematic = false;  // the vehicle flings him before calling
@@ -170,12 +183,7 @@ TEST(HeroKnockDown, TimersEndTheImpactAndTheStun) {
 // stands him up or makes him kinematic early.
 TEST(HeroKnockDown, ASecondKnockDownRestartsTheTimers) {
     ActorWorld w;
-    GameObject& hero = w.player->gameObject();
-    auto* body = hero.AddComponent<Rigidbody>();
-    body->isKinematic = true;
-    auto* mover = hero.AddComponent<CharacterController>();
-    auto* box = hero.AddComponent<BoxCollider>();
-    box->setEnabled(false);
+    auto [body, mover, box] = KnockableHero(w);
     w.Play();
     w.player->SetDamageToPlayer("Car");
     body->isKinematic = false;
@@ -200,12 +208,7 @@ TEST(HeroKnockDown, ASecondKnockDownRestartsTheTimers) {
 // old timers do not fire into it.
 TEST(HeroKnockDown, PreparePlayerEndsAKnockDownInProgress) {
     ActorWorld w;
-    GameObject& hero = w.player->gameObject();
-    auto* body = hero.AddComponent<Rigidbody>();
-    body->isKinematic = true;
-    auto* mover = hero.AddComponent<CharacterController>();
-    auto* box = hero.AddComponent<BoxCollider>();
-    box->setEnabled(false);
+    auto [body, mover, box] = KnockableHero(w);
     w.Play();
     w.player->SetDamageToPlayer("Car");
     body->isKinematic = false;
