@@ -16,6 +16,7 @@ namespace vm {
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr int64_t kDefaultFrames = 600;  // a headless or offscreen run without --frames
 
 std::vector<GameApp::Setup>& Setups() {
     static std::vector<GameApp::Setup> setups;
@@ -76,6 +77,9 @@ void GameApp::OnFinish(std::function<bool(std::string&)> hook) {
 }
 
 void GameApp::RunFrame() {
+    if (paceFrame) {
+        paceFrame();
+    }
     if (pumpEvents && !pumpEvents()) {
         quit_ = true;
     }
@@ -127,16 +131,16 @@ bool GameApp::Load(std::string& error) {
 int GameApp::Run() {
     std::string error;
     if (!Load(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Log::Alert(error);
         return 2;
     }
     int status = options_.script                          ? RunScript()
                  : options_.mode == DisplayMode::Windowed ? RunWindowed()
-                                                          : RunHeadless();
+                                                          : RunFrames();
     for (const auto& finish : finishers_) {
         std::string finishError;
         if (!finish(finishError)) {
-            std::fprintf(stderr, "vantry-mobbel: %s\n", finishError.c_str());
+            Log::Alert("vantry-mobbel: " + finishError);
             status = status == 0 ? 2 : status;
         }
     }
@@ -144,21 +148,23 @@ int GameApp::Run() {
 }
 
 int GameApp::RunWindowed() {
-    while (!quit_) {
+    for (int64_t i = 0; !quit_ && (!options_.frames || i < *options_.frames); ++i) {
         RunFrame();
     }
     return 0;
 }
 
-int GameApp::RunHeadless() {
+int GameApp::RunFrames() {
+    const int64_t frames = options_.frames.value_or(kDefaultFrames);
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < options_.frames; ++i) {
+    for (int64_t i = 0; i < frames; ++i) {
         RunFrame();
     }
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("headless: frames %lld, objects %zu, simulated %.1f s, wall %.0f ms\n",
-                static_cast<long long>(options_.frames), scene_->CountObjects(),
+    std::printf("%s: frames %lld, objects %zu, simulated %.1f s, wall %.0f ms\n",
+                options_.mode == DisplayMode::Offscreen ? "offscreen" : "headless",
+                static_cast<long long>(frames), scene_->CountObjects(),
                 static_cast<double>(Time::unscaledTime()), wallMs);
     return 0;
 }
@@ -167,7 +173,7 @@ int GameApp::RunScript() {
     std::string error;
     const auto text = ReadFile(*options_.script, error);
     if (!text) {
-        std::fprintf(stderr, "vantry-mobbel: --script: %s\n", error.c_str());
+        Log::Alert("vantry-mobbel: --script: " + error);
         return 2;
     }
     std::cout.flush();

@@ -165,6 +165,9 @@ fs::path Paths::ConfigDirectory() {
 fs::path Paths::CacheDirectory() {
     return Resolve("XDG_CACHE_HOME", ".cache", "cache");
 }
+fs::path Paths::StateDirectory() {
+    return Resolve("XDG_STATE_HOME", ".local/state", "state");
+}
 
 void SetAtomicWriteFaultForTesting(AtomicWriteFault fault) {
     g_fault.store(fault);
@@ -427,7 +430,7 @@ bool SettingsStore::Load() {
         writable_ = false;
         message += "; " + error + "; settings will not be saved this session";
     }
-    Log::Error(message);
+    Log::Alert(message);
     return false;
 }
 

@@ -99,12 +99,12 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
     if (!decoded.ok) {
         std::optional<std::filesystem::path> aside = KeepFileAside(path, error);
         if (aside) {
-            Log::Error("The save file " + path.string() + " cannot be decoded (" + decoded.error +
+            Log::Alert("The save file " + path.string() + " cannot be decoded (" + decoded.error +
                        "); it is kept as " + aside->string() +
                        " and the game starts from its initial record");
         } else {
             mayWrite_ = false;
-            Log::Error("The save file " + path.string() + " cannot be decoded (" + decoded.error +
+            Log::Alert("The save file " + path.string() + " cannot be decoded (" + decoded.error +
                        ") and could not be kept aside (" + error +
                        "); the game starts from its initial record and will not save");
         }
