@@ -70,7 +70,11 @@ bool SetUpRendering(GameApp& app, std::string& error) {
         events->onFocusChanged = [appPtr](bool focused) {
             HandleWindowFocus(appPtr->scene(), focused);
         };
-        app.paceFrame = [appPtr, pacer] { pacer->WaitForFrame(appPtr->scene()); };
+        app.paceFrame = [appPtr, pacer, events, rs] {
+            pacer->WaitForFrame(appPtr->scene());
+            // A picture nobody can see is not worth drawing.
+            rs->setSuspended(!events->visible());
+        };
         app.pumpEvents = [events] { return events->Pump(); };
     }
     if (app.options().screenshot) {

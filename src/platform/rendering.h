@@ -475,6 +475,8 @@ class RenderSystem : public EngineSystem {
     bool vsync() const;
     void ToggleFullscreen();
     bool fullscreen() const;
+    // While suspended (the window is off the screen) frames go on and nothing is drawn.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
 
     // The developer inspector overlay (Dear ImGui): the scene tree and the reflected fields of
     // the selected object, drawn over the frame (and so into screenshots). F1 toggles it in a
@@ -507,6 +509,7 @@ class RenderSystem : public EngineSystem {
   private:
     RenderSystem(Mode mode);
     Mode mode_;
+    bool suspended_ = false;
     std::unique_ptr<Backend> backend_;
     Stats stats_;
 };

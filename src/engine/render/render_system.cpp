@@ -1214,7 +1214,9 @@ void RenderSystem::OnLateUpdate() {
 }
 
 void RenderSystem::OnRender() {
-    RenderFrame();
+    if (!suspended_) {
+        RenderFrame();
+    }
 }
 
 void RenderSystem::RenderFrame() {
