@@ -15,7 +15,7 @@ namespace {
 constexpr int kFallbackRate = 60;
 // Long enough for a panel's entrance and a button's press to play at the full rate.
 constexpr double kSettleSeconds = 1.0;
-constexpr double kIdleInterval = 1.0 / 8;
+constexpr double kIdleInterval = 1.0 / 4;
 constexpr double kHiddenInterval = 0.5;
 // Where the swap waits for the display the limiter is only a guard against drivers that take
 // the swap interval and then do not wait; it must never be the one that paces.

@@ -30,8 +30,8 @@ TEST(FramePacer, DecidesTheIntervalFromTheWindowAndTheScreen) {
         // With vsync the swap paces; the limiter only guards against a driver that does not wait.
         {"playing, vsync", {true, false, 0, true, 60}, hz60 * 0.9, hz60 * 0.9, false},
         {"paused just now", {true, true, 0.5, false, 60}, hz60, hz60, false},
-        {"paused and settled", {true, true, 1.0, false, 60}, 1.0 / 8, hz60, true},
-        {"game over, settled, vsync", {true, true, 30, true, 60}, 1.0 / 8, hz60 * 0.9, true},
+        {"paused and settled", {true, true, 1.0, false, 60}, 1.0 / 4, hz60, true},
+        {"game over, settled, vsync", {true, true, 30, true, 60}, 1.0 / 4, hz60 * 0.9, true},
         {"minimised while playing", {false, false, 0, false, 60}, 0.5, hz60, true},
         {"minimised and paused", {false, true, 30, true, 60}, 0.5, hz60 * 0.9, true},
     };
