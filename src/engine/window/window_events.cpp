@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <thread>
 
 #include "engine/render/inspector.h"
@@ -24,6 +25,36 @@ Vector2 ToPixels(SDL_Window* window, int x, int y) {
             static_cast<float>(y) * static_cast<float>(dh) / static_cast<float>(std::max(1, wh))};
 }
 
+// Events that change nothing on the screen: a gamepad's resting stick jitters, sensors and
+// batteries report, devices come and go. They must neither wake a waiting window nor count as
+// a change, or a paused window with a pad plugged in would draw at the full rate.
+bool IsNoise(const SDL_Event& e) {
+    constexpr int kStickMoved = 8000;  // a quarter of the axis: a thumb, not jitter
+    switch (e.type) {
+        case SDL_CONTROLLERAXISMOTION:
+            return std::abs(e.caxis.value) < kStickMoved;
+        case SDL_JOYAXISMOTION:
+        case SDL_JOYBALLMOTION:
+        case SDL_JOYHATMOTION:
+        case SDL_JOYBUTTONDOWN:
+        case SDL_JOYBUTTONUP:
+        case SDL_JOYDEVICEADDED:
+        case SDL_JOYDEVICEREMOVED:
+        case SDL_JOYBATTERYUPDATED:
+        case SDL_CONTROLLERSENSORUPDATE:
+        case SDL_CONTROLLERTOUCHPADMOTION:
+        case SDL_SENSORUPDATE:
+        case SDL_AUDIODEVICEADDED:
+        case SDL_AUDIODEVICEREMOVED:
+        case SDL_CLIPBOARDUPDATE:
+        case SDL_KEYMAPCHANGED:
+        case SDL_SYSWMEVENT:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 WindowEvents::WindowEvents(RenderSystem& window) : window_(window) {}
@@ -37,6 +68,7 @@ bool WindowEvents::Pump() {
     render::Inspector& inspector = render::InspectorOf(window_);
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        changes_ += IsNoise(e) ? 0 : 1;
         // What the inspector takes (the pointer over its windows, typing into a field) the game
         // never sees.
         const bool taken = inspector.HandleEvent(e);
@@ -64,10 +96,8 @@ bool WindowEvents::Pump() {
                     default:
                         break;
                 }
-                ++changes_;
                 break;
             case SDL_KEYDOWN:
-                ++changes_;
                 if (e.key.repeat) {
                     break;
                 }
@@ -83,7 +113,6 @@ bool WindowEvents::Pump() {
             case SDL_MOUSEBUTTONDOWN:
             case SDL_MOUSEBUTTONUP:
             case SDL_MOUSEMOTION:
-                ++changes_;
                 if (taken) {
                     break;
                 }
@@ -97,7 +126,6 @@ bool WindowEvents::Pump() {
                 break;
             default:
                 // Keys going up, touches and controllers: the input system hears them itself.
-                ++changes_;
                 break;
         }
     }
@@ -114,8 +142,13 @@ bool WindowEvents::Wait(double seconds, bool wakeOnEvent) {
         return false;
     }
     for (;;) {
-        if (SDL_PeepEvents(nullptr, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
-            return true;
+        SDL_Event next;
+        while (SDL_PeepEvents(&next, 1, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+            if (!IsNoise(next)) {
+                return true;
+            }
+            // The input system heard it already, as every event, when it arrived.
+            SDL_PeepEvents(&next, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         const double left =
             std::chrono::duration<double>(end - std::chrono::steady_clock::now()).count();
