@@ -156,7 +156,7 @@ int RunGame(int argc, char** argv) {
     }
     Log::SetVerbose(options.verbose);
     if (std::string logError; !Log::OpenFile(Paths::StateDirectory() / "log.txt", logError)) {
-        Log::Alert("vantry-mobbel: " + logError + "; the log goes nowhere else");
+        Log::Alert("vantry-mobbel: " + logError + "; running without a log file");
     }
     if (options.seed) {
         Random::InitState(*options.seed);

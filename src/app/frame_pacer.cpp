@@ -58,7 +58,7 @@ FramePacer::FramePacer(WindowEvents& events, bool vsync)
                  (refreshRate_ > 0 ? std::to_string(refreshRate_) + " Hz" : "rate unknown"));
 }
 
-void FramePacer::WaitForFrame(Scene& scene) {
+double FramePacer::WaitForFrame(Scene& scene) {
     const Clock::time_point now = Clock::now();
     const bool idle = IsIdle(scene);
     if (idle != lastIdle_ || events_.visible() != lastVisible_ || events_.changes() > 0) {
@@ -68,7 +68,7 @@ void FramePacer::WaitForFrame(Scene& scene) {
     lastVisible_ = events_.visible();
     if (!lastFrame_) {
         lastFrame_ = now;
-        return;
+        return 0;
     }
     State state;
     state.visible = events_.visible();
@@ -95,6 +95,7 @@ void FramePacer::WaitForFrame(Scene& scene) {
     const auto start = Clock::now();
     const bool onTime = !woken && start >= due && start - due < due - *lastFrame_;
     lastFrame_ = onTime ? due : start;
+    return pacing.interval;
 }
 
 }  // namespace vm

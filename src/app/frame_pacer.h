@@ -34,8 +34,9 @@ class FramePacer {
     static bool IsIdle(Scene& scene);
 
     FramePacer(WindowEvents& events, bool vsync);
-    // Waits until the next frame is due; a windowed run calls it before each frame.
-    void WaitForFrame(Scene& scene);
+    // Waits until the next frame is due; a windowed run calls it before each frame. Returns the
+    // interval it paced to, so that the frame counts all of a deliberate wait as game time.
+    double WaitForFrame(Scene& scene);
 
   private:
     using Clock = std::chrono::steady_clock;

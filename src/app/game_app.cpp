@@ -77,18 +77,20 @@ void GameApp::OnFinish(std::function<bool(std::string&)> hook) {
 }
 
 void GameApp::RunFrame() {
+    // A stall (a dragged window, a breakpoint) counts as one slow frame; a window drawing
+    // slowly on purpose still gets the whole time it waited.
+    float longest = 0.1f;
     if (paceFrame) {
-        paceFrame();
+        longest = std::max(longest, 1.5f * static_cast<float>(paceFrame()));
     }
     if (pumpEvents && !pumpEvents()) {
         quit_ = true;
     }
     float delta = kHeadlessFrame;
     if (options_.mode == DisplayMode::Windowed) {
-        // Real time, but a stall (a dragged window, a breakpoint) counts as one slow frame.
         const auto now = std::chrono::steady_clock::now();
         if (lastFrame_) {
-            delta = std::min(0.1f, std::chrono::duration<float>(now - *lastFrame_).count());
+            delta = std::min(longest, std::chrono::duration<float>(now - *lastFrame_).count());
         }
         lastFrame_ = now;
     }

@@ -64,9 +64,10 @@ class GameApp {
     // Runs after the last frame, in order of registration (saving --screenshot); a hook that
     // returns false with `error` set makes the exit status 2 unless it is already non-zero.
     void OnFinish(std::function<bool(std::string& error)> hook);
-    // Windowed play: waits until the next frame is due, then handles the window's events; false
-    // once the player closed the window, which ends the run.
-    std::function<void()> paceFrame;
+    // Windowed play: waits until the next frame is due (returning the seconds it meant to leave
+    // between frames), then handles the window's events; false once the player closed the
+    // window, which ends the run.
+    std::function<double()> paceFrame;
     std::function<bool()> pumpEvents;
 
     // Subsystems that belong to every run (physics, input, audio, rendering) register a setup

@@ -71,9 +71,10 @@ bool SetUpRendering(GameApp& app, std::string& error) {
             HandleWindowFocus(appPtr->scene(), focused);
         };
         app.paceFrame = [appPtr, pacer, events, rs] {
-            pacer->WaitForFrame(appPtr->scene());
+            const double interval = pacer->WaitForFrame(appPtr->scene());
             // A picture nobody can see is not worth drawing.
             rs->setSuspended(!events->visible());
+            return interval;
         };
         app.pumpEvents = [events] { return events->Pump(); };
     }
