@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "app/save_command.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/storage.h"
 
@@ -16,18 +17,20 @@ namespace {
 constexpr const char* kUsage =
     "usage: vantry-mobbel [--headless|--offscreen] [--frames N] [--seed N] [--data-dir DIR]\n"
     "                     [--content DIR] [--autoplay] [--script FILE] [--screenshot PATH]\n"
+    "                     [--verbose]\n"
     "       vantry-mobbel save dump FILE\n"
     "       vantry-mobbel save write JSON_FILE FILE\n"
     "\n"
     "  --headless         no window, no sound: the whole simulation at 1/60 s a frame\n"
     "  --offscreen        render without a window (for screenshots)\n"
-    "  --frames N         frames to run headless without a script (default 600)\n"
+    "  --frames N         stop after N frames (headless default 600; a window runs until closed)\n"
     "  --seed N           seed of the shared random generator (default: random)\n"
     "  --data-dir DIR     keep the save, the settings and the cache under DIR\n"
     "  --content DIR      read the scene and templates from DIR instead of the shipped ones\n"
     "  --autoplay         let the pilot play\n"
     "  --script FILE      run a scenario script; exit 1 when one of its expectations fails\n"
     "  --screenshot PATH  save a PNG of the last frame\n"
+    "  --verbose          show every log line on the terminal, not only what needs you\n"
     "\n"
     "Exit status: 0 on a clean end, 1 when a script fails, 2 on bad arguments or content.\n";
 
@@ -62,14 +65,18 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
             offscreen = true;
         } else if (arg == "--autoplay") {
             options.autoplay = true;
+        } else if (arg == "--verbose") {
+            options.verbose = true;
         } else if (arg == "--frames") {
             if (!value(v)) {
                 return false;
             }
-            if (!ParseWhole(v, options.frames) || options.frames < 0) {
+            int64_t frames = 0;
+            if (!ParseWhole(v, frames) || frames < 0) {
                 error = "--frames takes a whole number of frames, got \"" + std::string(v) + "\"";
                 return false;
             }
+            options.frames = frames;
         } else if (arg == "--seed") {
             uint32_t seed = 0;
             if (!value(v)) {
@@ -146,11 +153,20 @@ int RunGame(int argc, char** argv) {
             return 2;
         }
     }
+    Log::SetVerbose(options.verbose);
+    if (std::string logError; !Log::OpenFile(Paths::StateDirectory() / "log.txt", logError)) {
+        Log::Alert("vantry-mobbel: " + logError + "; running without a log file");
+    }
     if (options.seed) {
         Random::InitState(*options.seed);
     }
-    GameApp app(options);
-    return app.Run();
+    int status = 0;
+    {
+        GameApp app(options);
+        status = app.Run();
+    }
+    Log::CloseFile();
+    return status;
 }
 
 }  // namespace vm

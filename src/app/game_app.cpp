@@ -16,6 +16,7 @@ namespace vm {
 namespace {
 
 constexpr float kHeadlessFrame = 1.0f / 60.0f;
+constexpr int64_t kDefaultFrames = 600;  // a headless or offscreen run without --frames
 
 std::vector<GameApp::Setup>& Setups() {
     static std::vector<GameApp::Setup> setups;
@@ -76,15 +77,20 @@ void GameApp::OnFinish(std::function<bool(std::string&)> hook) {
 }
 
 void GameApp::RunFrame() {
+    // A stall (a dragged window, a breakpoint) counts as one slow frame; a window drawing
+    // slowly on purpose still gets the whole time it waited.
+    float longest = 0.1f;
+    if (paceFrame) {
+        longest = std::max(longest, 1.5f * static_cast<float>(paceFrame()));
+    }
     if (pumpEvents && !pumpEvents()) {
         quit_ = true;
     }
     float delta = kHeadlessFrame;
     if (options_.mode == DisplayMode::Windowed) {
-        // Real time, but a stall (a dragged window, a breakpoint) counts as one slow frame.
         const auto now = std::chrono::steady_clock::now();
         if (lastFrame_) {
-            delta = std::min(0.1f, std::chrono::duration<float>(now - *lastFrame_).count());
+            delta = std::min(longest, std::chrono::duration<float>(now - *lastFrame_).count());
         }
         lastFrame_ = now;
     }
@@ -127,16 +133,16 @@ bool GameApp::Load(std::string& error) {
 int GameApp::Run() {
     std::string error;
     if (!Load(error)) {
-        std::fprintf(stderr, "%s\n", error.c_str());
+        Log::Alert(error);
         return 2;
     }
     int status = options_.script                          ? RunScript()
                  : options_.mode == DisplayMode::Windowed ? RunWindowed()
-                                                          : RunHeadless();
+                                                          : RunFrames();
     for (const auto& finish : finishers_) {
         std::string finishError;
         if (!finish(finishError)) {
-            std::fprintf(stderr, "vantry-mobbel: %s\n", finishError.c_str());
+            Log::Alert("vantry-mobbel: " + finishError);
             status = status == 0 ? 2 : status;
         }
     }
@@ -144,21 +150,23 @@ int GameApp::Run() {
 }
 
 int GameApp::RunWindowed() {
-    while (!quit_) {
+    for (int64_t i = 0; !quit_ && (!options_.frames || i < *options_.frames); ++i) {
         RunFrame();
     }
     return 0;
 }
 
-int GameApp::RunHeadless() {
+int GameApp::RunFrames() {
+    const int64_t frames = options_.frames.value_or(kDefaultFrames);
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < options_.frames; ++i) {
+    for (int64_t i = 0; i < frames; ++i) {
         RunFrame();
     }
     const double wallMs =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-    std::printf("headless: frames %lld, objects %zu, simulated %.1f s, wall %.0f ms\n",
-                static_cast<long long>(options_.frames), scene_->CountObjects(),
+    std::printf("%s: frames %lld, objects %zu, simulated %.1f s, wall %.0f ms\n",
+                options_.mode == DisplayMode::Offscreen ? "offscreen" : "headless",
+                static_cast<long long>(frames), scene_->CountObjects(),
                 static_cast<double>(Time::unscaledTime()), wallMs);
     return 0;
 }
@@ -167,7 +175,7 @@ int GameApp::RunScript() {
     std::string error;
     const auto text = ReadFile(*options_.script, error);
     if (!text) {
-        std::fprintf(stderr, "vantry-mobbel: --script: %s\n", error.c_str());
+        Log::Alert("vantry-mobbel: --script: " + error);
         return 2;
     }
     std::cout.flush();

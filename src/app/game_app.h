@@ -22,13 +22,16 @@ enum class DisplayMode { Windowed, Headless, Offscreen };
 
 struct GameOptions {
     DisplayMode mode = DisplayMode::Windowed;
-    int64_t frames = 600;  // headless run without a script
+    // Ends a run without a script after this many frames (headless: 600 when not given; a window
+    // runs until it is closed).
+    std::optional<int64_t> frames;
     std::optional<uint32_t> seed;
     std::optional<std::filesystem::path> dataDir;
     std::optional<std::filesystem::path> contentDir;  // else found next to the executable
     std::optional<std::filesystem::path> script;
     std::optional<std::filesystem::path> screenshot;
     bool autoplay = false;
+    bool verbose = false;  // every log line on the terminal too
 };
 
 class GameApp {
@@ -48,7 +51,7 @@ class GameApp {
     bool Load(std::string& error);
 
     // One frame: exactly 1/60 s of unscaled time headless and offscreen, the real time since
-    // the last frame in a window.
+    // the last frame in a window (where it first waits until the frame is due).
     void RunFrame();
 
     const GameOptions& options() const { return options_; }
@@ -61,8 +64,10 @@ class GameApp {
     // Runs after the last frame, in order of registration (saving --screenshot); a hook that
     // returns false with `error` set makes the exit status 2 unless it is already non-zero.
     void OnFinish(std::function<bool(std::string& error)> hook);
-    // Windowed play: handles the window's events before each frame; false once the player
-    // closed the window, which ends the run.
+    // Windowed play: waits until the next frame is due (returning the seconds it meant to leave
+    // between frames), then handles the window's events; false once the player closed the
+    // window, which ends the run.
+    std::function<double()> paceFrame;
     std::function<bool()> pumpEvents;
 
     // Subsystems that belong to every run (physics, input, audio, rendering) register a setup
@@ -80,7 +85,7 @@ class GameApp {
         const std::optional<std::filesystem::path>& override);
 
   private:
-    int RunHeadless();
+    int RunFrames();
     int RunWindowed();
     int RunScript();
 

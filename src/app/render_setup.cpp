@@ -1,9 +1,11 @@
-// Joins the renderer and the UI to a run: the window or off-screen context (none headless),
-// the scenario commands `press` and `screenshot`, and the --screenshot picture at the end.
+// Joins the renderer and the UI to a run: the window or off-screen context (none headless), the
+// window's events and the pace of its frames, the scenario commands `press` and `screenshot`,
+// and the --screenshot picture at the end.
 
 #include <filesystem>
 #include <memory>
 
+#include "app/frame_pacer.h"
 #include "app/game_app.h"
 #include "app/window_focus.h"
 #include "platform/audio.h"
@@ -11,6 +13,7 @@
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
+#include "platform/window_events.h"
 
 namespace vm {
 
@@ -59,11 +62,22 @@ bool SetUpRendering(GameApp& app, std::string& error) {
             return true;
         };
     }
-    if (rs->mode() == RenderSystem::Mode::Windowed) {
-        app.pumpEvents = [rs] { return rs->PumpEvents(); };
-    }
     GameApp* appPtr = &app;
-    rs->onFocusChanged = [appPtr](bool focused) { HandleWindowFocus(appPtr->scene(), focused); };
+    std::shared_ptr<WindowEvents> events;
+    if (rs->mode() == RenderSystem::Mode::Windowed) {
+        events = std::make_shared<WindowEvents>(*rs);
+        auto pacer = std::make_shared<FramePacer>(*events, rs->vsync());
+        events->onFocusChanged = [appPtr](bool focused) {
+            HandleWindowFocus(appPtr->scene(), focused);
+        };
+        app.paceFrame = [appPtr, pacer, events, rs] {
+            const double interval = pacer->WaitForFrame(appPtr->scene());
+            // A picture nobody can see is not worth drawing.
+            rs->setSuspended(!events->visible());
+            return interval;
+        };
+        app.pumpEvents = [events] { return events->Pump(); };
+    }
     if (app.options().screenshot) {
         const std::filesystem::path file = std::filesystem::absolute(*app.options().screenshot);
         app.OnFinish([rs, file](std::string& err) {
@@ -74,10 +88,13 @@ bool SetUpRendering(GameApp& app, std::string& error) {
             return true;
         });
     }
-    app.OnShutdown([rs, appPtr] {
+    app.OnShutdown([rs, events, appPtr] {
         appPtr->scene().RemoveSystem(rs.get());
+        appPtr->paceFrame = nullptr;
         appPtr->pumpEvents = nullptr;
-        rs->onFocusChanged = nullptr;
+        if (events) {
+            events->onFocusChanged = nullptr;
+        }
         AudioListener::setPause(false);
         UISystem::Reset();
     });

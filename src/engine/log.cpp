@@ -1,13 +1,19 @@
 #include "platform/log.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <mutex>
+#include <system_error>
 
 namespace vm {
 namespace {
 
 struct LogState {
+    std::mutex mutex;  // sound and storage may log from their own threads
     std::vector<LogLine> lines;
     bool echo = true;
+    bool verbose = false;
+    std::FILE* file = nullptr;
 };
 
 LogState& State() {
@@ -15,23 +21,42 @@ LogState& State() {
     return state;
 }
 
-void Write(LogLevel level, std::string_view text) {
+const char* Prefix(LogLevel level) {
+    return level == LogLevel::Error ? "error: " : "";
+}
+
+void WriteLine(std::FILE* to, LogLevel level, std::string_view text) {
+    std::fprintf(to, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+}
+
+void Write(LogLevel level, std::string_view text, bool alert) {
     LogState& s = State();
+    const std::lock_guard lock(s.mutex);
     s.lines.push_back({level, std::string(text)});
-    if (s.echo) {
-        std::fprintf(stderr, "%s%.*s\n", level == LogLevel::Error ? "error: " : "",
-                     static_cast<int>(text.size()), text.data());
+    if (s.file) {
+        WriteLine(s.file, level, text);
+        // A crash should still leave the lines before it.
+        std::fflush(s.file);
+    }
+    if (s.echo && alert) {
+        std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
+    } else if (s.echo && s.verbose) {
+        WriteLine(stderr, level, text);
     }
 }
 
 }  // namespace
 
 void Log::Message(std::string_view text) {
-    Write(LogLevel::Message, text);
+    Write(LogLevel::Message, text, false);
 }
 void Log::Error(std::string_view text) {
-    Write(LogLevel::Error, text);
+    Write(LogLevel::Error, text, false);
 }
+void Log::Alert(std::string_view text) {
+    Write(LogLevel::Error, text, true);
+}
+
 const std::vector<LogLine>& Log::Lines() {
     return State().lines;
 }
@@ -46,7 +71,47 @@ bool Log::Contains(std::string_view text) {
 }
 
 void Log::Clear() {
-    State().lines.clear();
+    LogState& s = State();
+    const std::lock_guard lock(s.mutex);
+    s.lines.clear();
+}
+
+bool Log::OpenFile(const std::filesystem::path& file, std::string& error) {
+    CloseFile();
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    const std::filesystem::path previous =
+        file.parent_path() / (file.stem().string() + ".1" + file.extension().string());
+    if (std::filesystem::exists(file, ec)) {
+        std::filesystem::rename(file, previous, ec);
+    }
+    std::FILE* f = std::fopen(file.c_str(), "w");
+    if (!f) {
+        error = "cannot write the log file " + file.string() + ": " +
+                std::generic_category().message(errno);
+        return false;
+    }
+    LogState& s = State();
+    const std::lock_guard lock(s.mutex);
+    for (const LogLine& line : s.lines) {
+        WriteLine(f, line.level, line.text);
+    }
+    std::fflush(f);
+    s.file = f;
+    return true;
+}
+
+void Log::CloseFile() {
+    LogState& s = State();
+    const std::lock_guard lock(s.mutex);
+    if (s.file) {
+        std::fclose(s.file);
+        s.file = nullptr;
+    }
+}
+
+void Log::SetVerbose(bool verbose) {
+    State().verbose = verbose;
 }
 void Log::SetEcho(bool echo) {
     State().echo = echo;

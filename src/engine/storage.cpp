@@ -191,11 +191,15 @@ fs::path Paths::ConfigDirectory() {
 fs::path Paths::CacheDirectory() {
     return Resolve("XDG_CACHE_HOME", ".cache", "cache");
 }
+fs::path Paths::StateDirectory() {
+    return Resolve("XDG_STATE_HOME", ".local/state", "state");
+}
 
 bool Paths::CheckUsable(std::string& error) {
     const fs::path dirs[] = {Locate("XDG_DATA_HOME", ".local/share", "data"),
                              Locate("XDG_CONFIG_HOME", ".config", "config"),
-                             Locate("XDG_CACHE_HOME", ".cache", "cache")};
+                             Locate("XDG_CACHE_HOME", ".cache", "cache"),
+                             Locate("XDG_STATE_HOME", ".local/state", "state")};
     for (const fs::path& dir : dirs) {
         std::error_code ec;
         fs::create_directories(dir, ec);
@@ -507,7 +511,7 @@ bool SettingsStore::Load() {
         writable_ = false;
         message += "; " + error + "; settings will not be saved this session";
     }
-    Log::Error(message);
+    Log::Alert(message);
     return false;
 }
 

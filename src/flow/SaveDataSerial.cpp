@@ -80,7 +80,7 @@ bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
     }
     std::string error;
     if (!WriteFileAtomic(path, EncodeSaveFile(data, base64), error)) {
-        Log::Error("Could not save game data to " + path.string() + ": " + error);
+        Log::Alert("Could not save game data to " + path.string() + ": " + error);
         return false;
     }
     return true;
@@ -89,13 +89,13 @@ bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
 void SaveDataSerial::KeepAside(const std::filesystem::path& path, const std::string& problem) {
     std::string error;
     if (std::optional<std::filesystem::path> aside = KeepFileAside(path, error)) {
-        Log::Error("The save file " + path.string() + " " + problem + "; it is kept as " +
+        Log::Alert("The save file " + path.string() + " " + problem + "; it is kept as " +
                    aside->string() + " and the game starts from its initial record");
         return;
     }
     RefuseWrites("the save file " + path.string() + " " + problem +
                  " and could not be kept aside, and saving would destroy it");
-    Log::Error("The save file " + path.string() + " " + problem + " and could not be kept aside (" +
+    Log::Alert("The save file " + path.string() + " " + problem + " and could not be kept aside (" +
                error + "); the game starts from its initial record and will not save");
 }
 
@@ -136,7 +136,7 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
     if (!contents) {
         RefuseWrites("the save file " + path.string() + " could not be read, and saving would " +
                      "replace it");
-        Log::Error("The save file " + path.string() + " cannot be read (" + error +
+        Log::Alert("The save file " + path.string() + " cannot be read (" + error +
                    "); the game starts from its initial record and will not save until it is " +
                    "restarted");
         return false;

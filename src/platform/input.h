@@ -78,7 +78,7 @@ class Input {
 // Runs Input::BeginFrame at each frame start. Windowed runs set `observeSdl` to follow SDL's
 // keyboard, mouse, touch and controller events (controllers are opened when plugged in);
 // injected pointer events are passed on to the UI as well (SDL's mouse reaches the UI through
-// the renderer).
+// WindowEvents).
 class InputSystem final : public EngineSystem {
   public:
     explicit InputSystem(bool observeSdl = false);

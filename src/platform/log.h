@@ -1,7 +1,10 @@
 #pragma once
-// The debug log: plain lines, a message or an error, to stderr and to an in-memory sink
-// that tests and scenario scripts read back.
+// The log: plain lines, a message or an error, to an in-memory sink that tests and scenario
+// scripts read back and, once a run has opened one, to the log file. The terminal shows only
+// alerts, the lines a player must act on (a save kept aside, no sound device, broken content),
+// unless the run is verbose, which echoes every line.
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -20,13 +23,24 @@ class Log {
   public:
     static void Message(std::string_view text);
     static void Error(std::string_view text);
+    // An error the player must act on: recorded as an error and always shown on the terminal,
+    // as it is written (callers name the game or the file themselves).
+    static void Alert(std::string_view text);
 
     // Every line since start-up (or since the last Clear), in order.
     static const std::vector<LogLine>& Lines();
     static bool Contains(std::string_view text);
     static void Clear();
 
-    // Lines also go to stderr unless muted (tests mute the echo, the sink still records).
+    // Starts writing to `file` (log.txt): the file of the previous start is kept as log.1.txt
+    // beside it, and the lines already in the sink are written first. False with `error` when
+    // the file cannot be opened; the sink and the terminal go on without it.
+    static bool OpenFile(const std::filesystem::path& file, std::string& error);
+    static void CloseFile();
+
+    // The terminal: alerts only by default, every line when verbose, nothing when muted (tests
+    // mute it; the sink and the file still record).
+    static void SetVerbose(bool verbose);
     static void SetEcho(bool echo);
 };
 

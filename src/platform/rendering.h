@@ -468,18 +468,15 @@ class RenderSystem : public EngineSystem {
     // empty headless: what a frame time was measured on.
     std::string deviceName() const;
 
-    // Windowed: handles window events (close, resize, Alt+Enter, focus) and hands each event
-    // to the listeners (input). Returns false once the window was asked to close.
-    bool PumpEvents();
-    // Raw SDL events for the input backend, as `const SDL_Event*`.
-    void AddEventListener(std::function<void(const void* sdlEvent)> listener);
-    // Called with false when the window loses focus and true when it gets it back.
-    std::function<void(bool focused)> onFocusChanged;
+    // The window (an `SDL_Window*`) of a windowed run, null otherwise; its events are handled
+    // by WindowEvents.
+    void* nativeWindow() const;
+    // The buffer swap waits for the display's refresh (the driver took the swap interval).
+    bool vsync() const;
     void ToggleFullscreen();
     bool fullscreen() const;
-    // Tells the game the window lost or regained focus (PumpEvents calls it for the window's
-    // own focus events): runs onFocusChanged once per real change.
-    void NotifyFocus(bool focused);
+    // While suspended (the window is off the screen) frames go on and nothing is drawn.
+    void setSuspended(bool suspended) { suspended_ = suspended; }
 
     // The developer inspector overlay (Dear ImGui): the scene tree and the reflected fields of
     // the selected object, drawn over the frame (and so into screenshots). F1 toggles it in a
@@ -512,6 +509,7 @@ class RenderSystem : public EngineSystem {
   private:
     RenderSystem(Mode mode);
     Mode mode_;
+    bool suspended_ = false;
     std::unique_ptr<Backend> backend_;
     Stats stats_;
 };

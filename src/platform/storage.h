@@ -12,12 +12,13 @@
 
 namespace vm {
 
-// The three per-user folders. By default they follow the XDG base directory rules
+// The per-user folders. By default they follow the XDG base directory rules
 // ($XDG_DATA_HOME/vantry-mobbel, $XDG_CONFIG_HOME/vantry-mobbel, $XDG_CACHE_HOME/vantry-mobbel,
-// falling back to ~/.local/share, ~/.config and ~/.cache; a relative XDG value is ignored).
-// With an override (the --data-dir flag) all three live under that one folder as
-// DIR/data, DIR/config and DIR/cache. Every getter creates its folder when it is missing and
-// always returns an absolute path, so nothing depends on the working directory.
+// $XDG_STATE_HOME/vantry-mobbel, falling back to ~/.local/share, ~/.config, ~/.cache and
+// ~/.local/state; a relative XDG value is ignored). With an override (the --data-dir flag) all
+// of them live under that one folder as DIR/data, DIR/config, DIR/cache and DIR/state. Every getter
+// creates its folder when it is missing and always returns an absolute path, so nothing depends on
+// the working directory.
 class Paths {
   public:
     // nullopt returns to the XDG folders. A relative override is made absolute once, here.
@@ -28,10 +29,13 @@ class Paths {
     static std::filesystem::path ConfigDirectory();
     static std::filesystem::path CacheDirectory();
 
-    // Creates the three folders and proves each can hold a new file. False, with one line in
-    // `error` naming the folder and the system's reason, when one cannot (the override is a
-    // file, /dev/null, a folder without write permission).
+    // Creates the four folders (data, config, cache, state) and proves each can hold a new file.
+    // False, with one line in `error` naming the folder and the system's reason, when one cannot
+    // (the override is a file, /dev/null, a folder without write permission).
     static bool CheckUsable(std::string& error);
+
+    // The log files.
+    static std::filesystem::path StateDirectory();
 };
 
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the

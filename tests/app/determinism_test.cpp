@@ -110,8 +110,8 @@ void RunBoth(Trial& a, Trial& b, const fs::path& script) {
     for (Trial* t : {&a, &b}) {
         fs::create_directories(t->dir);
         command += "{ " + t->environment + " " + ShellQuote(VM_GAME_BINARY) +
-                   " --headless --autoplay --seed 3 --data-dir " + ShellQuote(t->dir / "data") +
-                   " --script " + ShellQuote(script.string()) + " >" +
+                   " --headless --autoplay --verbose --seed 3 --data-dir " +
+                   ShellQuote(t->dir / "data") + " --script " + ShellQuote(script.string()) + " >" +
                    ShellQuote(t->dir / "out.txt") + " 2>&1; echo $? >" +
                    ShellQuote(t->dir / "status") + "; } & ";
     }

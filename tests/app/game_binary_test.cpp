@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -196,3 +197,37 @@ TEST_F(GameBinary, AutoplayOutlastsTheStandingGrandma) {
     std::printf("standing grandma %.1f m, autoplay best %.1f m\n", standingDistance, best);
     EXPECT_GT(best, 1.5 * standingDistance) << piloted.output;
 }
+
+namespace {
+
+// A first start on a fresh data folder has nothing for the player to act on: the terminal stays
+// quiet while the log file gets every line; the next start keeps it as log.1.txt, and
+// --verbose shows the lines on the terminal as well.
+TEST_F(GameBinary, TheLogGoesToItsFileAndTheTerminalOnlyWhenVerbose) {
+    const fs::path err = dir / "stderr.txt";
+    auto start = [&](std::vector<std::string> more) {
+        return vm::test::RunShell(vm::test::GameCommand(Headless(std::move(more))) + " 2>" +
+                                  vm::test::ShellQuote(err.string()));
+    };
+    auto read = [](const fs::path& file) {
+        std::ifstream in(file);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    const fs::path state = dir / "data" / "state";
+
+    const Outcome first = start({"--frames", "3"});
+    ASSERT_EQ(first.status, 0) << read(err);
+    EXPECT_EQ(read(err), "");
+    EXPECT_NE(first.output.find("headless: frames 3"), std::string::npos) << first.output;
+    const std::string log = read(state / "log.txt");
+    EXPECT_NE(log.find("Content loaded: "), std::string::npos) << log;
+    EXPECT_NE(log.find("error: There is no save data!"), std::string::npos) << log;
+
+    const Outcome verbose = start({"--frames", "3", "--verbose"});
+    ASSERT_EQ(verbose.status, 0) << read(err);
+    EXPECT_NE(read(err).find("Content loaded: "), std::string::npos) << read(err);
+    EXPECT_EQ(read(state / "log.1.txt"), log);
+    EXPECT_NE(read(state / "log.txt").find("Content loaded: "), std::string::npos);
+}
+
+}  // namespace

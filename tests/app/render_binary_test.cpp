@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 #include "game_process.h"
@@ -50,7 +51,26 @@ TEST_F(RenderGameBinary, OffscreenRunSavesTheLastFrame) {
         RunOffscreen("--offscreen --frames 3 --seed 1 --data-dir '" + (dir / "data").string() +
                      "' --screenshot '" + shot.string() + "'");
     ASSERT_EQ(o.status, 0) << o.output;
+    EXPECT_NE(o.output.find("offscreen: frames 3, objects "), std::string::npos) << o.output;
     ExpectPortraitPng(shot);
+}
+
+// A window on a virtual display: --frames ends the run and the last frame is saved.
+TEST_F(RenderGameBinary, WindowedRunEndsAfterItsFramesAndSavesTheLastOne) {
+    if (vm::test::RunShell("command -v xvfb-run >/dev/null").status != 0) {
+        GTEST_SKIP() << "xvfb-run is missing (scripts/install-deps installs it)";
+    }
+    const fs::path shot = dir / "window.png";
+    const Outcome o = vm::test::RunShell(
+        "ASAN_OPTIONS=detect_leaks=0 ALSOFT_DRIVERS=null SDL_VIDEODRIVER=x11 timeout 120 "
+        "xvfb-run -a -s '-screen 0 1024x1024x24' " +
+        vm::test::ShellQuote(VM_GAME_BINARY) + " --frames 20 --seed 1 --data-dir '" +
+        (dir / "data").string() + "' --screenshot '" + shot.string() + "' 2>&1");
+    ASSERT_EQ(o.status, 0) << o.output;
+    ExpectPortraitPng(shot);
+    std::ifstream log(dir / "data" / "state" / "log.txt");
+    const std::string lines(std::istreambuf_iterator<char>(log), {});
+    EXPECT_NE(lines.find("Frame pacing: "), std::string::npos) << lines;
 }
 
 TEST_F(RenderGameBinary, ScriptScreenshotGoesToTheDataDirectory) {

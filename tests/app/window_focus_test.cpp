@@ -6,7 +6,6 @@
 
 #include "../flow/game_world.h"
 #include "platform/audio.h"
-#include "platform/rendering.h"
 
 namespace vm {
 namespace {
@@ -47,17 +46,6 @@ TEST_F(WindowFocusTest, OutsideARunOnlyMutes) {
     EXPECT_EQ(w.TakeEvents(), std::vector<GameState>{});
     HandleWindowFocus(w.scene, true);
     EXPECT_FALSE(AudioListener::pause());
-}
-
-TEST_F(WindowFocusTest, TheRenderSystemReportsOnlyRealChanges) {
-    auto rs = RenderSystem::CreateHeadless();
-    std::vector<bool> seen;
-    rs->onFocusChanged = [&](bool f) { seen.push_back(f); };
-    rs->NotifyFocus(true);  // already focused
-    rs->NotifyFocus(false);
-    rs->NotifyFocus(false);
-    rs->NotifyFocus(true);
-    EXPECT_EQ(seen, (std::vector<bool>{false, true}));
 }
 
 }  // namespace

@@ -47,9 +47,10 @@ class RunCycleBinary : public testing::Test {
     void TearDown() override { fs::remove_all(dir); }
 
     Outcome Play() {
-        return RunGameBinary({"--headless", "--seed", "1", "--data-dir", (dir / "game").string(),
-                              "--script", VM_SOURCE_DIR "/tests/scripts/run_cycle.vms"},
-                             dir / "stderr.txt");
+        return RunGameBinary(
+            {"--headless", "--verbose", "--seed", "1", "--data-dir", (dir / "game").string(),
+             "--script", VM_SOURCE_DIR "/tests/scripts/run_cycle.vms"},
+            dir / "stderr.txt");
     }
     nlohmann::json Dump() {
         const Outcome o = RunGameBinary(

@@ -28,7 +28,7 @@ void WarnNoDevice(const std::string& why) {
         return;
     }
     gWarnedNoDevice = true;
-    Log::Message("Audio: warning: " + why + "; the game runs without sound");
+    Log::Alert("Audio: warning: " + why + "; the game runs without sound");
 }
 
 }  // namespace

@@ -343,11 +343,9 @@ struct RenderSystem::Backend {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
     bool fullscreen = false;
-    bool quit = false;
-    bool focused = true;
+    bool vsync = false;
     bool inspectorReady = false;
     render::Inspector inspector;
-    std::vector<std::function<void(const void*)>> listeners;
 
     GLuint lit = 0, depth = 0, sky = 0, batch = 0;
     GLuint emptyVao = 0;
@@ -1089,7 +1087,7 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const WindowOptions& 
     if (!b.Init(error)) {
         return nullptr;
     }
-    SDL_GL_SetSwapInterval(1);
+    b.vsync = SDL_GL_SetSwapInterval(1) == 0 && SDL_GL_GetSwapInterval() == 1;
     if (options.fullscreen) {
         rs->ToggleFullscreen();
     }
@@ -1097,10 +1095,6 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateWindowed(const WindowOptions& 
     SDL_GL_GetDrawableSize(b.window, &dw, &dh);
     Screen::SetSize(dw, dh);
     return rs;
-}
-
-void RenderSystem::AddEventListener(std::function<void(const void*)> listener) {
-    backend_->listeners.push_back(std::move(listener));
 }
 
 void RenderSystem::ToggleFullscreen() {
@@ -1131,14 +1125,12 @@ bool RenderSystem::fullscreen() const {
     return backend_->fullscreen;
 }
 
-void RenderSystem::NotifyFocus(bool focused) {
-    if (backend_->focused == focused) {
-        return;
-    }
-    backend_->focused = focused;
-    if (onFocusChanged) {
-        onFocusChanged(focused);
-    }
+void* RenderSystem::nativeWindow() const {
+    return mode_ == Mode::Windowed ? backend_->window : nullptr;
+}
+
+bool RenderSystem::vsync() const {
+    return backend_->vsync;
 }
 
 void RenderSystem::SetInspectorVisible(bool visible) {
@@ -1175,79 +1167,6 @@ render::Inspector& render::InspectorOf(RenderSystem& system) {
     return system.backend().inspector;
 }
 
-bool RenderSystem::PumpEvents() {
-    if (mode_ != Mode::Windowed) {
-        return true;
-    }
-    Backend& b = *backend_;
-    SDL_Event e;
-    while (SDL_PollEvent(&e)) {
-        // What the inspector takes (the pointer over its windows, typing into a field) the game
-        // never sees.
-        const bool taken = b.inspector.HandleEvent(e);
-        switch (e.type) {
-            case SDL_QUIT:
-                b.quit = true;
-                break;
-            case SDL_WINDOWEVENT:
-                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
-                    NotifyFocus(false);
-                } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
-                    NotifyFocus(true);
-                }
-                break;
-            case SDL_KEYDOWN:
-                if (e.key.repeat) {
-                    break;
-                }
-                if (e.key.keysym.scancode == SDL_SCANCODE_RETURN && (e.key.keysym.mod & KMOD_ALT)) {
-                    ToggleFullscreen();
-                    continue;  // not an Enter for the game
-                }
-                if (e.key.keysym.scancode == SDL_SCANCODE_F1) {
-                    SetInspectorVisible(!inspectorVisible());
-                    continue;
-                }
-                break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION: {
-                if (taken) {
-                    break;
-                }
-                // Mouse positions are in window points; the UI works in drawable pixels.
-                int ww = 1, wh = 1, dw = 1, dh = 1;
-                SDL_GetWindowSize(b.window, &ww, &wh);
-                SDL_GL_GetDrawableSize(b.window, &dw, &dh);
-                const float sx = static_cast<float>(dw) / static_cast<float>(std::max(1, ww));
-                const float sy = static_cast<float>(dh) / static_cast<float>(std::max(1, wh));
-                if (e.type == SDL_MOUSEMOTION) {
-                    UISystem::InjectPointer(
-                        {static_cast<float>(e.motion.x) * sx, static_cast<float>(e.motion.y) * sy},
-                        (e.motion.state & SDL_BUTTON_LMASK) != 0);
-                } else if (e.button.button == SDL_BUTTON_LEFT) {
-                    UISystem::InjectPointer(
-                        {static_cast<float>(e.button.x) * sx, static_cast<float>(e.button.y) * sy},
-                        e.type == SDL_MOUSEBUTTONDOWN);
-                }
-                break;
-            }
-            default:
-                break;
-        }
-        if (taken) {
-            continue;
-        }
-        for (auto& l : b.listeners) {
-            l(&e);
-        }
-    }
-    int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(b.window, &dw, &dh);
-    Screen::SetSize(dw, dh);
-    return !b.quit;
-}
-
 void RenderSystem::OnLateUpdate() {
     if (!Scene::HasCurrent()) {
         return;
@@ -1258,7 +1177,9 @@ void RenderSystem::OnLateUpdate() {
 }
 
 void RenderSystem::OnRender() {
-    RenderFrame();
+    if (!suspended_) {
+        RenderFrame();
+    }
 }
 
 void RenderSystem::RenderFrame() {
