@@ -9,6 +9,7 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
+from content import resets
 from content.common import Look, box, prim
 from content.palette import (CARROT, COAL, FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
                              GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
@@ -312,7 +313,8 @@ def start_platform():
         locations["children"].append({
             "name": loc,
             "active": loc == "Basic",
-            "children": [{"name": "Tiles", "children": platform_tiles(winter)}, platform_scenery(winter)],
+            "children": [{"name": "Tiles", "children": platform_tiles(winter)}, platform_scenery(winter),
+                         resets.resetables(loc)],
         })
     basic_deco = [modifier("PfDecoFlowerBed"), modifier("PfDecoTree"), modifier("PfDecoBench"),
                   modifier("PfDecoBalloons")]
@@ -335,7 +337,7 @@ def start_platform():
             "transformParentCoins": "./Coins",
         }}],
         "children": [locations, {"name": "LocationAdditionLayers", "children": []}, {"name": "Fence"},
-                     {"name": "Coins"}],
+                     {"name": "Coins"}, resets.hooks()],
     }
 
 

@@ -182,15 +182,23 @@ void StartPlatformController::ModifyViewPlatform() {
 }
 
 void StartPlatformController::ResetObjects() {
+    // A hook or a restore may throw away objects that hold further hooks or restorers (a
+    // restored child carrying its own), so each is checked again just before it is called.
     std::vector<ResetObjectController*> hooks;
     gameObject().GetComponentsInChildren(hooks);
-    for (ResetObjectController* h : hooks) {
-        h->ResetObject();
+    const std::vector<Ref<ResetObjectController>> hookRefs(hooks.begin(), hooks.end());
+    for (const Ref<ResetObjectController>& h : hookRefs) {
+        if (ResetObjectController* hook = h.get()) {
+            hook->ResetObject();
+        }
     }
     std::vector<ResetableObjectsController*> groups;
     gameObject().GetComponentsInChildren(groups);
-    for (ResetableObjectsController* g : groups) {
-        g->ResetObjects();
+    const std::vector<Ref<ResetableObjectsController>> groupRefs(groups.begin(), groups.end());
+    for (const Ref<ResetableObjectsController>& g : groupRefs) {
+        if (ResetableObjectsController* group = g.get()) {
+            group->ResetObjects();
+        }
     }
 }
 

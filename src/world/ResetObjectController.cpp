@@ -1,15 +1,14 @@
 #include "world/ResetObjectController.h"
 
-#include "core/NotBuiltYet.h"
-
 namespace vm {
 
 VM_REFLECT(ResetObjectController) {
+    b.Field("ResetObjectEvent", &Self::ResetObjectEvent);
     b.Operation("ResetObject", &Self::ResetObject);
 }
 
 void ResetObjectController::ResetObject() {
-    LogNotBuiltYet("ResetObjectController.ResetObject");
+    ResetObjectEvent.Invoke();
 }
 
 }  // namespace vm

@@ -178,6 +178,8 @@ TEST(MemberTables, EveryComponentAnswersItsConfigurationAndItsRunTimeState) {
          {"lifetime", "lifetimeThresholdPercent", "ModelMeshRender",
           "AdditionaModelMeshRendersList", "colliders"},
          {"currentTime", "fadeAlpha", "carController"}},
+        {"ResetObjectController", {"ResetObjectEvent"}, {}},
+        {"ResetableObjectsController", {"sourceObjectsList"}, {"cloneObjectsList"}},
         {"UIManager",
          {"distanceText", "coinText", "textTapToStart", "panelGameOver", "grpMenuUIElements",
           "panelTraining", "buttonShowHowToPlay", "popupMessageInGame", "btnPause"},

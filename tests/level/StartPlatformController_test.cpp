@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/spinner.h"
 #include "scoring/CharacterManager.h"
+#include "world/ResetObjectController.h"
+#include "world/ResetableObjectsController.h"
 
 namespace vm {
 namespace {
@@ -144,19 +146,47 @@ TEST(StartPlatform, SwitchingToChristmasRedressesEverything) {
     }
 }
 
-// The reset hooks are found by type name, as content names them, wherever they sit below the
-// platform; their firing is still to come, so reaching them shows in the log.
-TEST(StartPlatform, PreparingFiresTheResetHooksBelowIt) {
+// Every preparation fires the hooks and restores the groups that stand on the active parts of
+// the platform; the very first one comes before the groups' own first frame.
+TEST(StartPlatform, PreparingFiresTheResetHooksAndRestoresTheGroups) {
     Platform p;
-    GameObject& dressing = p.scene.CreateObject("Dressing", &p.root->transform());
-    for (const char* name : {"ResetObjectController", "ResetableObjectsController"}) {
-        const TypeInfo* type = TypeRegistry::Find(name);
-        ASSERT_NE(type, nullptr) << name;
-        ASSERT_NE(dressing.AddComponent(*type), nullptr) << name;
+    GameObject& hooks = p.scene.CreateObject("ResetHooks", &p.root->transform());
+    auto* spinner = hooks.AddComponent<Spinner>();
+    hooks.AddComponent<ResetObjectController>()->ResetObjectEvent.calls = {
+        {spinner, "Reverse", {}}};
+    Transform* locations = p.root->transform().Find("Locations");
+    std::vector<ResetableObjectsController*> groups;
+    for (const char* name : {"Basic", "Christmas"}) {
+        GameObject& g = p.scene.CreateObject("Resetables", locations->Find(name));
+        groups.push_back(g.AddComponent<ResetableObjectsController>());
+        p.scene.CreateObject(std::string(name) + "Bench", &g.transform());
     }
+    auto benches = [&](const char* name) {
+        int n = 0;
+        for (Transform* t : p.scene.FindObjectsOfType<Transform>()) {
+            n += t->gameObject().name() == name ? 1 : 0;
+        }
+        return n;
+    };
     p.Start();
-    EXPECT_TRUE(Log::Contains("ResetObjectController.ResetObject: not built yet"));
-    EXPECT_TRUE(Log::Contains("ResetableObjectsController.ResetObjects: not built yet"));
+    EXPECT_EQ(spinner->degreesPerSecond, -90);
+    EXPECT_EQ(benches("BasicBench"), 1);
+    ASSERT_EQ(groups[0]->cloneObjectsList.size(), 1u);
+    EXPECT_TRUE(groups[1]->cloneObjectsList.empty());
+
+    Ref<GameObject> used = groups[0]->sourceObjectsList[0];
+    used->transform().setLocalPosition(Vector3(3, 0, 0));
+    p.platform->PreparePlatform();
+    EXPECT_EQ(spinner->degreesPerSecond, 90);
+    EXPECT_FALSE(used);
+    EXPECT_EQ(benches("BasicBench"), 1);
+    EXPECT_NEAR(groups[0]->sourceObjectsList[0]->transform().localPosition().x, 0, 1e-5f);
+
+    p.characters->CurrentLocationName = "Christmas";
+    p.platform->PreparePlatform();
+    p.scene.RunFrame(1.0f / 60.0f);
+    EXPECT_EQ(benches("ChristmasBench"), 1);
+    EXPECT_EQ(groups[1]->cloneObjectsList.size(), 1u);
 }
 
 }  // namespace
