@@ -14,8 +14,8 @@ thrown-away object.
 # Beside the free start area (the grandma at the origin walks toward +x, the hero starts at
 # z 1.6), within the hero's first steps; (template, x, z, yaw).
 FURNITURE = {
-    "Basic": [("SwBench", -2.0, 5.5, 180), ("SwTrashBin", -2.0, -4.5, 0)],
-    "Christmas": [("XmSnowman", -2.0, 5.5, 200), ("XmGiftStack", -2.0, -4.5, 15)],
+    "Basic": [("SwBench", -1.0, 3.8, 90), ("SwTrashBin", -0.5, -3.4, 0)],
+    "Christmas": [("XmSnowman", -1.0, 3.8, 200), ("XmGiftStack", -0.5, -3.4, 15)],
 }
 
 
