@@ -137,7 +137,7 @@ void DemolitionEnviromentController::RecordIntactState() {
         const MeshCollider* mesh = part->GetComponent<MeshCollider>();
         intactParts_.push_back({part, t.parent(), t.localPosition(), t.localRotation(),
                                 part->activeSelf(), body && body->useGravity,
-                                mesh && mesh->isTrigger});
+                                body && body->isKinematic, mesh && mesh->isTrigger});
     }
 }
 
@@ -355,6 +355,32 @@ void DemolitionEnviromentController::ResetObject() {
     }
     isBroken = false;
     gameObject().SetActive(true);
+    // The pieces first, each switched on while it is made solid and opaque again: a collider
+    // whose own body is off would hand that to the nearest body above it, this object's.
+    for (const PartPose& pose : intactParts_) {
+        GameObject* part = pose.part.get();
+        if (!part) {
+            continue;
+        }
+        part->SetActive(true);
+        if (LifeTimeGameObject* life = part->GetComponent<LifeTimeGameObject>()) {
+            life->setEnabled(false);
+            life->ResetLifeTime();
+        }
+        if (Rigidbody* body = part->GetComponent<Rigidbody>()) {
+            body->useGravity = pose.useGravity;
+            body->isKinematic = pose.isKinematic;
+            body->setVelocity(Vector3(0));
+            body->setAngularVelocity(Vector3(0));
+        }
+        if (MeshCollider* mesh = part->GetComponent<MeshCollider>()) {
+            mesh->isTrigger = pose.isTrigger;
+        }
+        part->transform().SetParent(pose.parent.get(), false);
+        part->transform().setLocalPosition(pose.localPosition);
+        part->transform().setLocalRotation(pose.localRotation);
+        part->SetActive(pose.active);
+    }
     if (LifeTimeGameObject* life = lifeTimeObject.get()) {
         life->setEnabled(false);
         // Solid and opaque again; the trigger and the kinematic body are put back just below.
@@ -374,28 +400,6 @@ void DemolitionEnviromentController::ResetObject() {
     }
     if (BoxCollider* resist = resistCollider.get()) {
         resist->setEnabled(true);
-    }
-    for (const PartPose& pose : intactParts_) {
-        GameObject* part = pose.part.get();
-        if (!part) {
-            continue;
-        }
-        part->transform().SetParent(pose.parent.get(), false);
-        part->transform().setLocalPosition(pose.localPosition);
-        part->transform().setLocalRotation(pose.localRotation);
-        if (LifeTimeGameObject* life = part->GetComponent<LifeTimeGameObject>()) {
-            life->setEnabled(false);
-            life->ResetLifeTime();
-        }
-        if (Rigidbody* body = part->GetComponent<Rigidbody>()) {
-            body->useGravity = pose.useGravity;
-            body->setVelocity(Vector3(0));
-            body->setAngularVelocity(Vector3(0));
-        }
-        if (MeshCollider* mesh = part->GetComponent<MeshCollider>()) {
-            mesh->isTrigger = pose.isTrigger;
-        }
-        part->SetActive(pose.active);
     }
     SetActiveAll(listDemolitionEffects, false);
     SetActiveAll(listEffectsToDeactivateAfterBroke, true);

@@ -65,6 +65,7 @@ class DemolitionEnviromentController : public Behaviour {
         Quaternion localRotation{1, 0, 0, 0};
         bool active = true;
         bool useGravity = false;
+        bool isKinematic = false;
         bool isTrigger = false;
     };
 
