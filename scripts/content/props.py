@@ -40,6 +40,21 @@ def _shift(part, centre):
     return out
 
 
+# Everything is drawn a quarter larger than life: the game camera looks down from high up.
+SCALE = 1.25
+
+
+def _big(part):
+    out = dict(part)
+    out["position"] = [round(v * SCALE, 4) for v in part["position"]]
+    out["scale"] = [round(v * SCALE, 4) for v in part["scale"]]
+    return out
+
+
+def _bigv(v):
+    return tuple(round(x * SCALE, 4) for x in v)
+
+
 def _hull(size):
     hx, hy, hz = (s / 2 for s in size)
     return [[x, y, z] for x in (-hx, hx) for y in (-hy, hy) for z in (-hz, hz)]
@@ -48,7 +63,7 @@ def _hull(size):
 class Prop:
     def __init__(self, name, size, mass, score, booster=False, launch=5.0):
         self.name = name
-        self.size = size  # the model box, standing on the ground, centred on the origin
+        self.size = _bigv(size)  # the model box, standing on the ground, centred on the origin
         self.mass = mass
         self.score = score
         self.booster = booster
@@ -59,16 +74,18 @@ class Prop:
         self.pieces = []
 
     def add(self, group, colour, part, lit=True):
-        self.body.add(group, colour, part, lit=lit)
+        self.body.add(group, colour, _big(part), lit=lit)
         return self
 
     def crack(self, colour, part):
-        self.broken.add("Crack", colour, part, shadows=False)
+        self.broken.add("Crack", colour, _big(part), shadows=False)
         return self
 
     def piece(self, centre, size, parts, mass=0.35, lifetime=2.4, solid=True, intact=True):
         """A loose piece: `parts` are (group, colour, part) in the prop's axes. A piece that is not
         `intact` shows only at the break (a spout, a puff)."""
+        centre, size = _bigv(centre), _bigv(size)
+        parts = [(g, c, _big(part)) for g, c, part in parts]
         if intact:
             for group, colour, part in parts:
                 self.intact.add(group, colour, part)
@@ -235,13 +252,15 @@ def mailbox():
 
 def park_lamp():
     p = Prop("SwParkLamp", (0.5, 2.2, 0.5), mass=2.0, score=25, booster=True)
-    p.add("Post", METAL, cyl((0, 1.0, 0), 0.16, 2.0))
-    p.add("Post", METAL, cyl((0, 0.1, 0), 0.46, 0.2))
+    # Park green with gold rings, so it never reads as one of the row's own street lamps.
+    p.add("Post", PAINT_GREEN, cyl((0, 1.0, 0), 0.16, 2.0))
+    p.add("Post", PAINT_GREEN, cyl((0, 0.1, 0), 0.46, 0.2))
     p.add("Trim", GOLD, cyl((0, 0.24, 0), 0.3, 0.08))
+    p.add("Trim", GOLD, cyl((0, 1.9, 0), 0.24, 0.08))
     p.crack(CRACK, box((0.09, 0.9, 0), (0.02, 0.4, 0.05), (0, 0, 15)))
     p.piece((0, 2.35, 0), (0.52, 0.62, 0.52), [("Glass", WARM_BULB, box((0, 2.32, 0), (0.36, 0.4, 0.36))),
-                                              ("Hood", METAL, prim("Cone", (0, 2.62, 0), (0.52, 0.16, 0.52))),
-                                              ("Hood", METAL, box((0, 2.1, 0), (0.42, 0.06, 0.42)))], mass=0.4)
+                                              ("Hood", PAINT_GREEN, prim("Cone", (0, 2.62, 0), (0.52, 0.16, 0.52))),
+                                              ("Hood", PAINT_GREEN, box((0, 2.1, 0), (0.42, 0.06, 0.42)))], mass=0.4)
     return p
 
 
