@@ -40,6 +40,8 @@ def _shift(part, centre):
     return out
 
 
+FIST_REACH = 1.2
+
 # Everything is drawn a quarter larger than life: the game camera looks down from high up.
 SCALE = 1.25
 
@@ -53,6 +55,12 @@ def _big(part):
 
 def _bigv(v):
     return tuple(round(x * SCALE, 4) for x in v)
+
+
+def _top(part):
+    """How high an upright part reaches (the unit cylinder stands 2 high, the others 1)."""
+    half = part["scale"][1] * (1.0 if part["primitive"] == "Cylinder" else 0.5)
+    return part["position"][1] + half
 
 
 def _hull(size):
@@ -92,6 +100,13 @@ class Prop:
         self.pieces.append((centre, size, parts, mass, lifetime, solid))
         return self
 
+    def _all_parts(self):
+        for look in (self.body, self.intact):
+            for g in look.order:
+                colour, _, parts = look.groups[g]
+                for part in parts:
+                    yield g, colour, part
+
     def _piece_object(self, k, centre, size, parts, mass, lifetime, solid):
         name = "Part%d" % k
         look = Look()
@@ -121,6 +136,11 @@ class Prop:
 
     def build(self):
         sx, sy, sz = self.size
+        # The box reaches as high as the whole object and at least up into the band the hero's
+        # fist flies through (its bottom about 0.9 above the ground), so a low bench or sled is
+        # punched like anything else.
+        top = max([sy, FIST_REACH] + [_top(p) for _, _, p in self._all_parts()])
+        sy = round(top, 4)
         centre = [0, sy / 2, 0]
         parts = [self._piece_object(k, *p) for k, p in enumerate(self.pieces)]
         part_refs = ["./" + p["name"] for p in parts]
@@ -157,7 +177,7 @@ class Prop:
             "components": [
                 {"type": "Rigidbody", "fields": {"mass": self.mass, "drag": 0.4, "angularDrag": 0.8,
                                                  "isKinematic": True}},
-                {"type": "BoxCollider", "fields": {"center": centre, "size": list(self.size),
+                {"type": "BoxCollider", "fields": {"center": centre, "size": [sx, sy, sz],
                                                    "isTrigger": True}},
                 {"type": "DemolitionEnviromentController", "fields": controller},
                 {
