@@ -1,7 +1,8 @@
 """The dressing of the safe rows and the start platform: tile styles, fences, street lamps,
-decorations, street furniture (environment objects) and the coin for both locations (templates
+decorations, the coin for both locations (templates
 Sw*, Gr*, Xm*, Pf*, Coin), the start platform (StartPlatform), and the SideWalkController with
-its lists that the sidewalk, grass and milestone rows carry (row_dressing).
+its lists that the sidewalk, grass and milestone rows carry (row_dressing). The breakable street
+furniture the rows scatter is made by props.
 
 The rows already show their ground; the tiles laid by the controller carry the paving details of
 their style (a sidewalk) or the tufts and flowers (grass), each a single renderer, so a row costs
@@ -9,9 +10,9 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
-from content import resets
+from content import props, resets
 from content.common import Look, box, prim
-from content.palette import (CARROT, COAL, FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
+from content.palette import (FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
                              GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
                              LEAF, LEAF_LIGHT, METAL, METAL_LIGHT, METAL_WINTER, PAINT_GREEN,
                              PEBBLE, PLAZA, PLAZA_DARK, RED, SIGN_BLUE, SNOW, SNOW_BLUE,
@@ -176,51 +177,6 @@ DECORATIONS = {
 }
 
 
-# ---- environment objects (street furniture) ---------------------------------------------------
-
-
-def furniture(name, parts, size, centre, score=20):
-    look = Look()
-    for group, colour, part in parts:
-        look.add(group, colour, part)
-    comps = [
-        {"type": "BoxCollider", "fields": {"center": list(centre), "size": list(size)}},
-        {"type": "DemolitionEnviromentController", "fields": {"scoreToAdd": score}},
-    ]
-    return template(name, look, comps, tag="DemolitionEnviroment")
-
-
-FURNITURE = {
-    "SwHydrant": ([("Body", RED, prim("Cylinder", (0, 0.35, 0), (0.34, 0.35, 0.34))),
-                   ("Body", RED, prim("Sphere", (0, 0.72, 0), (0.34, 0.26, 0.34))),
-                   ("Caps", FLOWER_YELLOW, box((0, 0.45, 0), (0.6, 0.12, 0.14)))], (0.5, 0.9, 0.5), (0, 0.45, 0)),
-    "SwTrashBin": ([("Bin", PAINT_GREEN, prim("Cylinder", (0, 0.45, 0), (0.55, 0.45, 0.55))),
-                    ("Lid", METAL_LIGHT, prim("Cylinder", (0, 0.93, 0), (0.6, 0.04, 0.6)))], (0.6, 1.0, 0.6), (0, 0.5, 0)),
-    "SwBench": ([("Wood", WOOD, box((0, 0.45, 0), (1.6, 0.08, 0.5))),
-                 ("Wood", WOOD, box((0, 0.75, -0.22), (1.6, 0.3, 0.06))),
-                 ("Legs", METAL, box((-0.65, 0.22, 0), (0.08, 0.45, 0.45))),
-                 ("Legs", METAL, box((0.65, 0.22, 0), (0.08, 0.45, 0.45)))], (1.6, 0.9, 0.6), (0, 0.45, 0)),
-    "SwMailbox": ([("Box", SIGN_BLUE, box((0, 0.75, 0), (0.55, 0.6, 0.45))),
-                   ("Box", SIGN_BLUE, prim("Cylinder", (0, 1.05, 0), (0.55, 0.2, 0.45), (0, 0, 90))),
-                   ("Post", METAL, box((0, 0.25, 0), (0.12, 0.5, 0.12)))], (0.6, 1.2, 0.5), (0, 0.6, 0)),
-    "XmSnowman": ([("Snow", SNOW, prim("Sphere", (0, 0.4, 0), (0.8, 0.8, 0.8))),
-                   ("Snow", SNOW, prim("Sphere", (0, 0.98, 0), (0.55, 0.55, 0.55))),
-                   ("Nose", CARROT, prim("Cone", (0, 1.0, 0.34), (0.08, 0.14, 0.08), (90, 0, 0))),
-                   ("Coal", COAL, prim("Sphere", (0.1, 1.1, 0.24), (0.07, 0.07, 0.07))),
-                   ("Coal", COAL, prim("Sphere", (-0.1, 1.1, 0.24), (0.07, 0.07, 0.07))),
-                   ("Hat", GARLAND_RED, prim("Cone", (0, 1.38, 0), (0.4, 0.2, 0.4)))], (0.8, 1.5, 0.8), (0, 0.75, 0)),
-    "XmGiftStack": ([("Red", GARLAND_RED, box((0, 0.3, 0), (0.7, 0.6, 0.7))),
-                     ("Green", GARLAND_GREEN, box((0.05, 0.8, 0.05), (0.5, 0.4, 0.5), (0, 20, 0))),
-                     ("Ribbon", GOLD, box((0, 0.3, 0), (0.72, 0.62, 0.1))),
-                     ("Ribbon", GOLD, box((0.05, 0.8, 0.05), (0.1, 0.42, 0.52), (0, 20, 0)))], (0.75, 1.0, 0.75), (0, 0.5, 0)),
-    "XmSled": ([("Wood", GARLAND_RED, box((0, 0.3, 0), (0.6, 0.1, 1.3))),
-                ("Runners", GOLD, box((-0.25, 0.1, 0), (0.06, 0.06, 1.4))),
-                ("Runners", GOLD, box((0.25, 0.1, 0), (0.06, 0.06, 1.4))),
-                ("Runners", GOLD, box((-0.25, 0.2, 0), (0.06, 0.2, 0.06))),
-                ("Runners", GOLD, box((0.25, 0.2, 0), (0.06, 0.2, 0.06)))], (0.7, 0.5, 1.4), (0, 0.25, 0)),
-}
-
-
 def coin():
     look = Look()
     look.add("Gold", GOLD, prim("Cylinder", (0, 0, 0), (0.7, 0.06, 0.7), (90, 0, 0)), lit=False)
@@ -281,10 +237,6 @@ PLATFORM_DECO = {
     "PfDecoTree": [("Tub", TERRACOTTA, prim("Cylinder", (0, 0.3, 0), (0.9, 0.3, 0.9))),
                    ("Trunk", TRUNK, prim("Cylinder", (0, 0.9, 0), (0.25, 0.5, 0.25))),
                    ("Crown", LEAF_LIGHT, prim("Sphere", (0, 1.9, 0), (1.6, 1.4, 1.6)))],
-    "PfDecoBench": [("Wood", WOOD, box((0, 0.45, 0), (1.8, 0.08, 0.55))),
-                    ("Wood", WOOD, box((0, 0.8, -0.25), (1.8, 0.35, 0.06))),
-                    ("Legs", METAL, box((-0.75, 0.22, 0), (0.08, 0.45, 0.5))),
-                    ("Legs", METAL, box((0.75, 0.22, 0), (0.08, 0.45, 0.5)))],
     "PfDecoBalloons": [("String", WHITE, box((0, 1.0, 0), (0.02, 2.0, 0.02))),
                        ("Red", FLOWER_RED, prim("Sphere", (0, 2.2, 0), (0.5, 0.6, 0.5))),
                        ("Blue", SIGN_BLUE, prim("Sphere", (0.35, 2.0, 0.1), (0.45, 0.55, 0.45))),
@@ -293,8 +245,6 @@ PLATFORM_DECO = {
                   ("Fir", FIR, prim("Cone", (0, 2.0, 0), (1.2, 0.9, 1.2))),
                   ("Snow", SNOW, prim("Cone", (0, 2.5, 0), (0.6, 0.4, 0.6))),
                   ("Star", GOLD, prim("Sphere", (0, 3.0, 0), (0.3, 0.3, 0.3)))],
-    "PfDecoSnowman": FURNITURE["XmSnowman"][0],
-    "PfDecoGifts": FURNITURE["XmGiftStack"][0],
     "PfDecoLantern": [("Post", METAL_WINTER, prim("Cylinder", (0, 1.1, 0), (0.14, 1.1, 0.14))),
                       ("Light", WARM_BULB, prim("Sphere", (0, 2.3, 0), (0.4, 0.4, 0.4))),
                       ("Snow", SNOW, prim("Cone", (0, 2.55, 0), (0.5, 0.2, 0.5)))],
@@ -316,12 +266,16 @@ def start_platform():
             "children": [{"name": "Tiles", "children": platform_tiles(winter)}, platform_scenery(winter),
                          resets.resetables(loc)],
         })
-    basic_deco = [modifier("PfDecoFlowerBed"), modifier("PfDecoTree"), modifier("PfDecoBench"),
+    basic_deco = [modifier("PfDecoFlowerBed"), modifier("PfDecoTree"), modifier("SwBench"),
                   modifier("PfDecoBalloons")]
-    xmas_deco = [modifier("PfDecoFir"), modifier("PfDecoSnowman"), modifier("PfDecoGifts"), modifier("PfDecoLantern")]
+    xmas_deco = [modifier("PfDecoFir"), modifier("XmSnowman"), modifier("XmGiftStack"), modifier("PfDecoLantern")]
     return {
         "name": "StartPlatform",
-        "components": [{"type": "StartPlatformController", "fields": {
+        # Ground for what is knocked over on the platform, level with the rows' ground.
+        "components": [{"type": "BoxCollider", "fields": {
+            "center": [(PLATFORM_BACK + PLATFORM_FRONT) / 2, -0.6, 0],
+            "size": [PLATFORM_FRONT - PLATFORM_BACK, 1, 2 * PLATFORM_HALF]}},
+                       {"type": "StartPlatformController", "fields": {
             "prefabSidewalkModifierObjectsList": basic_deco,
             "LocationSidewalkModifierObjectsList": [
                 {"LocationName": "Basic", "SidewalkModifierContent": basic_deco},
@@ -359,8 +313,7 @@ def row_dressing(kind, width):
                      modifier("SwDecoPuddle", True, False, 2)]
         xmas_mod = [modifier("XmDecoSnowLump", True, True, 2), modifier("XmDecoIce", True, False, 2),
                     modifier("XmDecoCandyCane"), modifier("XmDecoGift")]
-        basic_env = ["#SwHydrant", "#SwTrashBin", "#SwBench", "#SwMailbox"]
-        xmas_env = ["#XmSnowman", "#XmGiftStack", "#XmSled"]
+        basic_env, xmas_env = props.SIDEWALK
         each, tile_x = 2, 4.0
     else:
         suffix = "Thin" if width < 4 else ""
@@ -368,8 +321,7 @@ def row_dressing(kind, width):
         xmas_tiles = styles(["GrTileSnowA" + suffix, "GrTileSnowB" + suffix])
         basic_mod = [modifier("GrDecoFlowers"), modifier("GrDecoStone", True, True, 2), modifier("GrDecoMushroom")]
         xmas_mod = [modifier("XmDecoSnowLump", True, True, 2), modifier("XmDecoCandyCane"), modifier("XmDecoGift")]
-        basic_env = ["#SwBench", "#SwTrashBin"]
-        xmas_env = ["#XmSnowman", "#XmSled"]
+        basic_env, xmas_env = props.GRASS
         each, tile_x = 3, max(1.0, width - 2.0)
     fence = "#SwFence%d" % int(width)
     fence_x = "#SwFenceChristmas%d" % int(width)
@@ -419,8 +371,7 @@ def templates(fence_widths):
     out.append(lamp("SwLampChristmas", True))
     for name, parts in list(DECORATIONS.items()) + list(PLATFORM_DECO.items()):
         out.append(deco(name, parts))
-    for name, (parts, size, centre) in FURNITURE.items():
-        out.append(furniture(name, parts, size, centre))
+    out += props.templates()
     out.append(coin())
     out.append(start_platform())
     return out
