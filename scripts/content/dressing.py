@@ -9,6 +9,7 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
+from content import birds
 from content.common import Look, box, prim
 from content.palette import (CARROT, COAL, FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
                              GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
@@ -312,7 +313,8 @@ def start_platform():
         locations["children"].append({
             "name": loc,
             "active": loc == "Basic",
-            "children": [{"name": "Tiles", "children": platform_tiles(winter)}, platform_scenery(winter)],
+            "children": [{"name": "Tiles", "children": platform_tiles(winter)}, platform_scenery(winter),
+                         birds.platform_flock(loc)],
         })
     basic_deco = [modifier("PfDecoFlowerBed"), modifier("PfDecoTree"), modifier("PfDecoBench"),
                   modifier("PfDecoBalloons")]
@@ -369,6 +371,8 @@ def row_dressing(kind, width):
         basic_env = ["#SwBench", "#SwTrashBin"]
         xmas_env = ["#XmSnowman", "#XmSled"]
         each, tile_x = 3, max(1.0, width - 2.0)
+    basic_mod = basic_mod + birds.row_modifiers("Basic", kind)
+    xmas_mod = xmas_mod + birds.row_modifiers("Christmas", kind)
     fence = "#SwFence%d" % int(width)
     fence_x = "#SwFenceChristmas%d" % int(width)
     fields = {
