@@ -160,13 +160,14 @@ PLATFORM_SPOTS = [(-1.2, 5.0), (-1.6, -4.5), (-1.0, -8.5), (-2.0, 9.0)]
 
 
 def platform_flock(location):
-    """A child for the platform's location object: its generators under a restorer, so that
-    every run begins with birds on their spots again."""
+    """A child for the platform's location object holding its generators. Each generator is a
+    direct child, so a restorer on "Birds" that swaps its children for pristine copies gives
+    every run fresh birds on their spots (a copy makes its own bird)."""
     children = []
     for k, (x, z) in enumerate(PLATFORM_SPOTS):
         children.append({"template": generator_name(location, "Platform"), "name": "BirdGenerator%d" % k,
                          "transform": {"position": [x, 0, z]}})
-    return {"name": "Birds", "components": [{"type": "ResetableObjectsController"}], "children": children}
+    return {"name": "Birds", "children": children}
 
 
 def templates():
