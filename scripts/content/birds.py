@@ -34,7 +34,8 @@ BULLFINCH_RED = "#ff5a4a"
 BULLFINCH_GREY = "#8e95a6"
 BULLFINCH_CAP = COAL
 BULLFINCH_BAR = WHITE
-DOVE_SHADE = "#dfe6f2"
+DOVE_WING = "#e2eaf6"
+DOVE_TAIL = "#c6d4ea"
 BEAK_DARK = "#4a4452"
 
 
@@ -65,7 +66,7 @@ KINDS = [
          BEAK_DARK, SPARROW_DARK, cap=SPARROW_CAP, bar=SPARROW_BELLY),
     Kind("BirdBullfinch", 0.78, BULLFINCH_GREY, BULLFINCH_RED, BULLFINCH_CAP, COAL, COAL, COAL, COAL,
          bar=BULLFINCH_BAR, breast=BULLFINCH_RED),
-    Kind("BirdDove", 0.9, SNOW, SNOW, SNOW, WHITE, DOVE_SHADE, CARROT, CARROT, bar=SNOW_SHADE),
+    Kind("BirdDove", 0.9, SNOW, SNOW, SNOW, DOVE_WING, DOVE_TAIL, CARROT, CARROT, bar=SNOW_SHADE),
 ]
 
 LOCATIONS = {"Basic": ["BirdPigeon", "BirdSparrow"], "Christmas": ["BirdBullfinch", "BirdDove"]}
