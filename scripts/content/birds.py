@@ -77,37 +77,46 @@ def scaled(kind, shape, pos, size, rot=(0, 0, 0)):
     return prim(shape, [round(v * s, 4) for v in pos], [round(v * s, 4) for v in size], rot)
 
 
-def body_look(k):
-    look = Look()
-    look.add("Plumage", k.back, scaled(k, "Sphere", (0, 0.32, -0.02), (0.44, 0.38, 0.62)))
-    look.add("Plumage", k.back, scaled(k, "Sphere", (0, 0.58, 0.22), (0.34, 0.32, 0.32)))
-    look.add("Belly", k.breast or k.belly, scaled(k, "Sphere", (0, 0.27, 0.07), (0.38, 0.3, 0.46)))
-    if k.neck:
-        look.add("Neck", k.neck, scaled(k, "Sphere", (0, 0.46, 0.17), (0.36, 0.24, 0.28)))
-    look.add("Head", k.cap or k.head, scaled(k, "Sphere", (0, 0.66, 0.22), (0.3, 0.18, 0.28)))
-    look.add("Tail", k.tail, scaled(k, "Cone", (0, 0.34, -0.42), (0.26, 0.3, 0.05), (70, 0, 0)))
-    look.add("Beak", k.beak, scaled(k, "Cone", (0, 0.56, 0.43), (0.08, 0.13, 0.07), (90, 0, 0)))
-    look.add("Feet", k.feet, scaled(k, "Cylinder", (-0.07, 0.06, 0.04), (0.045, 0.06, 0.045)))
-    look.add("Feet", k.feet, scaled(k, "Cylinder", (0.07, 0.06, 0.04), (0.045, 0.06, 0.045)))
-    for side in (-1, 1):
-        look.add("Eyes", COAL, scaled(k, "Sphere", (0.13 * side, 0.62, 0.31), (0.07, 0.07, 0.07)),
-                 shadows=False)
+def by_colour(parts):
+    """A look of (colour, part) pairs with one renderer per colour: a bird has few of them, and
+    the level carries dozens of birds."""
+    look, names = Look(), {}
+    for colour, part, shadows in parts:
+        names.setdefault(colour, "Paint%d" % len(names))
+        look.add(names[colour], colour, part, shadows=shadows)
     return look
+
+
+def body_look(k):
+    parts = [
+        (k.back, scaled(k, "Sphere", (0, 0.32, -0.02), (0.44, 0.38, 0.62)), True),
+        (k.back, scaled(k, "Sphere", (0, 0.58, 0.22), (0.34, 0.32, 0.32)), True),
+        (k.breast or k.belly, scaled(k, "Sphere", (0, 0.27, 0.07), (0.38, 0.3, 0.46)), True),
+        (k.cap or k.head, scaled(k, "Sphere", (0, 0.66, 0.22), (0.3, 0.18, 0.28)), True),
+        (k.tail, scaled(k, "Cone", (0, 0.34, -0.42), (0.26, 0.3, 0.05), (70, 0, 0)), True),
+        (k.beak, scaled(k, "Cone", (0, 0.56, 0.43), (0.08, 0.13, 0.07), (90, 0, 0)), True),
+        (k.feet, scaled(k, "Cylinder", (-0.07, 0.06, 0.04), (0.045, 0.06, 0.045)), True),
+        (k.feet, scaled(k, "Cylinder", (0.07, 0.06, 0.04), (0.045, 0.06, 0.045)), True),
+    ]
+    if k.neck:
+        parts.append((k.neck, scaled(k, "Sphere", (0, 0.46, 0.17), (0.36, 0.24, 0.28)), True))
+    for side in (-1, 1):
+        parts.append((COAL, scaled(k, "Sphere", (0.13 * side, 0.62, 0.31), (0.07, 0.07, 0.07)), False))
+    return by_colour(parts)
 
 
 def wing(k, side):
     """The left (side -1) or right (side 1) wing: hinged at the shoulder, laid out reaching
     outward along x and turned down to rest."""
-    look = Look()
-    look.add("Feathers", k.wing, scaled(k, "Sphere", (side * 0.13, 0, -0.08), (0.28, 0.07, 0.46)))
+    parts = [(k.wing, scaled(k, "Sphere", (side * 0.13, 0, -0.08), (0.28, 0.07, 0.46)), True)]
     if k.bar:
-        look.add("Bar", k.bar, scaled(k, "Box", (side * 0.14, 0.025, -0.02), (0.2, 0.04, 0.06)))
+        parts.append((k.bar, scaled(k, "Box", (side * 0.14, 0.025, -0.02), (0.2, 0.04, 0.06)), True))
     name = "LeftWing" if side < 0 else "RightWing"
     s = k.size
     return {"name": name,
             "transform": {"position": [round(side * 0.09 * s, 4), round(0.5 * s, 4), round(0.02 * s, 4)],
                           "rotation": [0, 0, -side * WING_REST]},
-            "children": look.children()}
+            "children": by_colour(parts).children()}
 
 
 def bird(k):
