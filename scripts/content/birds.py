@@ -15,7 +15,7 @@ trigger that notices the hero.
 from content.common import Look, box, prim
 from content.palette import CARROT, COAL, SNOW, SNOW_SHADE, WHITE
 
-# How near the hero may come before a bird takes off (the trigger's radius).
+# How near the hero may come before a bird takes off (half the trigger's width).
 NOTICE_RADIUS = 2.0
 # The wings' folded angle below the horizontal.
 WING_REST = 30
@@ -129,8 +129,9 @@ def bird(k):
             {"type": "BirdController", "fields": {
                 "leftWingObject": "./Model/Body/LeftWing", "rightWingObject": "./Model/Body/RightWing",
                 "birdModel": "./Model"}},
-            {"type": "SphereCollider", "fields": {"center": [0, centre, 0], "radius": NOTICE_RADIUS,
-                                                  "isTrigger": True}},
+            # Above the ground only, so it never overlaps the row's own collider below.
+            {"type": "BoxCollider", "fields": {"center": [0, 1.0, 0], "size": [2 * NOTICE_RADIUS, 1.9, 2 * NOTICE_RADIUS],
+                                               "isTrigger": True}},
         ],
         "children": [{"name": "Model", "transform": {"position": [0, centre, 0], "rotation": [0, 180, 0]},
                       "children": [body]}],
