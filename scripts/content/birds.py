@@ -161,13 +161,16 @@ def row_modifiers(location, kind):
     """The decoration entries that scatter birds over a dressed row of `kind` ("sidewalk",
     "grass" or "milestone")."""
     ground = "" if kind == "sidewalk" else "Grass"
-    return [{"prefab": "#" + generator_name(location, ground), "scaleSize": False,
-             "proportionScale": False, "MaxDownscaleKoef": 1}]
+    entry = {"prefab": "#" + generator_name(location, ground), "scaleSize": False,
+             "proportionScale": False, "MaxDownscaleKoef": 1}
+    # Decorations fall on any tile of the row's 190 units, of which the screen shows some 16:
+    # sidewalks, where birds belong, draw them twice as often.
+    return [entry] * (2 if kind == "sidewalk" else 1)
 
 
 # Where the start platform's birds sit: either side of the start, in front of the hedge and a
 # little off the grandma's way, in the platform's axes (x toward the level, z across).
-PLATFORM_SPOTS = [(-1.2, 5.0), (-1.6, -4.5), (-1.0, -8.5), (-2.0, 9.0)]
+PLATFORM_SPOTS = [(0.3, 5.5), (0.0, -5.0), (-0.5, -8.5), (-0.8, 9.0)]
 
 
 def platform_flock(location):

@@ -71,7 +71,7 @@ TEST_F(ShippedBirds, DressedRowsAndThePlatformCarryGenerators) {
             for (const SidewalkModifierElement& m : location.SidewalkModifierContent) {
                 found += IsBirdGenerator(m.prefab.get()) ? 1 : 0;
             }
-            EXPECT_EQ(found, 1) << location.LocationName;
+            EXPECT_GE(found, 1) << location.LocationName;
         }
     }
     GameObject* platform = scene.Find("/StartPlatform");
