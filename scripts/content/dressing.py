@@ -10,7 +10,7 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
-from content import props, resets
+from content import birds, props, resets
 from content.common import Look, box, prim
 from content.palette import (FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
                              GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
@@ -264,7 +264,7 @@ def start_platform():
             "name": loc,
             "active": loc == "Basic",
             "children": [{"name": "Tiles", "children": platform_tiles(winter)}, platform_scenery(winter),
-                         resets.resetables(loc)],
+                         resets.resetables(loc), birds.platform_flock(loc)],
         })
     basic_deco = [modifier("PfDecoFlowerBed"), modifier("PfDecoTree"), modifier("SwBench"),
                   modifier("PfDecoBalloons")]
@@ -323,6 +323,8 @@ def row_dressing(kind, width):
         xmas_mod = [modifier("XmDecoSnowLump", True, True, 2), modifier("XmDecoCandyCane"), modifier("XmDecoGift")]
         basic_env, xmas_env = props.GRASS
         each, tile_x = 3, max(1.0, width - 2.0)
+    basic_mod = basic_mod + birds.row_modifiers("Basic", kind)
+    xmas_mod = xmas_mod + birds.row_modifiers("Christmas", kind)
     fence = "#SwFence%d" % int(width)
     fence_x = "#SwFenceChristmas%d" % int(width)
     fields = {
