@@ -9,6 +9,7 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
+from content import heroobjects
 from content.common import Look, box, prim
 from content.palette import (CARROT, COAL, FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
                              GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
@@ -334,7 +335,7 @@ def start_platform():
             "transformParentTiles": "./Locations/Basic/Tiles",
             "transformParentCoins": "./Coins",
         }}],
-        "children": [locations, {"name": "LocationAdditionLayers", "children": []}, {"name": "Fence"},
+        "children": [locations, heroobjects.platform_layers(), {"name": "Fence"},
                      {"name": "Coins"}],
     }
 
