@@ -399,17 +399,24 @@ def resolved(node, path):
 
 
 
+def hidden(layers):
+    """Layers wait switched off until the platform or the row shows the hero's own."""
+    for layer in layers:
+        layer["active"] = False
+    return layers
+
+
 def platform_layers():
     """The start platform's "LocationAdditionLayers" child."""
-    return resolved({"name": "LocationAdditionLayers", "children": [
-        barbecue_layer(), pharmacy_layer(), food_carts_layer(), bell_arch_layer(), ice_layer()]},
+    return resolved({"name": "LocationAdditionLayers", "children": hidden([
+        barbecue_layer(), pharmacy_layer(), food_carts_layer(), bell_arch_layer(), ice_layer()])},
         "LocationAdditionLayers")
 
 
 def milestone_layers(row_name):
     """The "LocationAdditionLayers" child of a milestone row."""
     layers = {"MilestoneFlags": [milestone_pharmacy()], "MilestoneFountain": [milestone_bakery()]}
-    return resolved({"name": "LocationAdditionLayers", "children": layers.get(row_name, [])},
+    return resolved({"name": "LocationAdditionLayers", "children": hidden(layers.get(row_name, []))},
                     "LocationAdditionLayers")
 
 
