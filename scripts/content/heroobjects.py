@@ -317,8 +317,9 @@ def pharmacy_layer():
 
 
 def food_carts_layer():
-    # The carts are given back between runs: the grandma takes one away each run.
-    carts = obj("Carts", components=[{"type": "ResetableObjectsController"}], children=[
+    # The grandma takes the cart away each run; a ResetableObjectsController on "Carts" gives it
+    # back once restoring by copy is built.
+    carts = obj("Carts", children=[
         {"template": "FoodCart", "name": "FoodCart", "transform": {"position": [1.0, 0, 0]}}])
     return obj("FoodCarts", children=[carts])
 
