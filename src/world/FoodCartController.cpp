@@ -28,13 +28,21 @@ void FoodCartController::Start() {
     ShowFoodcartContent();
 }
 
+void FoodCartController::Update() {
+    const CharacterManager* cm = CharacterManager::instance();
+    if (cm && cm->CurrentLocationName != shownLocation_) {
+        ShowFoodcartContent();
+    }
+}
+
 void FoodCartController::ShowFoodcartContent() {
+    const CharacterManager* cm = CharacterManager::instance();
+    const std::string location = cm ? cm->CurrentLocationName : std::string("Basic");
+    shownLocation_ = location;
     Transform* locations = transform().Find("Locations");
     if (!locations) {
         return;
     }
-    const CharacterManager* cm = CharacterManager::instance();
-    const std::string location = cm ? cm->CurrentLocationName : std::string("Basic");
     for (Transform* child : locations->children()) {
         child->gameObject().SetActive(child->gameObject().name() == location);
     }

@@ -2,7 +2,9 @@
 // A food cart: the grandma walking into it pushes it ahead of her from then on, and it takes one
 // vehicle hit in her place, flying off and fading away.
 
+#include <string>
 #include "core/GameTypes.h"
+
 #include "platform/math.h"
 #include "platform/physics.h"
 #include "platform/scene.h"
@@ -26,6 +28,7 @@ class FoodCartController : public Behaviour {
   protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDisable() override;
     void OnCollisionEnter(const Collision& collision) override;
 
@@ -33,6 +36,8 @@ class FoodCartController : public Behaviour {
     bool isConnectedToGrandMa = false;
     bool isBroken = false;
     Ref<LifeTimeGameObject> lifeTimeObject;
+    // The location whose goods it shows: a new hero of another location refills it.
+    std::string shownLocation_;
 };
 
 }  // namespace vm

@@ -84,8 +84,9 @@ TEST(FoodCart, ShowsOnlyTheGoodsOfTheCurrentLocation) {
     Transform* locations = cart.transform().Find("Locations");
     EXPECT_TRUE(locations->Find("Basic")->gameObject().activeSelf());
     EXPECT_FALSE(locations->Find("Christmas")->gameObject().activeSelf());
+    // A hero of another location refills it.
     w.characters->CurrentLocationName = "Christmas";
-    cart.GetComponent<FoodCartController>()->ShowFoodcartContent();
+    w.Frame();
     EXPECT_FALSE(locations->Find("Basic")->gameObject().activeSelf());
     EXPECT_TRUE(locations->Find("Christmas")->gameObject().activeSelf());
 }
