@@ -21,17 +21,13 @@ void ArchWithBellsController::Start() {
             continue;
         }
         Ref<GameObject> bellObject(&bell->gameObject());
-        env->OnPlayerHitEvent.AddListener(this, [this, bellObject] { OnHitBell(bellObject); });
-    }
-}
-
-void ArchWithBellsController::OnDestroy() {
-    for (const char* name : {"Bell1", "Bell2", "Bell3"}) {
-        if (Transform* bell = transform().Find(name)) {
-            if (auto* env = bell->gameObject().GetComponent<CharacterAdditionalEnviroment>()) {
-                env->OnPlayerHitEvent.RemoveListener(this);
+        // The bell may outlive the arch: the handle reads none then.
+        Ref<ArchWithBellsController> self(this);
+        env->OnPlayerHitEvent.AddListener(this, [self, bellObject] {
+            if (ArchWithBellsController* arch = self.get()) {
+                arch->OnHitBell(bellObject);
             }
-        }
+        });
     }
 }
 

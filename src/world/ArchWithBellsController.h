@@ -17,7 +17,6 @@ class ArchWithBellsController : public Behaviour {
 
   protected:
     void Start() override;
-    void OnDestroy() override;
 
   private:
     void PopBellCoin(GameObject& bell);
