@@ -421,16 +421,19 @@ def attach(node, path_parts, extra):
 CATALOGUE = {
     "HeroSuperman": {
         "characterSequenceNumber": 1, "characterName": "Super Puncher", "characterID": "ID_Superman",
+        "additionalLocationLayersList": ["Barbecue", "Pharmacy", "FoodCarts"],
         "priceCoin": 0, "priceScore": 0, "isFree": True, "locationName": "Basic",
         "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
     },
     "HeroChristmasDeer": {
         "characterSequenceNumber": 2, "characterName": "Christmas Deer", "characterID": "ID_ChristmasDeer",
+        "additionalLocationLayersList": ["BellArch", "Ice"],
         "priceCoin": 300, "priceScore": 1500, "locationName": "Christmas",
         "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
     },
     "HeroCookie": {
         "characterSequenceNumber": 3, "characterName": "Cookie", "characterID": "ID_Cookie",
+        "additionalLocationLayersList": ["Ice", "FoodCarts", "Bakery"],
         "priceCoin": 500, "priceScore": 3000, "isSecretCharacter": True, "locationName": "Christmas",
         "AddPowerScoreRatio": 1.5, "MaximumGames": 10, "MinutesToAddGame": 30,
     },

@@ -10,7 +10,7 @@ few draw calls. Tiles are 7 long along the row; the fences stand across the row 
 at z -58 and +58 with the defaults, in line with the start platform's side fences.
 """
 
-from content import birds, props, resets
+from content import birds, heroobjects, props, resets
 from content.common import Look, box, prim
 from content.palette import (FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
                              GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
@@ -290,8 +290,8 @@ def start_platform():
             "transformParentTiles": "./Locations/Basic/Tiles",
             "transformParentCoins": "./Coins",
         }}],
-        "children": [locations, {"name": "LocationAdditionLayers", "children": []}, {"name": "Fence"},
-                     {"name": "Coins"}, resets.hooks()],
+        "children": [locations, heroobjects.platform_layers(), {"name": "Fence"},
+                     {"name": "Coins"}, resets.hooks(heroobjects.reset_calls())],
     }
 
 

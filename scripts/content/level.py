@@ -16,7 +16,7 @@ shapes are written here in row axes (x across, z along) and turned when written 
 
 import math
 
-from content import dressing
+from content import dressing, heroobjects
 from content.common import Look, box, garland, hexrgb, look_object, png, prim
 from content.palette import (ASPHALT, ASPHALT_FAST, ASPHALT_FASTEST, ASPHALT_PATCH, BIKE_LANE,
                              CHARCOAL, DASH, EDGE, FIR, FIR_DARK, FLAG_BLUE, FLAG_RED, FLAG_YELLOW,
@@ -415,7 +415,8 @@ def milestone_flags(width, distance_text):
         tree(basic, (-1) ** k * 3.5, z, 1.0)
         fir(xmas, (-1) ** k * 3.5, z, 1.2)
     return row_root("MilestoneFlags", width,
-                    children=[locations({"Basic": basic, "Christmas": xmas}), milestone_label(distance_text, 5.0, -0.2)])
+                    children=[locations({"Basic": basic, "Christmas": xmas}), milestone_label(distance_text, 5.0, -0.2),
+                              heroobjects.milestone_layers("MilestoneFlags")])
 
 
 def milestone_fountain(width, distance_text):
@@ -441,7 +442,8 @@ def milestone_fountain(width, distance_text):
         tree(basic, (-1) ** k * 4, z, 1.1)
         fir(xmas, (-1) ** k * 4, z, 1.3)
     return row_root("MilestoneFountain", width,
-                    children=[locations({"Basic": basic, "Christmas": xmas}), milestone_label(distance_text, 5.0, -0.2)])
+                    children=[locations({"Basic": basic, "Christmas": xmas}), milestone_label(distance_text, 5.0, -0.2),
+                              heroobjects.milestone_layers("MilestoneFountain")])
 
 
 def silhouette():

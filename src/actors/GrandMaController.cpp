@@ -11,6 +11,7 @@
 #include "platform/time.h"
 #include "scoring/ScoreManager.h"
 #include "ui/UIManager.h"
+#include "world/FoodCartController.h"
 
 namespace vm {
 
@@ -222,7 +223,8 @@ void GrandMaController::ShootDownGrandMaByCar(MoveDirection pCarMoveDirection,
     }
 }
 
-void GrandMaController::ShootDownFoodCartByCar(MoveDirection, const Vector3&,
+void GrandMaController::ShootDownFoodCartByCar(MoveDirection pCarMoveDirection,
+                                               const Vector3& pVectorToImpact,
                                                GameObject* pCollisionObject) {
     std::erase_if(foodCartObjectsList, [](const Ref<GameObject>& r) { return !r; });
     if (foodCartObjectsList.empty()) {
@@ -238,7 +240,11 @@ void GrandMaController::ShootDownFoodCartByCar(MoveDirection, const Vector3&,
             }
         }
     }
-    // The cart's own flight off the grandma belongs to the cart; here it only leaves the list.
+    if (GameObject* cart = foodCartObjectsList[index].get()) {
+        if (FoodCartController* food = cart->GetComponent<FoodCartController>()) {
+            food->BrokeFoodCart(pCarMoveDirection, pVectorToImpact);
+        }
+    }
     foodCartObjectsList.erase(foodCartObjectsList.begin() + static_cast<std::ptrdiff_t>(index));
     if (foodCartObjectsList.empty()) {
         haveFoodCart = false;

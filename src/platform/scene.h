@@ -324,8 +324,11 @@ void GameObject::ForEachInHierarchy(bool includeInactive, F&& visit) const {
 template <class T>
 T* GameObject::GetComponentInChildren(bool includeInactive) const {
     T* found = nullptr;
+    // A later sibling branch must not overwrite what an earlier one found.
     ForEachInHierarchy(includeInactive, [&](const GameObject& go) {
-        found = go.GetComponent<T>();
+        if (!found) {
+            found = go.GetComponent<T>();
+        }
         return found == nullptr;
     });
     return found;

@@ -252,6 +252,17 @@ TEST_F(SceneTest, InstantiateRemapsReferencesInsideTheCopyAndKeepsOthers) {
     EXPECT_EQ(tmpl.GetComponentInChildren<Recorder>(), root);
 }
 
+TEST_F(SceneTest, AComponentFoundInAnEarlyBranchIsNotLostToItsSiblings) {
+    GameObject& root = scene.CreateObject("Root");
+    GameObject& first = scene.CreateObject("First", &root.transform());
+    scene.CreateObject("Second", &root.transform());
+    GameObject& deep = scene.CreateObject("Deep", &first.transform());
+    auto* r = deep.AddComponent<Recorder>();
+    first.SetActive(false);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(true), r);
+    EXPECT_EQ(root.GetComponentInChildren<Recorder>(), nullptr);
+}
+
 TEST_F(SceneTest, RuntimeStateIsNotCopiedFromALiveObject) {
     GameObject& live = scene.CreateObject("Live");
     auto* r = live.AddComponent<Recorder>();
