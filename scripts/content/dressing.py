@@ -1,7 +1,7 @@
 """The dressing of the safe rows and the start platform: tile styles, fences, street lamps,
-decorations, street furniture (environment objects) and the coin for both locations (templates
-Sw*, Gr*, Xm*, Pf*, Coin), the start platform (StartPlatform), and the SideWalkController with
-its lists that the sidewalk, grass and milestone rows carry (row_dressing).
+decorations and street furniture (environment objects) for both locations (templates Sw*, Gr*,
+Xm*, Pf*), the start platform (StartPlatform), and the SideWalkController with its lists that
+the sidewalk, grass and milestone rows carry (row_dressing).
 
 The rows already show their ground; the tiles laid by the controller carry the paving details of
 their style (a sidewalk) or the tufts and flowers (grass), each a single renderer, so a row costs
@@ -11,7 +11,7 @@ at z -58 and +58 with the defaults, in line with the start platform's side fence
 
 from content.common import Look, box, prim
 from content.palette import (CARROT, COAL, FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
-                             GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
+                             GARLAND_GREEN, GARLAND_RED, GOLD, GRASS_TUFT, ICE,
                              LEAF, LEAF_LIGHT, METAL, METAL_LIGHT, METAL_WINTER, PAINT_GREEN,
                              PEBBLE, PLAZA, PLAZA_DARK, RED, SIGN_BLUE, SNOW, SNOW_BLUE,
                              SNOW_SHADE, STONE_DARK, STONE_JOINT, STONE_LIGHT, TERRACOTTA, TRUNK,
@@ -220,14 +220,6 @@ FURNITURE = {
 }
 
 
-def coin():
-    look = Look()
-    look.add("Gold", GOLD, prim("Cylinder", (0, 0, 0), (0.7, 0.06, 0.7), (90, 0, 0)), lit=False)
-    look.add("Rim", GOLD_DARK, prim("Cylinder", (0, 0, 0), (0.5, 0.07, 0.5), (90, 0, 0)), lit=False)
-    return template("Coin", look, [{"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}}],
-                    )
-
-
 # ---- the start platform ---------------------------------------------------------------------
 # Everything behind the first row: x from -24 to 1.5, z from -58 to 58. The tiles are strips
 # across the platform, turned a quarter so their own x runs along the world z (the decorations
@@ -419,6 +411,5 @@ def templates(fence_widths):
         out.append(deco(name, parts))
     for name, (parts, size, centre) in FURNITURE.items():
         out.append(furniture(name, parts, size, centre))
-    out.append(coin())
     out.append(start_platform())
     return out
