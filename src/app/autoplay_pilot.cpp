@@ -287,6 +287,8 @@ void AutoplayPilot::Steer() {
     // With nothing coming he keeps just ahead of her.
     Vector3 goal = g + her->transform().forward() * 1.5f;
     if (CarController* car = threat.car) {
+        // A coin's patience counts only while he is heading for it.
+        coinTarget_.reset();
         const Vector3 c = car->transform().position();
         Vector3 d = car->transform().forward();
         d.y = 0;
