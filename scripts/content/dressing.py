@@ -1,8 +1,8 @@
 """The dressing of the safe rows and the start platform: tile styles, fences, street lamps,
-decorations, the coin for both locations (templates
-Sw*, Gr*, Xm*, Pf*, Coin), the start platform (StartPlatform), and the SideWalkController with
-its lists that the sidewalk, grass and milestone rows carry (row_dressing). The breakable street
-furniture the rows scatter is made by props.
+decorations for both locations (templates Sw*, Gr*, Xm*, Pf*), the start platform
+(StartPlatform), and the SideWalkController with its lists that the sidewalk, grass and milestone
+rows carry (row_dressing). The breakable street furniture the rows scatter is made by props, the
+coin by pickups.
 
 The rows already show their ground; the tiles laid by the controller carry the paving details of
 their style (a sidewalk) or the tufts and flowers (grass), each a single renderer, so a row costs
@@ -13,7 +13,7 @@ at z -58 and +58 with the defaults, in line with the start platform's side fence
 from content import birds, heroobjects, props, resets
 from content.common import Look, box, prim
 from content.palette import (FIR, FLOWER_RED, FLOWER_WHITE, FLOWER_YELLOW,
-                             GARLAND_GREEN, GARLAND_RED, GOLD, GOLD_DARK, GRASS_TUFT, ICE,
+                             GARLAND_GREEN, GARLAND_RED, GOLD, GRASS_TUFT, ICE,
                              LEAF, LEAF_LIGHT, METAL, METAL_LIGHT, METAL_WINTER, PAINT_GREEN,
                              PEBBLE, PLAZA, PLAZA_DARK, RED, SIGN_BLUE, SNOW, SNOW_BLUE,
                              SNOW_SHADE, STONE_DARK, STONE_JOINT, STONE_LIGHT, TERRACOTTA, TRUNK,
@@ -175,14 +175,6 @@ DECORATIONS = {
                    ("Ribbon", GOLD, box((0, 0.2, 0), (0.42, 0.42, 0.08))),
                    ("Ribbon", GOLD, box((0, 0.2, 0), (0.08, 0.42, 0.42)))],
 }
-
-
-def coin():
-    look = Look()
-    look.add("Gold", GOLD, prim("Cylinder", (0, 0, 0), (0.7, 0.06, 0.7), (90, 0, 0)), lit=False)
-    look.add("Rim", GOLD_DARK, prim("Cylinder", (0, 0, 0), (0.5, 0.07, 0.5), (90, 0, 0)), lit=False)
-    return template("Coin", look, [{"type": "SphereCollider", "fields": {"radius": 0.5, "isTrigger": True}}],
-                    )
 
 
 # ---- the start platform ---------------------------------------------------------------------
@@ -374,6 +366,5 @@ def templates(fence_widths):
     for name, parts in list(DECORATIONS.items()) + list(PLATFORM_DECO.items()):
         out.append(deco(name, parts))
     out += props.templates()
-    out.append(coin())
     out.append(start_platform())
     return out

@@ -16,7 +16,7 @@ shapes are written here in row axes (x across, z along) and turned when written 
 
 import math
 
-from content import dressing, heroobjects
+from content import dressing, heroobjects, pickups
 from content.common import Look, box, garland, hexrgb, look_object, png, prim
 from content.palette import (ASPHALT, ASPHALT_FAST, ASPHALT_FASTEST, ASPHALT_PATCH, BIKE_LANE,
                              CHARCOAL, DASH, EDGE, FIR, FIR_DARK, FLAG_BLUE, FLAG_RED, FLAG_YELLOW,
@@ -555,4 +555,5 @@ def row_width(row):
 def dressed(row, kind):
     """The row with the SideWalkController that lays its tiles, fences, lamps and decorations."""
     row["components"].append(dressing.row_dressing(kind, row_width(row)))
+    row["children"] += pickups.row_generators(kind, row_width(row))
     return row

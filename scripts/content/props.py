@@ -21,8 +21,8 @@ from content.palette import (CARROT, COAL, FIR, FLOWER_YELLOW, GARLAND_GREEN, GA
                              GOLD_DARK, METAL, METAL_LIGHT, METAL_WINTER, PAINT_GREEN, SIGN_BLUE,
                              SNOW, SNOW_BLUE, WARM_BULB, WATER, WHITE, WOOD, XMAS_RED)
 
-# Booster pick-ups a prop may drop, by template name. Empty: no booster drops yet.
-BOOSTERS = []
+# Booster pick-ups a prop may drop, by template name (made by pickups).
+BOOSTERS = ["BoosterSpeed", "BoosterDefend"]
 
 WOOD_LIGHT = "#c98a4b"
 TRASH_PAPER = "#f3efe4"

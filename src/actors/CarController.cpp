@@ -13,6 +13,7 @@
 #include "scoring/CharacterManager.h"
 #include "scoring/ScoreManager.h"
 #include "services/AudioManager.h"
+#include "world/CoinController.h"
 #include "world/DemolitionEnviromentController.h"
 #include "world/LifeTimeGameObject.h"
 
@@ -121,7 +122,9 @@ GameObject* LevelCoinTemplate() {
 }
 
 void ActivateDroppedCoin(GameObject& coin) {
-    (void)coin;
+    if (CoinController* pickUp = coin.GetComponent<CoinController>()) {
+        pickUp->ActivateCoin();
+    }
 }
 
 void ReturnToPool(GameObject& vehicle) {

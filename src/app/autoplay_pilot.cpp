@@ -16,6 +16,7 @@
 #include "scoring/CharacterManager.h"
 #include "scoring/ScoreManager.h"
 #include "ui/UIManager.h"
+#include "world/CoinController.h"
 
 namespace vm {
 
@@ -83,6 +84,10 @@ void AutoplayPilot::OnFrameStart() {
             }
             break;
         case GameState::Playing:
+            if (runRecorded_) {
+                coinTarget_.reset();
+                coinsGivenUp_.clear();
+            }
             runRecorded_ = false;
             Steer();
             break;
@@ -90,13 +95,15 @@ void AutoplayPilot::OnFrameStart() {
         case GameState::GameOver:
             if (!runRecorded_) {
                 const ScoreManager* score = gm->scoreManager.get();
-                runs_.push_back({score ? score->distance : 0.0f, score ? score->scorePerGame : 0});
+                runs_.push_back({score ? score->distance : 0.0f, score ? score->scorePerGame : 0,
+                                 score ? score->coinsPerGame : 0});
                 runRecorded_ = true;
                 aiming_ = false;
                 char line[120];
-                std::snprintf(line, sizeof line, "autoplay: run %zu ended at %.1f m, score %d",
-                              runs_.size(), static_cast<double>(runs_.back().distance),
-                              runs_.back().score);
+                std::snprintf(line, sizeof line,
+                              "autoplay: run %zu ended at %.1f m, score %d, coins %d", runs_.size(),
+                              static_cast<double>(runs_.back().distance), runs_.back().score,
+                              runs_.back().coins);
                 Log::Message(line);
             }
             if (gm->GameState() == GameState::GameOver && StateSeconds() >= kGameOverWait) {
@@ -176,6 +183,50 @@ AutoplayPilot::Threat AutoplayPilot::NearestThreat() const {
     return best;
 }
 
+CoinController* AutoplayPilot::CoinToTake() {
+    const PlayerController* hero = hero_.get();
+    const GrandMaController* her = grandma_.get();
+    if (!hero || !her) {
+        return nullptr;
+    }
+    const Vector3 h = hero->transform().position();
+    const Vector3 g = her->transform().position();
+    const double now = static_cast<double>(Time::unscaledTime());
+    if (CoinController* current = coinTarget_.get();
+        current && current->gameObject().activeInHierarchy() &&
+        now - coinTargetSince_ > static_cast<double>(kCoinPatience)) {
+        coinsGivenUp_.push_back(coinTarget_);
+        coinTarget_.reset();
+    }
+    CoinController* best = nullptr;
+    float bestDistance = 0;
+    for (CoinController* coin : scene_.FindObjectsOfType<CoinController>()) {
+        // One still popping up out of a wreck is out of reach until it has come down.
+        if (coin->isCoinCollected() || coin->isPlayingAppearance()) {
+            continue;
+        }
+        const Vector3 c = coin->transform().position();
+        if (std::abs(c.z - g.z) > kCoinReach || c.x < g.x - 1.0f || c.x > g.x + kCoinAhead ||
+            c.y > 2.0f) {
+            continue;
+        }
+        if (std::find(coinsGivenUp_.begin(), coinsGivenUp_.end(), Ref<CoinController>(coin)) !=
+            coinsGivenUp_.end()) {
+            continue;
+        }
+        const float distance = glm::length(Flat(c - h));
+        if (!best || distance < bestDistance) {
+            best = coin;
+            bestDistance = distance;
+        }
+    }
+    if (best != coinTarget_.get()) {
+        coinTarget_ = best;
+        coinTargetSince_ = now;
+    }
+    return best;
+}
+
 void AutoplayPilot::Walk(const Vector2& stick) {
     Joystick* move = moveStick_.get();
     PlayerController* hero = hero_.get();
@@ -236,6 +287,8 @@ void AutoplayPilot::Steer() {
     // With nothing coming he keeps just ahead of her.
     Vector3 goal = g + her->transform().forward() * 1.5f;
     if (CarController* car = threat.car) {
+        // A coin's patience counts only while he is heading for it.
+        coinTarget_.reset();
         const Vector3 c = car->transform().position();
         Vector3 d = car->transform().forward();
         d.y = 0;
@@ -256,6 +309,8 @@ void AutoplayPilot::Steer() {
             Aim(c + d * (car->Speed * flight));
             return;
         }
+    } else if (const CoinController* coin = CoinToTake()) {
+        goal = coin->transform().position();
     }
     Vector3 to = goal - h;
     to.y = 0;
@@ -273,7 +328,7 @@ std::vector<AutoplayRun> AutoplayPilot::Runs(bool includeCurrent) const {
     if (includeCurrent && !runRecorded_ && out.empty()) {
         if (const GameManager* gm = gm_.get()) {
             if (const ScoreManager* score = gm->scoreManager.get()) {
-                out.push_back({score->distance, score->scorePerGame});
+                out.push_back({score->distance, score->scorePerGame, score->coinsPerGame});
             }
         }
     }
@@ -284,17 +339,21 @@ std::string AutoplayPilot::Summary() const {
     const std::vector<AutoplayRun> runs = Runs();
     double total = 0;
     double scores = 0;
+    double coins = 0;
     float best = 0;
     for (const AutoplayRun& r : runs) {
         total += r.distance;
         scores += r.score;
+        coins += r.coins;
         best = std::max(best, r.distance);
     }
     const double n = runs.empty() ? 1.0 : static_cast<double>(runs.size());
-    char line[200];
-    std::snprintf(line, sizeof line,
-                  "autoplay: runs %zu, mean distance %.1f m, best distance %.1f m, mean score %.0f",
-                  runs.size(), total / n, static_cast<double>(best), scores / n);
+    char line[240];
+    std::snprintf(
+        line, sizeof line,
+        "autoplay: runs %zu, mean distance %.1f m, best distance %.1f m, mean score %.0f, "
+        "mean coins %.1f",
+        runs.size(), total / n, static_cast<double>(best), scores / n, coins / n);
     return line;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The autoplay pilot: plays runs by itself through the same sticks a player holds. It starts a
 // run, walks the hero into the lane that threatens the grandma, punches the nearest approaching
-// vehicle, and after a game over prepares the next run. It drives the soak test, the benchmarks
+// vehicle, walks over coins near her line while nothing threatens her, and after a game over
+// prepares the next run. It drives the soak test, the benchmarks
 // and the demo on machines without a display, and reports its runs at the end.
 
 #include <cstdint>
@@ -14,6 +15,7 @@
 namespace vm {
 
 class CarController;
+class CoinController;
 class GameManager;
 class GrandMaController;
 class Joystick;
@@ -22,6 +24,7 @@ class PlayerController;
 struct AutoplayRun {
     float distance = 0;
     int score = 0;
+    int coins = 0;
 };
 
 class AutoplayPilot final : public EngineSystem {
@@ -32,7 +35,7 @@ class AutoplayPilot final : public EngineSystem {
 
     // Finished runs; with `includeCurrent`, the one under way stands in while none has ended.
     std::vector<AutoplayRun> Runs(bool includeCurrent = true) const;
-    // "autoplay: runs N, mean distance D m, best distance B m, mean score S".
+    // "autoplay: runs N, mean distance D m, best distance B m, mean score S, mean coins C".
     std::string Summary() const;
 
     // Seconds the pilot waits on the main screen and on the game-over screen.
@@ -46,6 +49,13 @@ class AutoplayPilot final : public EngineSystem {
     static constexpr float kPunchRange = 6.5f;
     // How fast the fist covers its reach, for leading the aim (metres per second).
     static constexpr float kFistSpeed = 25.0f;
+    // Coins he walks over: at most this far to either side of her line...
+    static constexpr float kCoinReach = 5.0f;
+    // ... and this far ahead of her (or a little behind).
+    static constexpr float kCoinAhead = 10.0f;
+    // A coin he has walked toward this long without taking it (a fence or a prop in the way)
+    // is left where it lies.
+    static constexpr float kCoinPatience = 4.0f;
 
   private:
     struct Threat {
@@ -56,6 +66,7 @@ class AutoplayPilot final : public EngineSystem {
     void OnMainScreen(GameManager& gm);
     void Steer();
     Threat NearestThreat() const;
+    CoinController* CoinToTake();
     void Walk(const Vector2& stick);
     void Aim(const Vector3& target);
     float StateSeconds() const;
@@ -71,6 +82,9 @@ class AutoplayPilot final : public EngineSystem {
     bool runRecorded_ = true;
     bool aiming_ = false;
     std::vector<AutoplayRun> runs_;
+    Ref<CoinController> coinTarget_;
+    double coinTargetSince_ = 0;
+    std::vector<Ref<CoinController>> coinsGivenUp_;
     bool refillLogged_ = false;
 };
 

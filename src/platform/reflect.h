@@ -252,6 +252,25 @@ class TypeBuilder {
         return *this;
     }
 
+    // The number field declared just before may not be set below `minimum`: content and
+    // scripts that try are refused like any other bad value, with the field's path, so code
+    // that divides by it never sees what the table rules out.
+    //     b.Field("generateCoinEachGame", &Self::generateCoinEachGame).AtLeast(1);
+    template <class T>
+    TypeBuilder& AtLeast(T minimum) {
+        static_assert(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>);
+        FieldInfo& field = info_.fields.back();
+        field.load = [load = std::move(field.load), minimum](Component& c, const Json& j,
+                                                             LoadContext& ctx, std::string& err) {
+            if (j.is_number() && j.get<double>() < static_cast<double>(minimum)) {
+                err = "expected at least " + Json(minimum).dump() + ", got " + j.dump();
+                return false;
+            }
+            return load(c, j, ctx, err);
+        };
+        return *this;
+    }
+
     template <class Owner, class R, class... Args>
     TypeBuilder& Operation(std::string name, R (Owner::*method)(Args...)) {
         OperationInfo op;

@@ -148,6 +148,7 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         {{"--headless", "extra"}, 2, "unexpected argument \"extra\""},
         {{"--headless", "--offscreen"}, 2, "exclude each other"},
         {Headless({"--autoplay", "--frames", "60"}), 0, "autoplay: runs 1, mean distance "},
+        {Headless({"--autoplay", "--frames", "60"}), 0, ", mean score 0, mean coins "},
         {Headless({"--screenshot", "x.png"}), 2, "--screenshot needs a picture"},
         {Headless({"--script", (dir / "missing.vms").string()}), 2, "--script: "},
         {Headless({"--script", script}), 0, "s.vms: passed"},

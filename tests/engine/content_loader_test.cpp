@@ -36,6 +36,7 @@ class LoaderProbe : public Behaviour {
     VM_COMPONENT(LoaderProbe, Behaviour)
   public:
     int count = 0;
+    int every = 1;
     std::string label;
     ProbeMood mood = ProbeMood::Calm;
     Ref<GameObject> target;
@@ -65,6 +66,7 @@ class LoaderTag : public Component {
 
 VM_REFLECT(LoaderProbe) {
     b.Field("count", &Self::count);
+    b.Field("every", &Self::every).AtLeast(1);
     b.Field("label", &Self::label);
     b.Field("mood", &Self::mood);
     b.Field("target", &Self::target);
@@ -273,6 +275,11 @@ TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
          withProbe(R"({"count": "three"})"),
          "/objects/1/components/0/fields/count: expected a number, got \"three\""},
         {"non-integer", {}, withProbe(R"({"count": 1.5})"), "fields/count: expected an integer"},
+        {"below the field's minimum",
+         {},
+         withProbe(R"({"every": 0})"),
+         "content/scene.json: /objects/1/components/0/fields/every: expected at least 1, got 0",
+         true},
         {"unknown enumerator",
          {},
          withProbe(R"({"mood": "Sad"})"),
