@@ -414,16 +414,14 @@ def platform_layers():
 
 
 def reset_calls():
-    """What the platform's reset hook puts back between runs: the bells and the barbecue stay in
-    place (others refer to them), so they are set right rather than restored by copy."""
+    """What the platform's reset hook puts back between runs: the bells stay in place (the arch
+    refers to them), so they are set right rather than restored by copy; the seated figure swaps
+    the used barbecue for its fresh spare itself, so the old one is no target to bind."""
     layers = "./LocationAdditionLayers"
     bells = [{"target": "%s/BellArch/ArchWithBells/Bell%d:CharacterAdditionalEnviroment" % (layers, k),
               "operation": "PrepareObject"} for k in (1, 2, 3)]
     yard = layers + "/Barbecue/BarbequeYard"
-    return bells + [
-        {"target": yard + ":BatmanSittedController", "operation": "ResetObject"},
-        {"target": yard + "/Barbeque:CharacterAdditionalEnviroment", "operation": "PrepareObject"},
-    ]
+    return bells + [{"target": yard + ":BatmanSittedController", "operation": "ResetObject"}]
 
 
 def milestone_layers(row_name):
