@@ -183,6 +183,7 @@ void GrandMaController::ShootDownGrandMaByCar(MoveDirection pCarMoveDirection,
         // A second touch of the same crash must not end the run twice.
         return;
     }
+    DropGoneFoodCarts();
     if (haveFoodCart) {
         ShootDownFoodCartByCar(pCarMoveDirection, pVectorToImpact, pCollisionObject);
         return;
@@ -220,6 +221,16 @@ void GrandMaController::ShootDownGrandMaByCar(MoveDirection pCarMoveDirection,
     AddDeathPoint(LevelGenerator::instance(), lastDeathPoint_, pCarMoveDirection);
     if (GameManager* gm = GameManager::instance()) {
         gm->GameOver();
+    }
+}
+
+// A cart can be destroyed while she carries it (the start platform restores its carts by copy
+// between runs); a cart that is gone must not take a hit for her.
+void GrandMaController::DropGoneFoodCarts() {
+    const size_t before = foodCartObjectsList.size();
+    std::erase_if(foodCartObjectsList, [](const Ref<GameObject>& r) { return !r; });
+    if (foodCartObjectsList.size() != before && foodCartObjectsList.empty()) {
+        haveFoodCart = false;
     }
 }
 
@@ -444,6 +455,7 @@ void GrandMaController::PrepareGrandMa() {
         capsule->isTrigger = false;
     }
     ResetBoosters();
+    DropGoneFoodCarts();
 }
 
 }  // namespace vm

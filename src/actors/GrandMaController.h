@@ -70,6 +70,7 @@ class GrandMaController : public Behaviour {
     void RecordStartPose();
     void CacheParts();
     void Move();
+    void DropGoneFoodCarts();
     void ShootDownFoodCartByCar(MoveDirection pCarMoveDirection, const Vector3& pVectorToImpact,
                                 GameObject* pCollisionObject);
     void ResetBoosters();

@@ -185,6 +185,21 @@ TEST(GrandMaFoodCarts, EachCartTakesOneHit) {
     EXPECT_TRUE(w.grandMa->isDead);
 }
 
+// The platform throws a used cart away between runs while she still lists it: a cart that is
+// gone takes no hit for her.
+TEST(GrandMaFoodCarts, ACartThatIsGoneTakesNoHit) {
+    ActorWorld w;
+    w.Play();
+    GameObject& cart = w.scene.CreateObject("Cart");
+    cart.setTag("FoodCart");
+    w.grandMa->AddFoodCart(&cart);
+    w.scene.Destroy(&cart);
+    GameObject& self = w.grandMa->gameObject();
+    w.grandMa->ShootDownGrandMaByCar(MoveDirection::FromLeft, Vector3(0, 0, 1), &self);
+    EXPECT_FALSE(w.grandMa->haveFoodCart);
+    EXPECT_TRUE(w.grandMa->isDead);
+}
+
 TEST(GrandMaGestures, HandsFollowTheCall) {
     ActorWorld w;
     w.grandMa->PlayHandUpAnimation(true);
