@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <string>
 
+#include "flow/GameManager.h"
 #include "platform/log.h"
-#include "platform/reflect.h"
 #include "platform/scene.h"
 #include "platform/window_events.h"
 
@@ -39,14 +39,12 @@ FramePacer::Pacing FramePacer::Decide(const State& state) {
 }
 
 bool FramePacer::IsIdle(Scene& scene) {
-    const TypeInfo* type = TypeRegistry::Find("GameManager");
-    const Component* manager = type ? scene.FindObjectOfType(*type) : nullptr;
-    const PropertyInfo* state = type ? type->FindProperty("GameState") : nullptr;
-    if (!manager || !state) {
+    const GameManager* manager = scene.FindObjectOfType<GameManager>();
+    if (!manager) {
         return false;
     }
-    const Json value = state->get(*manager);
-    return value == Json("Paused") || value == Json("GameOver");
+    const GameState state = manager->GameState();
+    return state == GameState::Paused || state == GameState::GameOver;
 }
 
 FramePacer::FramePacer(WindowEvents& events, bool vsync)
