@@ -212,6 +212,15 @@ TEST(MemberTables, EveryComponentAnswersItsConfigurationAndItsRunTimeState) {
          {}},
         {"PoolManager", {}, {"pools"}},
         {"LevelLineController", {}, {"indexLineInRoadList"}},
+        {"TextFieldParameters", {"TextForLocalizationValue", "TextForLocalization"}, {}},
+        {"ButtonUIController",
+         {"isTwoStateButton", "TrueStateImage", "TrueStateText", "FalseStateImage",
+          "FalseStateText"},
+         {"imgIconButton", "currentButton", "isButtonPressed", "currentStateButton"}},
+        {"MapGameOverController",
+         {"MapHouseIcon", "startWayPoint", "endWayPoint", "grandMaPoint", "progressText"},
+         {"progressPercent"}},
+        {"PopupMessageInGameController", {}, {}},
     };
     for (const ComponentMembers& t : tables) {
         SCOPED_TRACE(t.type);
