@@ -19,6 +19,7 @@
 #include "platform/rendering.h"
 #include "scoring/CharacterManager.h"
 #include "scoring/ScoreManager.h"
+#include "ui/TextFieldParameters.h"
 
 namespace vm {
 
@@ -86,6 +87,9 @@ void LevelGenerator::Awake() {
 }
 
 void LevelGenerator::OnDestroy() {
+    if (TextFieldParameters* parameters = bestDistanceParameters_.get()) {
+        parameters->TemplateChanged.Unsubscribe(this);
+    }
     if (instance_ == this) {
         instance_.reset();
     }
@@ -460,22 +464,45 @@ void LevelGenerator::DrawBestDistance() {
     FindWatchers();
     const float startX = grandMaController ? grandMaController->startPosition().x : 0.0f;
     RecordDistanceObject->transform().setPosition(Vector3(startX + best, 0, 0));
-    if (TextMesh* label = RecordDistanceObject->GetComponentInChildren<TextMesh>(true)) {
+    WriteBestDistanceLabel();
+    RecordDistanceObject->SetActive(true);
+}
+
+void LevelGenerator::WriteBestDistanceLabel() {
+    ScoreManager* score = ScoreManager::instance();
+    const float best = score ? score->bestDistance : 0.0f;
+    TextMesh* label = RecordDistanceObject->GetComponentInChildren<TextMesh>(true);
+    if (!label) {
+        return;
+    }
+    TextFieldParameters* parameters = label->GetComponent<TextFieldParameters>();
+    if (parameters && bestDistanceParameters_ != parameters) {
+        if (TextFieldParameters* old = bestDistanceParameters_.get()) {
+            old->TemplateChanged.Unsubscribe(this);
+        }
+        bestDistanceParameters_ = parameters;
+        parameters->TemplateChanged.Subscribe(this, [this] {
+            if (RecordDistanceObject) {
+                WriteBestDistanceLabel();
+            }
+        });
+    }
+    std::string once;
+    if (parameters) {
+        once = parameters->Filled("{BestDistance}", Culture::FormatF1(best));
+    } else {
         if (bestDistanceTemplate_.empty()) {
             bestDistanceTemplate_ = label->text;
         }
-        std::string once = bestDistanceTemplate_;
-        const std::string placeholder = "{BestDistance}";
-        if (const size_t at = once.find(placeholder); at != std::string::npos) {
-            once.replace(at, placeholder.size(), Culture::FormatF1(best));
-        }
-        std::string text;
-        for (int i = 0; i < 8; ++i) {
-            text += (i ? "   " : "") + once;
-        }
-        label->text = text;
+        once = TextFieldParameters::ReplaceAll(bestDistanceTemplate_, "{BestDistance}",
+                                               Culture::FormatF1(best));
     }
-    RecordDistanceObject->SetActive(true);
+    // Repeated along the line, so some copy is in view wherever the camera crosses it.
+    std::string text;
+    for (int i = 0; i < 8; ++i) {
+        text += (i ? "   " : "") + once;
+    }
+    label->text = text;
 }
 
 }  // namespace vm

@@ -18,6 +18,7 @@ class Sprite;
 class GrandMaController;
 class PlayerController;
 class StartPlatformController;
+class TextFieldParameters;
 
 struct GrandMaDeathPoint {
     VM_RECORD(GrandMaDeathPoint)
@@ -118,6 +119,7 @@ class LevelGenerator : public Behaviour {
     Transform* ParentFor(TypeLineOfRoad type) const;
     void FindWatchers();
     void PrepareStartPlatform();
+    void WriteBestDistanceLabel();
 
     static Ref<LevelGenerator> instance_;
     Ref<GrandMaController> grandMaController;
@@ -130,8 +132,11 @@ class LevelGenerator : public Behaviour {
     int indexNextExtraGrassWalk = -1;
     float distanceNextExtragrassWalk = 0;
     float widthNextExtraGrassWalk = 0;
-    // The marker label's text with its "{BestDistance}" placeholder, read once from the label.
+    // The marker label's text with its "{BestDistance}" placeholder, read once from the label
+    // when it carries no localized template.
     std::string bestDistanceTemplate_;
+    // The marker label's localized template; a new language rewrites the label.
+    Ref<TextFieldParameters> bestDistanceParameters_;
     std::string builtLocation_;
     int builds_ = 0;
 };
