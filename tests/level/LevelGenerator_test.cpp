@@ -11,6 +11,7 @@
 #include "level_world.h"
 #include "platform/rendering.h"
 #include "scoring/ScoreManager.h"
+#include "ui/TextFieldParameters.h"
 
 namespace vm {
 namespace {
@@ -327,6 +328,22 @@ TEST(LevelGeneratorTest, BestDistanceMarkerOnlyBeyondFifty) {
     w.grandMa->setPosition(Vector3(80, 0, 0));
     w.level->DrawBestDistance();
     EXPECT_NE(w.label->text.find("BEST 120.0   BEST 120.0"), std::string::npos);
+}
+
+// With a localized template on the label, the marker reads it, and a new language rewrites the
+// label at once with the same best distance.
+TEST(LevelGeneratorTest, BestDistanceMarkerFollowsItsLocalizedTemplate) {
+    GeneratorWorld w;
+    auto* parameters = w.label->gameObject().AddComponent<TextFieldParameters>();
+    parameters->TextForLocalizationValue = "BEST {BestDistance} m";
+    w.StartLevel();
+    w.score->bestDistance = 72.46f;
+    w.level->DrawBestDistance();
+    EXPECT_EQ(w.label->text.substr(0, 18), "BEST 72.5 m   BEST");
+    parameters->SetTextForLocalization("РЕКОРД {BestDistance} м");
+    EXPECT_EQ(w.label->text.find("BEST"), std::string::npos);
+    EXPECT_NE(w.label->text.find("РЕКОРД 72.5 м   РЕКОРД 72.5 м"), std::string::npos);
+    EXPECT_EQ(parameters->TextForLocalizationValue, "РЕКОРД {BestDistance} м");
 }
 
 // Every rebuild of the level also prepares the start platform for the location then current:

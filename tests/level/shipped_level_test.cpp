@@ -17,8 +17,10 @@
 #include "level/RoadExitTrigger.h"
 #include "level/RowGeometry.h"
 #include "platform/audio.h"
+#include "platform/localization.h"
 #include "platform/physics.h"
 #include "platform/rendering.h"
+#include "ui/TextFieldParameters.h"
 
 namespace vm {
 namespace {
@@ -144,6 +146,23 @@ TEST_F(ShippedLevel, TheGeneratorIsConfiguredOnTheManager) {
     auto* label = level->RecordDistanceObject->GetComponentInChildren<TextMesh>(true);
     ASSERT_NE(label, nullptr);
     EXPECT_NE(label->text.find("{BestDistance}"), std::string::npos);
+    // Its template comes from the string tables, in every language its own, with the placeholder.
+    auto* parameters = label->GetComponent<TextFieldParameters>();
+    ASSERT_NE(parameters, nullptr);
+    auto* binding = label->GetComponent<LocalizeStringEvent>();
+    ASSERT_NE(binding, nullptr);
+    EXPECT_EQ(binding->target.get(), parameters);
+    EXPECT_EQ(binding->targetMember, "TextForLocalization");
+    Localization::SetContentDirectory(VM_SOURCE_DIR "/content");
+    std::set<std::string> templates;
+    for (const Locale& locale : Localization::AvailableLocales()) {
+        Localization::SetSelectedLocale(locale);
+        const std::string text = binding->stringReference.GetLocalizedString();
+        EXPECT_NE(text.find("{BestDistance}"), std::string::npos) << locale.code;
+        templates.insert(text);
+    }
+    EXPECT_EQ(templates.size(), Localization::AvailableLocales().size());
+    Localization::SetSelectedLocale(*Localization::FindLocaleByCode("en"));
 
     // At least two milestones, further and further, each a row with its own map icon.
     ASSERT_GE(level->ListOfExtraGrasswalks.size(), 2u);
