@@ -39,8 +39,9 @@ FramePacer::Pacing FramePacer::Decide(const State& state) {
 }
 
 bool FramePacer::IsIdle(Scene& scene) {
-    const GameManager* manager = scene.FindObjectOfType<GameManager>();
-    if (!manager) {
+    // Asked every windowed frame: the registered manager, not a search of the scene.
+    GameManager* manager = GameManager::instance();
+    if (!manager || &manager->gameObject().scene() != &scene) {
         return false;
     }
     const GameState state = manager->GameState();

@@ -1,6 +1,5 @@
 #include "core/NotBuiltYet.h"
 
-#include <mutex>
 #include <set>
 #include <string>
 
@@ -9,15 +8,13 @@
 namespace vm {
 
 void LogNotBuiltYet(std::string_view operation) {
-    static std::mutex mutex;
+    // Only the main thread calls game code, so the set needs no lock.
     static std::set<std::string, std::less<>> said;
-    {
-        const std::lock_guard<std::mutex> lock(mutex);
-        if (said.find(operation) != said.end()) {
-            return;
-        }
-        said.emplace(operation);
+    // Some callers run every frame: look up without making a string.
+    if (said.find(operation) != said.end()) {
+        return;
     }
+    said.emplace(operation);
     std::string line(operation);
     line += ": not built yet";
     Log::Message(line);
