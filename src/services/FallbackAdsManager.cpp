@@ -1,5 +1,6 @@
 #include "services/FallbackAdsManager.h"
 
+#include "core/NotBuiltYet.h"
 #include "platform/log.h"
 
 namespace vm {
@@ -9,6 +10,7 @@ VM_REFLECT(FallbackAdsManager) {
     b.Operation("ShowInterstitialAds", &Self::ShowInterstitialAds);
     b.Property("isRewardedVideoLoading", &Self::isRewardedVideoLoading);
     b.Property("interstitialShownCount", &Self::interstitialShownCount);
+    b.Operation("ShowRewardedAdsAfterGameCoinX2", &Self::ShowRewardedAdsAfterGameCoinX2);
 }
 
 void FallbackAdsManager::Awake() {
@@ -21,6 +23,10 @@ void FallbackAdsManager::ShowInterstitialAds() {
     }
     ++interstitialShown_;
     Log::Message("Interstitial shown: " + interstitialUID);
+}
+
+void FallbackAdsManager::ShowRewardedAdsAfterGameCoinX2() {
+    LogNotBuiltYet("FallbackAdsManager.ShowRewardedAdsAfterGameCoinX2");
 }
 
 }  // namespace vm

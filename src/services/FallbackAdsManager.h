@@ -19,6 +19,8 @@ class FallbackAdsManager : public Behaviour {
     bool isRewardedVideoLoading() const { return initialized_; }
 
     int interstitialShownCount() const { return interstitialShown_; }
+    // Shows a rewarded advertisement that doubles the last run's coins.
+    void ShowRewardedAdsAfterGameCoinX2();
 
   protected:
     void Awake() override;

@@ -1,5 +1,6 @@
 #include "services/PrimaryAdsManager.h"
 
+#include "core/NotBuiltYet.h"
 #include "platform/log.h"
 
 namespace vm {
@@ -10,6 +11,8 @@ VM_REFLECT(PrimaryAdsManager) {
     b.Operation("ShowInterstitialAd", &Self::ShowInterstitialAd);
     b.Property("isInterstitialAdLoaded", &Self::isInterstitialAdLoaded);
     b.Property("interstitialShownCount", &Self::interstitialShownCount);
+    b.Property("isRewardedVideoLoading", &Self::isRewardedVideoLoading);
+    b.Operation("ShowRewardedAdAfterGameCoinX2", &Self::ShowRewardedAdAfterGameCoinX2);
 }
 
 void PrimaryAdsManager::OnEnable() {
@@ -34,6 +37,14 @@ void PrimaryAdsManager::ShowInterstitialAd() {
     ++interstitialShown_;
     Log::Message("Interstitial shown: " + interstitialUID);
     LoadInterstitialAd();
+}
+
+bool PrimaryAdsManager::isRewardedVideoLoading() const {
+    return false;
+}
+
+void PrimaryAdsManager::ShowRewardedAdAfterGameCoinX2() {
+    LogNotBuiltYet("PrimaryAdsManager.ShowRewardedAdAfterGameCoinX2");
 }
 
 }  // namespace vm

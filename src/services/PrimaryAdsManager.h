@@ -22,6 +22,10 @@ class PrimaryAdsManager : public Behaviour {
     void ShowInterstitialAd();
 
     int interstitialShownCount() const { return interstitialShown_; }
+    // Whether a rewarded advertisement is loaded.
+    bool isRewardedVideoLoading() const;
+    // Shows a rewarded advertisement that doubles the last run's coins.
+    void ShowRewardedAdAfterGameCoinX2();
 
   protected:
     void OnEnable() override;
