@@ -318,7 +318,7 @@ void CarController::BrokeCar(bool isBrokenByPlayer) {
         const CharacterManager* cm = CharacterManager::instance();
         const float ratio = cm ? cm->CurrentCharacterAddPowerScoreRatio : 1.0f;
         if (ScoreManager* score = ScoreManager::instance()) {
-            score->AddScore(ScoreOfBrokenObject(scoreToAdd, ratio));
+            score->AddScoreAt(ScoreOfBrokenObject(scoreToAdd, ratio), transform().position());
         }
         if (GenerateCoinAfterBroke) {
             GenerateCoin();

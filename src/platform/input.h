@@ -23,8 +23,19 @@
 namespace vm {
 
 enum class GamepadAxis { LeftX, LeftY, RightX, RightY, TriggerLeft, TriggerRight };
-// Face buttons by position (South is A on most pads), then Back and Start.
-enum class GamepadButton { South, East, West, North, Back, Start };
+// Face buttons by position (South is A on most pads), then Back, Start and the d-pad.
+enum class GamepadButton {
+    South,
+    East,
+    West,
+    North,
+    Back,
+    Start,
+    DPadUp,
+    DPadDown,
+    DPadLeft,
+    DPadRight
+};
 
 class Input {
   public:
@@ -55,6 +66,12 @@ class Input {
     static bool GetGamepadButton(GamepadButton button);
     static bool GetGamepadButtonDown(GamepadButton button);
     static bool GetGamepadButtonUp(GamepadButton button);
+
+    // Takes this frame's press of a key or button for the interface (a menu's Enter or Escape):
+    // GetKeyDown / GetGamepadButtonDown read false for it until the next frame, so game code
+    // that also listens to the key does not act on the same press. Held state is unchanged.
+    static void UseKeyDown(std::string_view name);
+    static void UseGamepadButtonDown(GamepadButton button);
 
     // ---- injection: tests, scenario scripts, headless runs ----
     // False for an unknown key name.

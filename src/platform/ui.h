@@ -193,6 +193,10 @@ class Text final : public Graphic {
     float lineSpacing = 1;
     Color outlineColor{0.1f, 0.08f, 0.14f, 1};
     float outlineWidth = 0;  // canvas units, 0 for none
+    // A copy of the text (with its outline) drawn behind it, moved by `shadowOffset` canvas
+    // units (x right, y up); a zero offset or a clear colour draws none.
+    Color shadowColor{0.05f, 0.04f, 0.08f, 0.6f};
+    Vector2 shadowOffset{0, 0};
 };
 
 // Pointer events as widgets and game components receive them.
@@ -213,20 +217,29 @@ class PointerHandler {
     virtual void OnPointerClick(const PointerEventData&) {}
 };
 
-// Controls: interactable, with a tint of their target graphic.
+enum class SelectionState { Normal, Highlighted, Pressed, Disabled };
+VM_ENUM(SelectionState, Normal, Highlighted, Pressed, Disabled)
+
+// Controls: interactable, with a tint of their target graphic for each state: disabled when
+// not interactable, pressed while held (and briefly after a key presses it), highlighted while
+// keyboard or gamepad navigation has it selected, else normal.
 class Selectable : public Behaviour, public PointerHandler {
     VM_COMPONENT(Selectable, Behaviour)
   public:
     bool interactable = true;
     Ref<Graphic> targetGraphic;
     Color normalColor{1, 1, 1, 1};
-    Color highlightedColor{0.96f, 0.96f, 0.96f, 1};
+    Color highlightedColor{1, 0.93f, 0.7f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     // Interactable here and in every CanvasGroup above.
     bool IsInteractable() const;
-    bool isPressed() const { return pressed_; }
+    bool isPressed() const { return pressed_ || pressedFor_ > 0; }
+    SelectionState selectionState() const;
+    Color stateColor() const;
+    // Shows the pressed look for a moment, as after a press by key or gamepad.
+    void FlashPressed(float seconds = 0.15f) { pressedFor_ = seconds; }
 
     void OnPointerDown(const PointerEventData&) override { pressed_ = true; }
     void OnPointerUp(const PointerEventData&) override { pressed_ = false; }
@@ -234,10 +247,14 @@ class Selectable : public Behaviour, public PointerHandler {
   protected:
     void Awake() override;
     void Update() override;
-    void OnDisable() override { pressed_ = false; }
+    void OnDisable() override {
+        pressed_ = false;
+        pressedFor_ = 0;
+    }
 
   private:
     bool pressed_ = false;
+    float pressedFor_ = 0;  // unscaled seconds
 };
 
 class Button final : public Selectable {
@@ -288,8 +305,14 @@ class Dropdown final : public Selectable {
     void setValue(int v);
     void SetValueWithoutNotify(int v);
     bool isExpanded() const { return expanded_; }
-    void Show() { expanded_ = interactable && !options.empty(); }
+    void Show() {
+        expanded_ = interactable && !options.empty();
+        highlightedOption_ = value;
+    }
     void Hide() { expanded_ = false; }
+    // The row that keyboard or gamepad navigation points at while the list is open.
+    int highlightedOption() const { return highlightedOption_; }
+    void MoveHighlightedOption(int step);
     // The option rows on screen while expanded (pixels, origin bottom left).
     std::vector<Rect> optionRects() const;
 
@@ -301,6 +324,7 @@ class Dropdown final : public Selectable {
 
   private:
     bool expanded_ = false;
+    int highlightedOption_ = 0;
 };
 
 // Content-bound pointer events for objects that are not buttons (the on-screen sticks).
@@ -311,6 +335,58 @@ class EventTrigger final : public Behaviour, public PointerHandler {
     UIEvent<> onPointerUp;
     void OnPointerDown(const PointerEventData&) override { onPointerDown.Invoke(); }
     void OnPointerUp(const PointerEventData&) override { onPointerUp.Invoke(); }
+};
+
+// A screen or panel that keyboard and gamepad navigation works in. The topmost one that is
+// open (the last drawn: canvases by sorting order, then scene order) holds the selection; with
+// none open, arrows and the stick are left to the game. Escape or B runs the panel's close
+// action: `cancelButton` is pressed as a player would, then `onCancel` is called. `dimColor`
+// is laid over everything drawn below the panel, so the play behind it recedes.
+class UIPanel final : public Behaviour {
+    VM_COMPONENT(UIPanel, Behaviour)
+  public:
+    Ref<Selectable> firstSelected;  // where navigation starts; else the top-left control
+    Ref<Selectable> cancelButton;
+    UIEvent<> onCancel;
+    Color dimColor{0, 0, 0, 0};
+
+    bool hasCancelAction() const { return cancelButton || !onCancel.calls.empty(); }
+    // Presses `cancelButton` (when active and interactable) and calls `onCancel`; false when
+    // the panel has no close action or it could not run.
+    bool Cancel();
+};
+
+// Moving the selection between the controls of the topmost open panel from the keyboard and a
+// gamepad: arrows, the d-pad or the left stick move it to the nearest control in that
+// direction (left and right change a selected slider instead); Enter or A presses the
+// selected control (and opens or picks in a drop-down list); Escape or B closes an open list,
+// else runs the panel's close action. Only active, interactable controls are ever selected. A
+// pointer press hides the selection; the next navigation key brings it back.
+class UINavigation {
+  public:
+    enum class Direction { Up, Down, Left, Right };
+
+    // Reads this frame's keys and gamepad and acts on them; the input system calls it after
+    // each frame's input. Presses it acts on are used up (Input::UseKeyDown).
+    static void Update();
+
+    // The same actions as calls (tests, scripts). Each returns whether it did something.
+    static bool Move(Direction direction);
+    static bool Submit();
+    static bool Cancel();
+
+    // The selected control, null when none is (or it is no longer active and interactable).
+    static Selectable* selected();
+    static void Select(Selectable* control);
+    static void ClearSelection();
+    // The topmost open panel, or null.
+    static UIPanel* topmostPanel();
+    // The active, interactable controls of the topmost open panel, in scene order.
+    static std::vector<Selectable*> Candidates();
+    // The nearest candidate from `from` in a direction (null when there is none), judged on
+    // the centres of their screen rectangles: ahead of it, weighing sideways offset double.
+    static Selectable* FindNearest(const Selectable& from, Direction direction,
+                                   const std::vector<Selectable*>& candidates);
 };
 
 // ---- the UI system --------------------------------------------------------------------------

@@ -109,6 +109,19 @@ void ScoreManager::AddScore(int amount) {
     CheckChangeScoreToCompleteQuest();
 }
 
+Event<int, Vector3>& ScoreManager::HitScored() {
+    static Event<int, Vector3> event;
+    return event;
+}
+
+void ScoreManager::AddScoreAt(int amount, const Vector3& worldPosition) {
+    const bool credited = amount > 0 && StateIs(GameState::Playing);
+    AddScore(amount);
+    if (credited) {
+        HitScored().Invoke(amount, worldPosition);
+    }
+}
+
 void ScoreManager::RefreshScore() {
     const bool prepare = StateIs(GameState::Prepare) || !GameManager::instance();
     if (Text* label = scoreText.get()) {

@@ -152,7 +152,7 @@ void CharacterAdditionalEnviroment::OnCollisionEnter(const Collision& collision)
     if (CurrentForceScoreInObject > 0) {
         const int pay = std::min(CurrentForceScoreInObject, ForceScoreAddToPush);
         if (ScoreManager* score = ScoreManager::instance()) {
-            score->AddScore(pay);
+            score->AddScoreAt(pay, transform().position());
         }
         CurrentForceScoreInObject = std::max(0, CurrentForceScoreInObject - pay);
         if (CurrentForceScoreInObject == 0 && GenerateCoinAfterEndScore) {

@@ -297,7 +297,7 @@ void DemolitionEnviromentController::BrokeEnviromentObject(bool isBrokenByPlayer
     const CharacterManager* cm = CharacterManager::instance();
     const float ratio = cm ? cm->CurrentCharacterAddPowerScoreRatio : 1.0f;
     if (ScoreManager* score = ScoreManager::instance()) {
-        score->AddScore(ScoreOfBrokenObject(scoreToAdd, ratio));
+        score->AddScoreAt(ScoreOfBrokenObject(scoreToAdd, ratio), transform().position());
     }
     if (PlayerController* hero = playerController.get()) {
         hero->PlayPunchSound();

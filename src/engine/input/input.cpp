@@ -38,7 +38,8 @@ struct InputState {
     float horizontal = 0, vertical = 0;
     int controllers = 0;
     std::array<float, 6> axes{};
-    std::array<bool, 6> buttonHeld{}, buttonDown{}, buttonUp{};
+    static constexpr size_t kButtons = static_cast<size_t>(GamepadButton::DPadRight) + 1;
+    std::array<bool, kButtons> buttonHeld{}, buttonDown{}, buttonUp{};
 };
 
 InputState& S() {
@@ -133,6 +134,18 @@ bool ButtonEvent(Uint8 sdlButton, QueuedEvent& q) {
             break;
         case SDL_CONTROLLER_BUTTON_START:
             b = GamepadButton::Start;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            b = GamepadButton::DPadUp;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            b = GamepadButton::DPadDown;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            b = GamepadButton::DPadLeft;
+            break;
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            b = GamepadButton::DPadRight;
             break;
         default:
             return false;
@@ -380,6 +393,15 @@ bool Input::GetGamepadButtonUp(GamepadButton button) {
     return S().buttonUp[static_cast<size_t>(button)];
 }
 
+void Input::UseKeyDown(std::string_view name) {
+    if (const int c = ScancodeFromName(name); c >= 0) {
+        S().down[static_cast<size_t>(c)] = false;
+    }
+}
+void Input::UseGamepadButtonDown(GamepadButton button) {
+    S().buttonDown[static_cast<size_t>(button)] = false;
+}
+
 // ---- injection ------------------------------------------------------------------------------
 
 bool Input::InjectKey(std::string_view name, bool down) {
@@ -510,6 +532,8 @@ void InputSystem::OnFrameStart() {
         }
     }
     Input::BeginFrame();
+    // Menus take their keys before any behaviour reads them.
+    UINavigation::Update();
 }
 
 }  // namespace vm

@@ -7,6 +7,7 @@
 
 #include "engine/ui/ui_layout.h"
 #include "platform/log.h"
+#include "platform/time.h"
 
 namespace vm {
 
@@ -46,6 +47,8 @@ VM_REFLECT(Text) {
     b.Field("lineSpacing", &Self::lineSpacing);
     b.Field("outlineColor", &Self::outlineColor);
     b.Field("outlineWidth", &Self::outlineWidth);
+    b.Field("shadowColor", &Self::shadowColor);
+    b.Field("shadowOffset", &Self::shadowOffset);
 }
 
 VM_REFLECT(Selectable) {
@@ -55,6 +58,7 @@ VM_REFLECT(Selectable) {
     b.Field("highlightedColor", &Self::highlightedColor);
     b.Field("pressedColor", &Self::pressedColor);
     b.Field("disabledColor", &Self::disabledColor);
+    b.Property("selectionState", &Self::selectionState);
 }
 
 VM_REFLECT(Button) {
@@ -78,6 +82,14 @@ VM_REFLECT(Dropdown) {
     b.Field("captionText", &Self::captionText);
     b.Field("onValueChanged", &Self::onValueChanged);
     b.Property("Value", &Self::getValue, &Self::setValue);
+}
+
+VM_REFLECT(UIPanel) {
+    b.Field("firstSelected", &Self::firstSelected);
+    b.Field("cancelButton", &Self::cancelButton);
+    b.Field("onCancel", &Self::onCancel);
+    b.Field("dimColor", &Self::dimColor);
+    b.Operation("Cancel", &Self::Cancel);
 }
 
 VM_REFLECT(EventTrigger) {
@@ -418,9 +430,34 @@ void Selectable::Awake() {
     }
 }
 
+SelectionState Selectable::selectionState() const {
+    if (!IsInteractable()) {
+        return SelectionState::Disabled;
+    }
+    if (isPressed()) {
+        return SelectionState::Pressed;
+    }
+    return UINavigation::selected() == this ? SelectionState::Highlighted : SelectionState::Normal;
+}
+
+Color Selectable::stateColor() const {
+    switch (selectionState()) {
+        case SelectionState::Disabled:
+            return disabledColor;
+        case SelectionState::Pressed:
+            return pressedColor;
+        case SelectionState::Highlighted:
+            return highlightedColor;
+        case SelectionState::Normal:
+            break;
+    }
+    return normalColor;
+}
+
 void Selectable::Update() {
+    pressedFor_ = std::max(0.0f, pressedFor_ - Time::unscaledDeltaTime());
     if (Graphic* g = targetGraphic.get()) {
-        g->tint = !IsInteractable() ? disabledColor : pressed_ ? pressedColor : normalColor;
+        g->tint = stateColor();
     }
 }
 
@@ -506,6 +543,13 @@ std::vector<Rect> Dropdown::optionRects() const {
         out.push_back({r.x, r.y - r.height * static_cast<float>(i + 1), r.width, r.height});
     }
     return out;
+}
+
+void Dropdown::MoveHighlightedOption(int step) {
+    if (!options.empty()) {
+        highlightedOption_ =
+            std::clamp(highlightedOption_ + step, 0, static_cast<int>(options.size()) - 1);
+    }
 }
 
 void Dropdown::OnPointerClick(const PointerEventData&) {
@@ -648,6 +692,8 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
     e.pressPosition = s.pressPosition;
 
     if (down && !s.down) {
+        // A touch or click means the player left the keys: the highlight goes until they are back.
+        UINavigation::ClearSelection();
         s.down = true;
         s.pressPosition = e.pressPosition = pos;
         // An open list takes the press first: a row picks, anywhere else closes it.
@@ -736,6 +782,7 @@ void UISystem::ClearDebugLabels() {
 
 void UISystem::Reset() {
     gPointer = PointerState{};
+    UINavigation::ClearSelection();
     gDebugLabels.clear();
 }
 

@@ -13,9 +13,17 @@ namespace vm::gfx {
 
 namespace {
 
+// What sets a label apart from what is behind it.
+struct TextEdge {
+    Color outline{0, 0, 0, 0};
+    float outlineWidth = 0;
+    Color shadow{0, 0, 0, 0};
+    Vector2 shadowOffset{0, 0};
+};
+
 void EmitText(const std::string& text, const ui::Frame& f, int fontSize, bool bold,
               TextAnchor alignment, bool wrap, float lineSpacing, const Color& color,
-              const Color& outline, float outlineWidth, Batch& batch) {
+              const TextEdge& edge, Batch& batch) {
     if (text.empty() || fontSize <= 0) {
         return;
     }
@@ -40,13 +48,27 @@ void EmitText(const std::string& text, const ui::Frame& f, int fontSize, bool bo
             batch.Quad(c, g.uvMin, g.uvMax, col, QuadKind::Glyph);
         }
     };
-    if (outlineWidth > 0 && outline.a > 0) {
-        Color oc = outline;
-        oc.a *= color.a;
+    // Eight copies around the glyphs make the outline; the shadow is the outlined shape again,
+    // moved and drawn first.
+    const bool outlined = edge.outlineWidth > 0 && edge.outline.a > 0;
+    auto ring = [&](Vector2 centre, const Color& col) {
         for (int k = 0; k < 8; ++k) {
             const float a = static_cast<float>(k) * 0.7853982f;
-            emit({std::cos(a) * outlineWidth, std::sin(a) * outlineWidth}, oc);
+            emit(centre + Vector2(std::cos(a), std::sin(a)) * edge.outlineWidth, col);
         }
+    };
+    if (edge.shadow.a > 0 && edge.shadowOffset != Vector2(0, 0)) {
+        Color sc = edge.shadow;
+        sc.a *= color.a;
+        if (outlined) {
+            ring(edge.shadowOffset, sc);
+        }
+        emit(edge.shadowOffset, sc);
+    }
+    if (outlined) {
+        Color oc = edge.outline;
+        oc.a *= color.a;
+        ring({0, 0}, oc);
     }
     emit({0, 0}, color);
 }
@@ -94,26 +116,45 @@ void EmitImage(const Image& img, const ui::Frame& f, Batch& batch) {
     EmitRect(f, r, col, tex, uvMin, uvMax, img.cornerRadius, batch);
 }
 
+// The selection's mark: a warm plate a little larger than the control, drawn behind it, so it
+// rings the control whatever its own colours.
+constexpr Color kSelectionColor{1, 0.82f, 0.2f, 0.95f};
+constexpr float kSelectionPad = 12;  // canvas units
+
+void EmitSelectionRing(const GameObject& go, const ui::Frame& f, Batch& batch) {
+    const Image* img = go.GetComponent<Image>();
+    const float radius = (img ? img->cornerRadius : 0) + kSelectionPad;
+    const Rect r{f.rect.x - kSelectionPad, f.rect.y - kSelectionPad,
+                 f.rect.width + 2 * kSelectionPad, f.rect.height + 2 * kSelectionPad};
+    Color c = kSelectionColor;
+    c.a *= ui::GroupAlpha(go);
+    EmitRect(f, r, c, nullptr, {0, 0}, {1, 1}, radius, batch);
+}
+
 void EmitDropdownList(const Dropdown& d, Batch& batch) {
     const auto rows = d.optionRects();
+    const bool navigated = UINavigation::selected() == &d;
     ui::Frame screen;
     for (size_t i = 0; i < rows.size(); ++i) {
         const Rect& r = rows[i];
         const bool current = static_cast<int>(i) == d.value;
-        EmitRect(screen, r, current ? Color{0.86f, 0.93f, 1, 1} : Color{1, 1, 1, 1}, nullptr,
-                 {0, 0}, {1, 1}, 0, batch);
+        Color row = current ? Color{0.86f, 0.93f, 1, 1} : Color{1, 1, 1, 1};
+        if (navigated && static_cast<int>(i) == d.highlightedOption()) {
+            row = {1, 0.9f, 0.55f, 1};
+        }
+        EmitRect(screen, r, row, nullptr, {0, 0}, {1, 1}, 0, batch);
         ui::Frame label;
         label.rect = {r.x + r.height * 0.3f, r.y, r.width - r.height * 0.6f, r.height};
         const int size = static_cast<int>(r.height * 0.45f);
         EmitText(d.options[i], label, size, false, TextAnchor::MiddleLeft, false, 1,
-                 {0.15f, 0.13f, 0.2f, 1}, {}, 0, batch);
+                 {0.15f, 0.13f, 0.2f, 1}, {}, batch);
     }
 }
 
 }  // namespace
 
 void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch) {
-    (void)pixelSize;
+    const Selectable* selection = UINavigation::selected();
     for (Canvas* canvas : ui::ActiveCanvases()) {
         const bool byCamera =
             canvas->renderMode == CanvasRenderMode::ScreenSpaceCamera && canvas->worldCamera;
@@ -123,6 +164,17 @@ void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch) {
         std::vector<const Dropdown*> open;
         ui::Walk(canvas->gameObject(), ui::FrameOf(canvas->gameObject()),
                  [&](const GameObject& go, const ui::Frame& f) {
+                     if (const UIPanel* panel = go.GetComponent<UIPanel>();
+                         panel && panel->isActiveAndEnabled() && panel->dimColor.a > 0) {
+                         // Over the whole target: the world and every canvas drawn before.
+                         Color dim = panel->dimColor;
+                         dim.a *= ui::GroupAlpha(go);
+                         EmitRect(ui::Frame{}, {0, 0, pixelSize.x, pixelSize.y}, dim, nullptr,
+                                  {0, 0}, {1, 1}, 0, batch);
+                     }
+                     if (selection && &selection->gameObject() == &go) {
+                         EmitSelectionRing(go, f, batch);
+                     }
                      for (const auto& c : go.components()) {
                          if (const auto* img = dynamic_cast<const Image*>(c.get());
                              img && img->isActiveAndEnabled()) {
@@ -131,8 +183,10 @@ void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch) {
                                     t && t->isActiveAndEnabled()) {
                              const Color col = t->effectiveColor();
                              EmitText(t->text, f, t->fontSize, t->fontStyle == FontStyle::Bold,
-                                      t->alignment, t->wrap, t->lineSpacing, col, t->outlineColor,
-                                      t->outlineWidth, batch);
+                                      t->alignment, t->wrap, t->lineSpacing, col,
+                                      {t->outlineColor, t->outlineWidth, t->shadowColor,
+                                       t->shadowOffset},
+                                      batch);
                          } else if (const auto* d = dynamic_cast<const Dropdown*>(c.get());
                                     d && d->isExpanded()) {
                              open.push_back(d);
@@ -155,7 +209,7 @@ void CollectDebugLabels(Vector2 pixelSize, Batch& batch) {
         f.toScreen.col1 = {0, scale};
         f.rect = {10, (y - h) / scale, pixelSize.x / scale - 20, h / scale};
         EmitText(text, f, size, true, TextAnchor::UpperLeft, false, 1, {1, 1, 1, 1},
-                 {0.1f, 0.08f, 0.14f, 1}, 2, batch);
+                 {{0.1f, 0.08f, 0.14f, 1}, 2, {}, {0, 0}}, batch);
         y -= h;
     }
 }
