@@ -229,7 +229,7 @@ class Selectable : public Behaviour, public PointerHandler {
     bool interactable = true;
     Ref<Graphic> targetGraphic;
     Color normalColor{1, 1, 1, 1};
-    Color highlightedColor{1, 0.93f, 0.7f, 1};
+    Color highlightedColor{1, 0.97f, 0.88f, 1};
     Color pressedColor{0.78f, 0.78f, 0.78f, 1};
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
