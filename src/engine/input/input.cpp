@@ -332,9 +332,21 @@ int WatchSdl(void*, SDL_Event* e) {
 // ---- queries --------------------------------------------------------------------------------
 
 int Input::ScancodeFromName(std::string_view name) {
+    // SDL searches its whole name table for each lookup, and behaviours ask for the same few
+    // keys every frame; a name is looked up once.
+    static std::vector<std::pair<std::string, int>> known;
+    for (const auto& [n, code] : known) {
+        if (n == name) {
+            return code;
+        }
+    }
     const std::string n(name);
     const SDL_Scancode code = SDL_GetScancodeFromName(n.c_str());
-    return code == SDL_SCANCODE_UNKNOWN ? -1 : static_cast<int>(code);
+    const int result = code == SDL_SCANCODE_UNKNOWN ? -1 : static_cast<int>(code);
+    if (known.size() < 64) {
+        known.emplace_back(n, result);
+    }
+    return result;
 }
 
 bool Input::GetKey(std::string_view name) {

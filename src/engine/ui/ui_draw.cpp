@@ -119,7 +119,7 @@ void EmitImage(const Image& img, const ui::Frame& f, Batch& batch) {
 // The selection's mark: a warm plate a little larger than the control, drawn behind it, so it
 // rings the control whatever its own colours.
 constexpr Color kSelectionColor{1, 0.82f, 0.2f, 0.95f};
-constexpr float kSelectionPad = 12;  // canvas units
+constexpr float kSelectionPad = 16;  // canvas units
 
 void EmitSelectionRing(const GameObject& go, const ui::Frame& f, Batch& batch) {
     const Image* img = go.GetComponent<Image>();

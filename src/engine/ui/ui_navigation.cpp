@@ -149,7 +149,9 @@ int HeldDirection() {
 }
 
 bool SubmitPressed() {
-    return Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter") ||
+    // Alt+Enter is the window's fullscreen switch, not a press.
+    const bool alt = Input::GetKey("Left Alt") || Input::GetKey("Right Alt");
+    return (!alt && (Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter"))) ||
            Input::GetGamepadButtonDown(GamepadButton::South);
 }
 
