@@ -354,6 +354,10 @@ class UIPanel final : public Behaviour {
     // Presses `cancelButton` (when active and interactable) and calls `onCancel`; false when
     // the panel has no close action or it could not run.
     bool Cancel();
+
+  protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Moving the selection between the controls of the topmost open panel from the keyboard and a

@@ -21,6 +21,8 @@ struct NavigationState {
     float repeatIn = 0;  // unscaled seconds until a held direction moves again
 };
 NavigationState gNav;
+// The panels that are enabled and active, so finding the topmost one searches no scene.
+std::vector<UIPanel*> gOpenPanels;
 
 constexpr float kStickThreshold = 0.5f;
 constexpr float kRepeatDelay = 0.4f;
@@ -161,6 +163,14 @@ bool CancelPressed() {
 
 }  // namespace
 
+void UIPanel::OnEnable() {
+    gOpenPanels.push_back(this);
+}
+
+void UIPanel::OnDisable() {
+    std::erase(gOpenPanels, this);
+}
+
 bool UIPanel::Cancel() {
     bool ran = false;
     if (Selectable* button = cancelButton.get();
@@ -195,14 +205,15 @@ void UINavigation::ClearSelection() {
 }
 
 UIPanel* UINavigation::topmostPanel() {
-    if (!Scene::HasCurrent()) {
+    if (!Scene::HasCurrent() || gOpenPanels.empty()) {
         return nullptr;
     }
     UIPanel* best = nullptr;
     DrawKey bestKey;
-    for (UIPanel* panel : Scene::Current().FindObjectsOfType<UIPanel>()) {
+    for (UIPanel* panel : gOpenPanels) {
         const Canvas* canvas = RootCanvas(panel->gameObject());
-        if (!panel->isActiveAndEnabled() || !canvas || !canvas->isActiveAndEnabled()) {
+        if (!panel->alive() || !panel->isActiveAndEnabled() || !canvas ||
+            !canvas->isActiveAndEnabled()) {
             continue;
         }
         // Canvases drawn into pictures take no input.
