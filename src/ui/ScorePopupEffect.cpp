@@ -213,7 +213,7 @@ void ScorePopupEffect::Animate(Slot& slot) const {
         }
         flash->cornerRadius = size * 0.5f;
         flash->color = burstColor;
-        flash->color.a = burstColor.a * (1 - b) * (1 - b);
+        flash->color.a = burstColor.a * (1 - b) * (1 - b) * (1 - b);
     }
     const size_t n = slot.sparks.size();
     for (size_t k = 0; k < n; ++k) {

@@ -30,7 +30,7 @@ class ScorePopupEffect : public Behaviour {
     float outlineWidth = 4;
     float burstLifetime = 0.35f;
     float burstSize = 220;  // the flash's final diameter, canvas units
-    Color burstColor{1, 0.88f, 0.35f, 0.8f};
+    Color burstColor{1, 0.95f, 0.7f, 0.9f};
     int sparkCount = 6;
     float sparkSize = 26;
     Color sparkColor{1, 0.7f, 0.2f, 1};
