@@ -373,17 +373,52 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     PhysicsWorld& world_;
 };
 
+namespace {
+// An empty slot of the trigger-key table: no key has both halves all ones.
+constexpr uint64_t kNoKey = ~uint64_t{0};
+
+size_t KeySlot(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
 bool PhysicsWorld::Touching(uint32_t a, uint32_t b) const {
     const uint64_t key =
         a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
-    return std::binary_search(triggerKeys_.begin(), triggerKeys_.end(), key);
+    if (triggerKeys_.empty()) {
+        return false;
+    }
+    const size_t mask = triggerKeys_.size() - 1;
+    for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
+        if (triggerKeys_[i] == key) {
+            return true;
+        }
+        if (triggerKeys_[i] == kNoKey) {
+            return false;
+        }
+    }
 }
 
+// The dispatcher asks about every trigger pair of every step: the keys go into an open table at
+// most half full, so that an answer takes a probe or two instead of a search through them all.
 void PhysicsWorld::NoteTriggerKeys() {
-    triggerKeys_.clear();
+    size_t count = 0;
+    for (const Touch& t : pairs_) {
+        count += t.trigger ? 1 : 0;
+    }
+    size_t size = 16;
+    while (size < count * 2) {
+        size <<= 1;
+    }
+    triggerKeys_.assign(size, kNoKey);
+    const size_t mask = size - 1;
     for (const Touch& t : pairs_) {
         if (t.trigger) {
-            triggerKeys_.push_back(t.key);
+            size_t i = KeySlot(t.key, mask);
+            while (triggerKeys_[i] != kNoKey && triggerKeys_[i] != t.key) {
+                i = (i + 1) & mask;
+            }
+            triggerKeys_[i] = t.key;
         }
     }
 }

@@ -183,7 +183,7 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
-    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, sorted
+    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, hashed
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
     int64_t stepCount_ = 0;
