@@ -27,9 +27,10 @@ test: deps
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench
+	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench game_bench
 	build/bench/benchmarks
 	build/bench/traffic_bench
+	build/bench/game_bench
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

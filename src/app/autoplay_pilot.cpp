@@ -151,7 +151,8 @@ AutoplayPilot::Threat AutoplayPilot::NearestThreat() const {
     const Vector3 g = her->transform().position();
     const Vector3 herVelocity =
         her->transform().forward() * (her->speed() * 0.1f * her->speedRatio());
-    for (CarController* car : scene_.FindObjectsOfType<CarController>()) {
+    scene_.FindObjectsOfType(cars_);
+    for (CarController* car : cars_) {
         if (car->isBroken || !car->isMoving()) {
             continue;
         }
@@ -200,7 +201,8 @@ CoinController* AutoplayPilot::CoinToTake() {
     }
     CoinController* best = nullptr;
     float bestDistance = 0;
-    for (CoinController* coin : scene_.FindObjectsOfType<CoinController>()) {
+    scene_.FindObjectsOfType(coins_);
+    for (CoinController* coin : coins_) {
         // One still popping up out of a wreck is out of reach until it has come down.
         if (coin->isCoinCollected() || coin->isPlayingAppearance()) {
             continue;

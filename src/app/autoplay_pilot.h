@@ -86,6 +86,9 @@ class AutoplayPilot final : public EngineSystem {
     double coinTargetSince_ = 0;
     std::vector<Ref<CoinController>> coinsGivenUp_;
     bool refillLogged_ = false;
+    // Reused every frame, so that looking around allocates nothing.
+    mutable std::vector<CarController*> cars_;
+    std::vector<CoinController*> coins_;
 };
 
 }  // namespace vm

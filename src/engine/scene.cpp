@@ -527,6 +527,12 @@ struct Scene::Impl {
     bool compactObjects = false;
     double fixedAccumulator = 0;
     std::vector<std::unique_ptr<EngineSystem>> ownedSystems;
+    struct TypeIndex {
+        const TypeInfo* type = nullptr;
+        uint64_t version = 0;
+        std::vector<GameObject*> objects;
+    };
+    std::vector<TypeIndex> typeIndexes;
 };
 
 Behaviour::~Behaviour() = default;
@@ -679,6 +685,7 @@ Component* GameObject::AddComponent(const TypeInfo& type) {
     c->owner_ = this;
     Component* raw = c.get();
     components_.push_back(std::move(c));
+    scene_->NoteStructureChange();
     if (activeInHierarchy_) {
         raw->HandleActivated();
     }
@@ -781,6 +788,7 @@ GameObject& Scene::NewObject(std::string name, bool isTemplate) {
         ref.objectIndex_ = objects_.size();
         objects_.push_back(&ref);
     }
+    NoteStructureChange();
     return ref;
 }
 
@@ -861,6 +869,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
             map[c.get()] = nc.get();
             pairs.emplace_back(c.get(), nc.get());
             dst.components_.push_back(std::move(nc));
+            NoteStructureChange();
         }
         created.push_back(&dst);
         for (Transform* child : st.children_) {
@@ -926,6 +935,7 @@ void Scene::DestroyHierarchy(GameObject* go) {
     if (!go->template_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
         objects_[go->objectIndex_] = nullptr;
     }
+    NoteStructureChange();
     if (go->ownedIndex_ < impl_->owned.size() && impl_->owned[go->ownedIndex_].get() == go) {
         impl_->graveyard.push_back(std::move(impl_->owned[go->ownedIndex_]));
     }
@@ -965,6 +975,7 @@ void Scene::Destroy(Component* component) {
     if (it != go.components_.end()) {
         impl_->deadComponents.push_back(std::move(*it));
         go.components_.erase(it);
+        NoteStructureChange();
     }
 }
 
@@ -1013,6 +1024,37 @@ std::vector<Component*> Scene::FindObjectsOfType(const TypeInfo& type, bool incl
         }
     }
     return out;
+}
+
+const std::vector<GameObject*>& Scene::ObjectsWith(const TypeInfo& type) const {
+    Impl::TypeIndex* index = nullptr;
+    for (Impl::TypeIndex& i : impl_->typeIndexes) {
+        if (i.type == &type) {
+            index = &i;
+            break;
+        }
+    }
+    if (!index) {
+        index = &impl_->typeIndexes.emplace_back();
+        index->type = &type;
+        index->version = structureVersion_ + 1;
+    }
+    if (index->version != structureVersion_) {
+        index->version = structureVersion_;
+        index->objects.clear();
+        for (GameObject* go : objects_) {
+            if (!go) {
+                continue;
+            }
+            for (const auto& c : go->components()) {
+                if (c->type().IsA(type)) {
+                    index->objects.push_back(go);
+                    break;
+                }
+            }
+        }
+    }
+    return index->objects;
 }
 
 size_t Scene::CountActiveObjects() const {

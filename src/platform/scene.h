@@ -84,6 +84,13 @@ class Ref {
 
 // ---- components -----------------------------------------------------------------------------
 
+// `c` as a T, or null: a walk up the component's own type chain. Lookups by type run many times a
+// frame over every component of an object (or of the scene), and a failing dynamic_cast compares
+// type names character by character; the chain compares pointers. T must declare its own type
+// with VM_COMPONENT, so that its StaticType is its own and not a base's.
+template <class T>
+T* ComponentAs(Component* c);
+
 class Component : public Object {
   public:
     static const TypeInfo& StaticType();
@@ -260,7 +267,7 @@ class GameObject final : public Object {
     template <class T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) {
+            if (T* t = ComponentAs<T>(c.get()); t && c->alive()) {
                 return t;
             }
         }
@@ -301,6 +308,22 @@ class GameObject final : public Object {
 };
 
 template <class T>
+T* ComponentAs(Component* c) {
+    static_assert(std::is_same_v<typename T::Self, std::remove_cv_t<T>>,
+                  "a component type looked up by type needs its own VM_COMPONENT");
+    if (!c) {
+        return nullptr;
+    }
+    const TypeInfo* wanted = &T::StaticType();
+    for (const TypeInfo* t = &c->type(); t; t = t->base) {
+        if (t == wanted) {
+            return static_cast<T*>(c);
+        }
+    }
+    return nullptr;
+}
+
+template <class T>
 T* Component::GetComponent() const {
     return owner_->GetComponent<T>();
 }
@@ -338,7 +361,7 @@ template <class T>
 void GameObject::GetComponentsInChildren(std::vector<T*>& out, bool includeInactive) const {
     ForEachInHierarchy(includeInactive, [&](const GameObject& go) {
         for (const auto& c : go.components()) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) {
+            if (T* t = ComponentAs<T>(c.get()); t && c->alive()) {
                 out.push_back(t);
             }
         }
@@ -480,16 +503,23 @@ class Scene {
     template <class T>
     std::vector<T*> FindObjectsOfType(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (GameObject* go : objects_) {
-            if (go && (includeInactive || go->activeInHierarchy())) {
+        FindObjectsOfType(out, includeInactive);
+        return out;
+    }
+    // The same into `out` (emptied first): once `out` has grown, a lookup made every frame
+    // allocates nothing.
+    template <class T>
+    void FindObjectsOfType(std::vector<T*>& out, bool includeInactive = false) const {
+        out.clear();
+        for (GameObject* go : ObjectsWith(T::StaticType())) {
+            if (go->alive() && (includeInactive || go->activeInHierarchy())) {
                 for (const auto& c : go->components()) {
-                    if (auto* t = dynamic_cast<T*>(c.get()); t && c->alive()) {
+                    if (T* t = ComponentAs<T>(c.get()); t && c->alive()) {
                         out.push_back(t);
                     }
                 }
             }
         }
-        return out;
     }
     Component* FindObjectOfType(const TypeInfo& type, bool includeInactive = false) const;
     std::vector<Component*> FindObjectsOfType(const TypeInfo& type,
@@ -523,6 +553,11 @@ class Scene {
     struct Impl;
 
     GameObject& NewObject(std::string name, bool isTemplate);
+    // The objects (not templates) holding a component of `type`, in creation order; kept per
+    // type and rebuilt after objects or components come or go, so that a lookup by type visits
+    // a few objects instead of the whole scene.
+    const std::vector<GameObject*>& ObjectsWith(const TypeInfo& type) const;
+    void NoteStructureChange() { ++structureVersion_; }
     void RegisterUpdate(Behaviour* b);
     void UnregisterUpdate(Behaviour* b);
     void QueueStart(Behaviour* b);
@@ -537,6 +572,7 @@ class Scene {
     std::vector<Behaviour*> pendingStarts_;
     std::vector<EngineSystem*> systems_;
     std::unique_ptr<Impl> impl_;
+    uint64_t structureVersion_ = 0;
 };
 
 // ---- references as content fields -----------------------------------------------------------

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <new>
 
 #include "engine/physics/bullet_math.h"
 #include "platform/log.h"
@@ -127,6 +128,8 @@ class PairFilter final : public btOverlapFilterCallback {
 // Kinematic bodies hand their pose to Bullet through this, so Bullet derives their velocity.
 class PoseState final : public btMotionState {
   public:
+    // From Bullet's pooled blocks, like the body it belongs to.
+    BT_DECLARE_ALIGNED_ALLOCATOR();
     void getWorldTransform(btTransform& t) const override { t = pose; }
     void setWorldTransform(const btTransform& t) override { pose = t; }
     btTransform pose = btTransform::getIdentity();
@@ -370,17 +373,52 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     PhysicsWorld& world_;
 };
 
+namespace {
+// An empty slot of the trigger-key table: no key has both halves all ones.
+constexpr uint64_t kNoKey = ~uint64_t{0};
+
+size_t KeySlot(uint64_t key, size_t mask) {
+    return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+}
+}  // namespace
+
 bool PhysicsWorld::Touching(uint32_t a, uint32_t b) const {
     const uint64_t key =
         a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
-    return std::binary_search(triggerKeys_.begin(), triggerKeys_.end(), key);
+    if (triggerKeys_.empty()) {
+        return false;
+    }
+    const size_t mask = triggerKeys_.size() - 1;
+    for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
+        if (triggerKeys_[i] == key) {
+            return true;
+        }
+        if (triggerKeys_[i] == kNoKey) {
+            return false;
+        }
+    }
 }
 
+// The dispatcher asks about every trigger pair of every step: the keys go into an open table at
+// most half full, so that an answer takes a probe or two instead of a search through them all.
 void PhysicsWorld::NoteTriggerKeys() {
-    triggerKeys_.clear();
+    size_t count = 0;
+    for (const Touch& t : pairs_) {
+        count += t.trigger ? 1 : 0;
+    }
+    size_t size = 16;
+    while (size < count * 2) {
+        size <<= 1;
+    }
+    triggerKeys_.assign(size, kNoKey);
+    const size_t mask = size - 1;
     for (const Touch& t : pairs_) {
         if (t.trigger) {
-            triggerKeys_.push_back(t.key);
+            size_t i = KeySlot(t.key, mask);
+            while (triggerKeys_[i] != kNoKey && triggerKeys_[i] != t.key) {
+                i = (i + 1) & mask;
+            }
+            triggerKeys_[i] = t.key;
         }
     }
 }
@@ -465,7 +503,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     if (c.record_) {
         return;
     }
-    auto rec = std::make_unique<ColliderRecord>();
+    std::unique_ptr<ColliderRecord> rec = NewColliderRecord();
     rec->collider = &c;
     rec->lone = &c;
     rec->loneHandle = c.handleIndex();
@@ -488,14 +526,71 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     }
     ForgetTouches(&c);
     c.record_ = nullptr;
-    std::erase_if(colliders_, [rec](const auto& p) { return p.get() == rec; });
+    for (auto& p : colliders_) {
+        if (p.get() == rec) {
+            RetireColliderRecord(std::move(p));
+            break;
+        }
+    }
+    std::erase(colliders_, nullptr);
+}
+
+// Pooled objects leave the world and come back all the time: their records (and the lists in
+// them) are kept and handed out again, so that coming back asks the heap for nothing. The Bullet
+// objects in a record go at once, as they did with the record itself, and come from Bullet's
+// pooled blocks when built again.
+std::unique_ptr<ColliderRecord> PhysicsWorld::NewColliderRecord() {
+    if (spareColliders_.empty()) {
+        return std::make_unique<ColliderRecord>();
+    }
+    std::unique_ptr<ColliderRecord> rec = std::move(spareColliders_.back());
+    spareColliders_.pop_back();
+    return rec;
+}
+
+void PhysicsWorld::RetireColliderRecord(std::unique_ptr<ColliderRecord> rec) {
+    rec->object.reset();
+    rec->shape.reset();
+    std::vector<Vector3> points = std::move(rec->builtPoints);
+    points.clear();
+    // Built afresh in place, as a new one would be (value-initialised: the poses are zeros).
+    ColliderRecord* raw = rec.release();
+    raw->~ColliderRecord();
+    rec.reset(new (raw) ColliderRecord());
+    rec->builtPoints = std::move(points);
+    spareColliders_.push_back(std::move(rec));
+}
+
+std::unique_ptr<BodyRecord> PhysicsWorld::NewBodyRecord() {
+    if (spareBodies_.empty()) {
+        return std::make_unique<BodyRecord>();
+    }
+    std::unique_ptr<BodyRecord> rec = std::move(spareBodies_.back());
+    spareBodies_.pop_back();
+    return rec;
+}
+
+void PhysicsWorld::RetireBodyRecord(std::unique_ptr<BodyRecord> rec) {
+    rec->body.reset();
+    rec->compound.reset();
+    rec->motion.reset();
+    std::vector<ColliderRecord*> colliders = std::move(rec->colliders);
+    std::vector<ColliderRecord*> children = std::move(rec->children);
+    colliders.clear();
+    children.clear();
+    BodyRecord* raw = rec.release();
+    raw->~BodyRecord();
+    rec.reset(new (raw) BodyRecord());
+    rec->colliders = std::move(colliders);
+    rec->children = std::move(children);
+    spareBodies_.push_back(std::move(rec));
 }
 
 void PhysicsWorld::AddBody(Rigidbody& rb) {
     if (rb.record_) {
         return;
     }
-    auto rec = std::make_unique<BodyRecord>();
+    std::unique_ptr<BodyRecord> rec = NewBodyRecord();
     rec->rb = &rb;
     rec->isBody = true;
     rec->owner = rec.get();
@@ -504,7 +599,8 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     BodyRecord& b = *rec;
     bodies_.push_back(std::move(rec));
     // Colliders below that now belong to this body move over.
-    std::vector<Collider*> below;
+    std::vector<Collider*>& below = collidersBelow_;
+    below.clear();
     rb.gameObject().GetComponentsInChildren(below);
     for (Collider* c : below) {
         auto* cr = static_cast<ColliderRecord*>(c->record_);
@@ -541,7 +637,8 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
     rb.pendingImpulse_ = rb.pendingAngularImpulse_ = Vector3(0);
     rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = Vector3(0);
     // Its colliders fall back to an outer body or stand alone.
-    std::vector<ColliderRecord*> orphans = b->colliders;
+    std::vector<ColliderRecord*>& orphans = orphans_;
+    orphans.assign(b->colliders.begin(), b->colliders.end());
     for (ColliderRecord* cr : orphans) {
         RemoveColliderObject(*cr);
         cr->body = nullptr;
@@ -565,6 +662,9 @@ void PhysicsWorld::RemoveBody(Rigidbody& rb) {
         } else {
             Attach(*cr);
         }
+    }
+    if (keep) {
+        RetireBodyRecord(std::move(keep));
     }
 }
 

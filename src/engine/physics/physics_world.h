@@ -130,6 +130,10 @@ class PhysicsWorld final : public EngineSystem {
         int64_t lastStep = 0;
     };
 
+    std::unique_ptr<ColliderRecord> NewColliderRecord();
+    void RetireColliderRecord(std::unique_ptr<ColliderRecord> rec);
+    std::unique_ptr<BodyRecord> NewBodyRecord();
+    void RetireBodyRecord(std::unique_ptr<BodyRecord> rec);
     void Attach(ColliderRecord& rec);
     void Detach(ColliderRecord& rec);
     BodyRecord* NearestBody(const Collider& c) const;
@@ -162,6 +166,12 @@ class PhysicsWorld final : public EngineSystem {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // Records of members that left, ready for the next to come.
+    std::vector<std::unique_ptr<ColliderRecord>> spareColliders_;
+    std::vector<std::unique_ptr<BodyRecord>> spareBodies_;
+    // Scratch lists of membership changes, kept for their room.
+    std::vector<Collider*> collidersBelow_;
+    std::vector<ColliderRecord*> orphans_;
     Vector3 builtGravity_{0, 0, 0};
 
     // Touches: those seen this step (sorted, unique), and those remembered (sorted by key).
@@ -173,7 +183,7 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
-    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, sorted
+    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, hashed
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
     int64_t stepCount_ = 0;

@@ -69,24 +69,35 @@ VM_REFLECT(TextMesh) {
 
 // ---- renderer -------------------------------------------------------------------------------
 
+namespace {
+// Replaces every slot still shared with a copy of its own, once.
+void OwnMaterials(std::vector<MaterialPtr>& slots, std::vector<bool>& owned) {
+    if (owned.size() != slots.size()) {
+        owned.resize(slots.size(), false);
+    }
+    for (size_t i = 0; i < slots.size(); ++i) {
+        if (!owned[i]) {
+            slots[i] = slots[i] ? slots[i]->Clone() : std::make_shared<Material>();
+            owned[i] = true;
+        }
+    }
+}
+}  // namespace
+
 MaterialPtr Renderer::material() {
     if (sharedMaterials.empty()) {
         sharedMaterials.push_back(std::make_shared<Material>());
         owned_.assign(1, true);
         return sharedMaterials[0];
     }
-    return materials()[0];
+    // Fades ask for the material every frame: the copies are made on the first call only, and
+    // no list is built for the answer.
+    OwnMaterials(sharedMaterials, owned_);
+    return sharedMaterials[0];
 }
 
 std::vector<MaterialPtr> Renderer::materials() {
-    owned_.resize(sharedMaterials.size(), false);
-    for (size_t i = 0; i < sharedMaterials.size(); ++i) {
-        if (!owned_[i]) {
-            sharedMaterials[i] =
-                sharedMaterials[i] ? sharedMaterials[i]->Clone() : std::make_shared<Material>();
-            owned_[i] = true;
-        }
-    }
+    OwnMaterials(sharedMaterials, owned_);
     return sharedMaterials;
 }
 
@@ -224,6 +235,9 @@ void TrailRenderer::Step() {
     const Vector3 pos = transform().position();
     const Vector3 up = transform().up();
     if (points_.empty()) {
+        // Room for a trail of the usual length at once, instead of growing it point by point
+        // every time the trail starts again.
+        points_.reserve(64);
         points_.push_back({pos, up, now});
         points_.push_back({pos, up, now});
         return;

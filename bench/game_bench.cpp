@@ -1,0 +1,181 @@
+// The full game, headless, played by the autoplay pilot with the difficulty clock at the top:
+// runs start, end and start again, rows grow ahead and switch off behind, vehicles come from the
+// pools and crash. After a warm-up in which the pools fill, times a fixed number of frames and
+// counts the heap allocations they make. Prints one line:
+//
+//   game: frames N, per frame U us, allocations per frame A, active objects O, cars C
+//
+//   game_bench [--frames N] [--warmup N] [--seed N] [--trace-allocations N]
+//
+// --trace-allocations prints the call stack of the first N allocations made in the timed frames
+// to stderr (build with debug information to read them: RelWithDebInfo).
+
+#include <execinfo.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "app/game_app.h"
+#include "bench/alloc_counter.h"
+#include "flow/DifficultyController.h"
+#include "level/LevelGenerator.h"
+#include "level/RoadController.h"
+#include "platform/log.h"
+#include "platform/random.h"
+#include "platform/scene.h"
+#include "platform/storage.h"
+
+namespace vm {
+namespace {
+
+namespace fs = std::filesystem;
+
+int LiveCars() {
+    LevelGenerator* level = LevelGenerator::instance();
+    if (!level) {
+        return 0;
+    }
+    int cars = 0;
+    for (const Ref<Transform>& row : level->RoadsList) {
+        if (row && row->gameObject().activeSelf()) {
+            if (auto* road = row->gameObject().GetComponent<RoadController>()) {
+                cars += road->carCount();
+            }
+        }
+    }
+    return cars;
+}
+
+int gTraceLeft = 0;
+bool gInTrace = false;
+
+void TraceAllocation(std::size_t size) {
+    if (gInTrace || gTraceLeft <= 0) {
+        return;
+    }
+    gInTrace = true;
+    --gTraceLeft;
+    void* frames[40];
+    const int depth = backtrace(frames, 40);
+    char head[64];
+    const int n = std::snprintf(head, sizeof head, "--- allocation of %zu bytes\n", size);
+    if (write(STDERR_FILENO, head, static_cast<size_t>(n)) < 0) {
+        gTraceLeft = 0;
+    }
+    backtrace_symbols_fd(frames + 2, depth - 2, STDERR_FILENO);
+    gInTrace = false;
+}
+
+struct Options {
+    int frames = 3600;
+    int warmup = 2400;
+    uint32_t seed = 20240;
+    int trace = 0;
+};
+
+int Run(const Options& opt) {
+    const fs::path dir = fs::temp_directory_path() / ("vm-game-bench-" + std::to_string(getpid()));
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    Paths::Configure(dir);
+    Random::InitState(opt.seed);
+    GameOptions options;
+    options.mode = DisplayMode::Headless;
+    options.autoplay = true;
+    options.seed = opt.seed;
+    options.contentDir = fs::path(VM_SOURCE_DIR) / "content";
+    int status = 0;
+    {
+        GameApp app(options);
+        std::string error;
+        if (!app.Load(error)) {
+            std::fprintf(stderr, "game_bench: %s\n", error.c_str());
+            status = 2;
+        } else {
+            // The first frame builds the level; from then on the clock reads the top difficulty
+            // whatever the run's time.
+            app.RunFrame();
+            if (DifficultyController* difficulty = DifficultyController::instance()) {
+                difficulty->difficultyMultiplier = 1e6f;
+            }
+            for (int i = 0; i < opt.warmup; ++i) {
+                app.RunFrame();
+            }
+            // A first backtrace loads the unwinder, which allocates: done before the count.
+            if (opt.trace > 0) {
+                void* frames[4];
+                backtrace(frames, 4);
+                gTraceLeft = opt.trace;
+                bench::SetAllocationHook(&TraceAllocation);
+            }
+            uint64_t allocations = 0;
+            double seconds = 0;
+            double active = 0;
+            double cars = 0;
+            int samples = 0;
+            for (int i = 0; i < opt.frames; ++i) {
+                const uint64_t before = bench::AllocationCount();
+                const auto start = std::chrono::steady_clock::now();
+                app.RunFrame();
+                seconds +=
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+                allocations += bench::AllocationCount() - before;
+                if (i % 30 == 0) {
+                    bench::SetAllocationHook(nullptr);
+                    active += static_cast<double>(app.scene().CountActiveObjects());
+                    cars += LiveCars();
+                    ++samples;
+                    if (opt.trace > 0) {
+                        bench::SetAllocationHook(&TraceAllocation);
+                    }
+                }
+            }
+            bench::SetAllocationHook(nullptr);
+            const double n = opt.frames > 0 ? opt.frames : 1;
+            const double s = samples > 0 ? samples : 1;
+            std::printf(
+                "game: frames %d, per frame %.1f us, allocations per frame %.2f, active objects "
+                "%.0f, cars %.1f\n",
+                opt.frames, seconds / n * 1e6, static_cast<double>(allocations) / n, active / s,
+                cars / s);
+        }
+    }
+    Paths::Configure(std::nullopt);
+    fs::remove_all(dir, ec);
+    return status;
+}
+
+}  // namespace
+}  // namespace vm
+
+int main(int argc, char** argv) {
+    vm::Options opt;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const long value = std::strtol(argv[i + 1], nullptr, 10);
+        if (std::strcmp(argv[i], "--frames") == 0) {
+            opt.frames = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "--warmup") == 0) {
+            opt.warmup = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "--seed") == 0) {
+            opt.seed = static_cast<uint32_t>(value);
+        } else if (std::strcmp(argv[i], "--trace-allocations") == 0) {
+            opt.trace = static_cast<int>(value);
+        } else {
+            std::fprintf(stderr,
+                         "usage: game_bench [--frames N] [--warmup N] [--seed N] "
+                         "[--trace-allocations N]\n");
+            return 2;
+        }
+    }
+    if (argc % 2 == 0) {
+        std::fprintf(stderr, "game_bench: %s needs a value\n", argv[argc - 1]);
+        return 2;
+    }
+    vm::Log::SetEcho(false);
+    return vm::Run(opt);
+}
