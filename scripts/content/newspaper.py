@@ -47,9 +47,11 @@ def image(colour, radius=0, **extra):
     return {"type": "Image", "fields": fields}
 
 
-def text(size, colour=INK, bold=False, align="UpperCenter", spacing=None, value=""):
+def text(size, colour=INK, bold=False, align="UpperCenter", spacing=None, value="", wrap=True):
     fields = {"text": value, "fontSize": size, "color": colour, "alignment": align,
               "raycastTarget": False}
+    if not wrap:
+        fields["wrap"] = False
     if bold:
         fields["fontStyle"] = "Bold"
     if spacing is not None:
@@ -89,11 +91,11 @@ def page():
     photo_w = INNER_W
     photo_h = round(photo_w / PHOTO_ASPECT)
     y = 26
-    edition = label("Edition", y, 36, "Key_Newspaper_Edition", text(26, INK_SOFT, bold=True))
+    edition = label("Edition", y, 36, "Key_Newspaper_Edition", text(28, INK_SOFT, bold=True))
     y += 40
     top_rule = rule("RuleThick", y, 8)
     y += 14
-    masthead = label("Masthead", y, 120, "Key_Newspaper_Title", text(100, bold=True))
+    masthead = label("Masthead", y, 120, "Key_Newspaper_Title", text(72, bold=True, align="MiddleCenter", wrap=False))
     y += 124
     thin = rule("RuleThin", y, 3)
     y += 10
@@ -102,7 +104,7 @@ def page():
     under_date = rule("RuleDate", y, 3)
     y += 18
     headline = node("Headline", rect((INNER_W, 190), (0, -y)),
-                    text(52, bold=True, spacing=1.05),
+                    text(46, bold=True, align="MiddleCenter", spacing=1.05),
                     localized("Key_Phrase1", "./Sheet/Headline:Text"))
     y += 196
     photo = node("PhotoFrame", rect((photo_w + 10, photo_h + 10), (0, -y)), image(INK),
@@ -133,15 +135,15 @@ def page():
     right = left + col_w + 30
     right_w = PAGE_W - MARGIN - right
     scene_text = node("SceneText",
-                      rect((right_w, 150), (right, -y), anchor=(0, 1), pivot=(0, 1)),
-                      text(26, INK, align="UpperLeft", spacing=1.1),
+                      rect((right_w, 180), (right, -y), anchor=(0, 1), pivot=(0, 1)),
+                      text(28, INK, align="UpperLeft"),
                       localized("Key_Newspaper_SceneText", "./Sheet/SceneText:Text"))
-    lines_top = y + 160
+    lines_top = y + 186
     lines_count = max(1, (y + 52 + thumb_h + 6 - lines_top) // 26)
     lines = body_lines("BodyLines", lines_top, right, right_w, lines_count)
     y += 52 + thumb_h + 6 + 14
     weather = label("Weather", y, 34, "Key_Newspaper_Weather",
-                    text(24, INK_SOFT, align="UpperLeft"))
+                    text(28, INK_SOFT, align="UpperLeft"))
     y += 40
     height = max(PAGE_H, y + 20)
 
