@@ -100,6 +100,58 @@ fs::path Resolve(const char* xdgVariable, const fs::path& homeRelative, const ch
     return dir;
 }
 
+// The XDG_PICTURES_DIR line of user-dirs.dirs: "$HOME/yyy" or "/absolute/path", the last
+// line winning as in the shell that normally reads the file. Anything else is not trusted.
+std::optional<fs::path> UserPicturesDir() {
+    const fs::path config = AbsoluteEnv("XDG_CONFIG_HOME").value_or(Home() / ".config");
+    std::string error;
+    std::optional<std::string> text = ReadFile(config / "user-dirs.dirs", error);
+    if (!text) {
+        return std::nullopt;
+    }
+    std::optional<fs::path> found;
+    std::string_view rest(*text);
+    while (!rest.empty()) {
+        const size_t end = rest.find('\n');
+        std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) {
+            line.remove_prefix(1);
+        }
+        constexpr std::string_view kKey = "XDG_PICTURES_DIR=";
+        if (!line.starts_with(kKey)) {
+            continue;
+        }
+        line.remove_prefix(kKey.size());
+        while (!line.empty() &&
+               (line.back() == ' ' || line.back() == '\t' || line.back() == '\r')) {
+            line.remove_suffix(1);
+        }
+        if (line.size() < 2 || line.front() != '"' || line.back() != '"') {
+            continue;
+        }
+        line = line.substr(1, line.size() - 2);
+        if (line.find_first_of("\"\\`") != std::string_view::npos) {
+            continue;  // shell quoting we do not interpret
+        }
+        fs::path dir;
+        constexpr std::string_view kHome = "$HOME";
+        if (line.starts_with(kHome) && (line.size() == kHome.size() || line[kHome.size()] == '/')) {
+            line.remove_prefix(kHome.size());
+            while (line.starts_with('/')) {
+                line.remove_prefix(1);
+            }
+            dir = Home() / std::string(line);
+        } else if (line.starts_with('/') && line.find('$') == std::string_view::npos) {
+            dir = std::string(line);
+        } else {
+            continue;
+        }
+        found = dir.lexically_normal();
+    }
+    return found;
+}
+
 bool WriteAll(int fd, std::string_view bytes, std::string& reason) {
     const char* data = bytes.data();
     std::size_t left = bytes.size();
@@ -193,6 +245,17 @@ fs::path Paths::CacheDirectory() {
 }
 fs::path Paths::StateDirectory() {
     return Resolve("XDG_STATE_HOME", ".local/state", "state");
+}
+
+fs::path Paths::PicturesDirectory() {
+    fs::path dir = g_override ? *g_override / "pictures"
+                              : UserPicturesDir().value_or(Home() / "Pictures") / kAppFolder;
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        Log::Error("Cannot create folder " + Quoted(dir) + ": " + ec.message());
+    }
+    return dir;
 }
 
 bool Paths::CheckUsable(std::string& error) {

@@ -289,15 +289,23 @@ class Camera final : public Behaviour {
     Color skyHorizonColor{0.82f, 0.92f, 0.98f, 1};
     LayerMask cullingMask;
     float depth = 0;
+    // The part of the target this camera draws into: x, y, width, height as fractions of the
+    // target (origin bottom left), clamped to the target.
+    Vector4 rect{0, 0, 1, 1};
     // Not content: set by code for render-once pictures.
     std::shared_ptr<RenderTexture> targetTexture;
 
-    int pixelWidth() const;
-    int pixelHeight() const;
+    // `rect` in pixels of the target (the screen without one).
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    PixelRect pixelRect() const;
+    int pixelWidth() const { return pixelRect().width; }
+    int pixelHeight() const { return pixelRect().height; }
     float aspect() const;
     Matrix4 viewMatrix() const;
     Matrix4 projectionMatrix() const;
-    // Screen pixels (origin bottom left, z = distance) to a ray and back.
+    // Pixels of the target (origin bottom left, z = distance) to a ray and back.
     Vector3 WorldToScreenPoint(const Vector3& world) const;
     struct Ray {
         Vector3 origin;
@@ -477,6 +485,7 @@ class RenderSystem : public EngineSystem {
     bool fullscreen() const;
     // While suspended (the window is off the screen) frames go on and nothing is drawn.
     void setSuspended(bool suspended) { suspended_ = suspended; }
+    bool suspended() const { return suspended_; }
 
     // The developer inspector overlay (Dear ImGui): the scene tree and the reflected fields of
     // the selected object, drawn over the frame (and so into screenshots). F1 toggles it in a

@@ -36,6 +36,12 @@ class Paths {
 
     // The log files.
     static std::filesystem::path StateDirectory();
+
+    // Pictures the player keeps (screenshots): the desktop's pictures folder as
+    // ~/.config/user-dirs.dirs names it (XDG_PICTURES_DIR, read as xdg-user-dir reads it but
+    // without a shell), else ~/Pictures, with vantry-mobbel/ below it; DIR/pictures with the
+    // override. Created when missing.
+    static std::filesystem::path PicturesDirectory();
 };
 
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the

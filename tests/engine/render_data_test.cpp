@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/gfx/batch.h"
 #include "platform/rendering.h"
 #include "platform/time.h"
 
@@ -216,6 +217,62 @@ TEST_F(GraphicsDataTest, RenderOnceWithoutContextGivesClearColour) {
     RenderTexture::active = nullptr;
     EXPECT_NEAR(tex.GetPixel(3, 2).g, 0.5f, 0.01f);
     EXPECT_EQ(tex.EncodeToPNG().size() > 8, true);
+}
+
+TEST_F(GraphicsDataTest, ACameraDrawsIntoItsPartOfTheTargetOnly) {
+    auto* cam = scene.CreateObject("PhotoCamera").AddComponent<Camera>();
+    cam->clearFlags = CameraClearFlags::SolidColor;
+    cam->backgroundColor = {1, 0, 0, 1};
+    cam->rect = {0.5f, 0.25f, 0.5f, 0.5f};
+    cam->targetTexture = std::make_shared<RenderTexture>(40, 20);
+    const Camera::PixelRect r = cam->pixelRect();
+    EXPECT_EQ((std::vector<int>{r.x, r.y, r.width, r.height}), (std::vector<int>{20, 5, 20, 10}));
+    EXPECT_FLOAT_EQ(cam->aspect(), 2.0f);
+    // Screen points are in the target's pixels: the view's centre is the viewport's centre.
+    cam->transform().setPosition({0, 0, -5});
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 0}).x, 30, 1e-3);
+    EXPECT_NEAR(cam->WorldToScreenPoint({0, 0, 0}).y, 10, 1e-3);
+    EXPECT_NEAR(cam->ScreenPointToRay({30, 10}).direction.z, 1, 1e-4);
+
+    cam->Render();
+    const std::vector<uint8_t>& px = cam->targetTexture->cpuPixels();
+    auto red = [&](int x, int y) { return px[(static_cast<size_t>(y) * 40 + x) * 3]; };
+    EXPECT_EQ(red(25, 8), 255);
+    EXPECT_EQ(red(5, 8), 0);
+    EXPECT_EQ(red(25, 17), 0);
+
+    cam->rect = {0.9f, -1, 0.5f, 3};  // clamped to the target
+    EXPECT_EQ(cam->pixelRect().x, 36);
+    EXPECT_EQ(cam->pixelRect().width, 4);
+    EXPECT_EQ(cam->pixelRect().height, 20);
+}
+
+TEST(UiBatch, ImagesWithoutATextureNeverShareADrawWithOneThatHasOne) {
+    Texture2D picture(2, 2);
+    const Vector3 c[4] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+    using K = gfx::QuadKind;
+    struct Case {
+        std::vector<std::pair<K, const Texture2D*>> quads;
+        std::vector<const Texture2D*> draws;
+    };
+    const Case cases[] = {
+        {{{K::Image, nullptr}, {K::Image, &picture}}, {nullptr, &picture}},
+        {{{K::Image, &picture}, {K::Image, nullptr}}, {&picture, nullptr}},
+        {{{K::Glyph, nullptr}, {K::Image, &picture}, {K::Glyph, nullptr}}, {&picture}},
+        {{{K::Image, &picture}, {K::Image, &picture}}, {&picture}},
+        {{{K::Image, nullptr}, {K::Glyph, nullptr}, {K::Image, nullptr}}, {nullptr}},
+    };
+    for (const Case& cs : cases) {
+        gfx::Batch batch;
+        for (const auto& [kind, texture] : cs.quads) {
+            batch.Quad(c, {0, 0}, {1, 1}, {1, 1, 1, 1}, kind, texture);
+        }
+        std::vector<const Texture2D*> draws;
+        for (const gfx::BatchCommand& command : batch.commands) {
+            draws.push_back(command.texture);
+        }
+        EXPECT_EQ(draws, cs.draws) << cs.quads.size();
+    }
 }
 
 TEST_F(GraphicsDataTest, HeadlessHasNoScreenshot) {

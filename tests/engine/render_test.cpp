@@ -175,6 +175,32 @@ TEST_F(RenderTest, RenderOnceIntoTextureThenReadPixels) {
     stbi_image_free(data);
 }
 
+TEST_F(RenderTest, ACameraWithAViewportDrawsAndClearsOnlyItsPartOfTheTarget) {
+    auto target = std::make_shared<RenderTexture>(64, 32, 24);
+    Camera& whole = AddCamera({0, 0, -5}, {0, 0, 0});
+    Camera& part = AddCamera({0, 0, -5}, {0, 0, 0});
+    for (Camera* cam : {&whole, &part}) {
+        cam->setEnabled(false);
+        cam->clearFlags = CameraClearFlags::SolidColor;
+        cam->targetTexture = target;
+    }
+    whole.backgroundColor = {1, 0, 0, 1};
+    part.backgroundColor = {0, 1, 0, 1};
+    part.rect = {0.5f, 0.5f, 0.5f, 0.5f};
+    whole.Render();
+    part.Render();
+
+    RenderTexture::active = target.get();
+    Texture2D picture(64, 32);
+    picture.ReadPixels(0, 0, 64, 32, 0, 0);
+    RenderTexture::active = nullptr;
+    EXPECT_NEAR(picture.GetPixel(48, 24).g, 1, 0.02);
+    EXPECT_NEAR(picture.GetPixel(48, 24).r, 0, 0.02);
+    for (auto [x, y] : {std::pair{8, 8}, std::pair{48, 8}, std::pair{8, 24}, std::pair{31, 15}}) {
+        EXPECT_NEAR(picture.GetPixel(x, y).r, 1, 0.02) << x << "," << y;
+    }
+}
+
 TEST_F(RenderTest, CyrillicLabelDrawsGlyphPixels) {
     Camera& cam = AddCamera({0, 0, -5}, {0, 0, 0});
     cam.clearFlags = CameraClearFlags::SolidColor;

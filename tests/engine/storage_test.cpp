@@ -104,6 +104,45 @@ TEST_F(StorageTest, DataDirOverridePutsAllThreeUnderOneAbsoluteFolder) {
     EXPECT_TRUE(Paths::DataDirectory().is_absolute());
 }
 
+TEST_F(StorageTest, PicturesGoWhereUserDirsSaysOrToPicturesAndNeverWhereAShellWouldGo) {
+    const fs::path home = root_ / "home";
+    setenv("HOME", home.c_str(), 1);
+    unsetenv("XDG_CONFIG_HOME");
+    Paths::Configure(std::nullopt);
+    EXPECT_EQ(Paths::PicturesDirectory(), home / "Pictures" / "vantry-mobbel") << "no user-dirs";
+    EXPECT_TRUE(fs::is_directory(home / "Pictures" / "vantry-mobbel"));
+    fs::create_directories(home / ".config");
+    fs::create_directories(root_ / "cfg");
+
+    struct Case {
+        std::string line;
+        fs::path folder;
+    };
+    const Case cases[] = {
+        {"XDG_PICTURES_DIR=\"$HOME/Bilder\"", home / "Bilder"},
+        {"  XDG_PICTURES_DIR=\"" + (root_ / "abs").string() + "\"", root_ / "abs"},
+        {"XDG_PICTURES_DIR=\"$(touch " + (root_ / "ran").string() + ")\"", home / "Pictures"},
+        {"XDG_PICTURES_DIR=\"$HOMEWARD/x\"", home / "Pictures"},
+        {"XDG_PICTURES_DIR=Pics", home / "Pictures"},
+        {"# XDG_PICTURES_DIR=\"$HOME/Commented\"", home / "Pictures"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Write(home / ".config" / "user-dirs.dirs",
+              "XDG_DESKTOP_DIR=\"$HOME/Desktop\"\n" + c.line + "\n");
+        EXPECT_EQ(Paths::PicturesDirectory(), c.folder / "vantry-mobbel");
+    }
+    EXPECT_FALSE(fs::exists(root_ / "ran"));
+
+    // XDG_CONFIG_HOME holds the file when set.
+    setenv("XDG_CONFIG_HOME", (root_ / "cfg").c_str(), 1);
+    Write(root_ / "cfg" / "user-dirs.dirs", "XDG_PICTURES_DIR=\"$HOME/Fotos\"\n");
+    EXPECT_EQ(Paths::PicturesDirectory(), home / "Fotos" / "vantry-mobbel");
+
+    Paths::Configure(root_ / "dd");
+    EXPECT_EQ(Paths::PicturesDirectory(), root_ / "dd" / "pictures");
+}
+
 TEST_F(StorageTest, AtomicWriteReplacesAndReadsBack) {
     fs::path file = root_ / "General.dat";
     std::string error;

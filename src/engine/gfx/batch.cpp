@@ -6,11 +6,23 @@ namespace vm::gfx {
 
 void Batch::Quad(const Vector3 corners[4], Vector2 uvMin, Vector2 uvMax, const Color& color,
                  QuadKind kind, const Texture2D* texture, Vector2 size, float radius) {
-    const Texture2D* tex = kind == QuadKind::Image ? texture : nullptr;
-    if (commands.empty() || (tex && commands.back().texture && commands.back().texture != tex)) {
+    const bool image = kind == QuadKind::Image;
+    const Texture2D* tex = image ? texture : nullptr;
+    // Glyphs read the atlas, not the image texture, so they join any command; images join
+    // only one that samples what they need (their texture, or white).
+    bool fresh = commands.empty();
+    if (!fresh && image) {
+        const BatchCommand& last = commands.back();
+        fresh = tex ? (last.texture && last.texture != tex) || (!last.texture && last.plainImages)
+                    : last.texture != nullptr;
+    }
+    if (fresh) {
         commands.push_back({tex, vertices.size(), 0});
     } else if (tex && !commands.back().texture) {
         commands.back().texture = tex;
+    }
+    if (image && !tex) {
+        commands.back().plainImages = true;
     }
     const Vector2 uvs[4] = {uvMin, {uvMax.x, uvMin.y}, uvMax, {uvMin.x, uvMax.y}};
     const Vector2 half = size * 0.5f;

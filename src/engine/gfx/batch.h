@@ -23,6 +23,8 @@ struct BatchCommand {
     const Texture2D* texture;  // for Image quads; null otherwise
     size_t first;              // vertex index
     size_t count;
+    // Image quads without a texture sample white, so no texture may join them later.
+    bool plainImages = false;
 };
 
 class Batch {

@@ -33,6 +33,7 @@ VM_REFLECT(Camera) {
     b.Field("skyHorizonColor", &Self::skyHorizonColor);
     b.Field("cullingMask", &Self::cullingMask);
     b.Field("depth", &Self::depth);
+    b.Field("rect", &Self::rect);
     b.Operation("Render", &Self::Render);
 }
 
@@ -121,11 +122,19 @@ bool Renderer::isVisible() const {
 
 // ---- camera ---------------------------------------------------------------------------------
 
-int Camera::pixelWidth() const {
-    return targetTexture ? targetTexture->width() : Screen::width();
-}
-int Camera::pixelHeight() const {
-    return targetTexture ? targetTexture->height() : Screen::height();
+Camera::PixelRect Camera::pixelRect() const {
+    const int w = targetTexture ? targetTexture->width() : Screen::width();
+    const int h = targetTexture ? targetTexture->height() : Screen::height();
+    // Edges are rounded on their own so that two cameras sharing an edge share its pixel.
+    auto edge = [](float fraction, int size) {
+        return static_cast<int>(std::lround(Clamp01(fraction) * static_cast<float>(size)));
+    };
+    PixelRect r;
+    r.x = edge(rect.x, w);
+    r.y = edge(rect.y, h);
+    r.width = std::max(0, edge(rect.x + rect.z, w) - r.x);
+    r.height = std::max(0, edge(rect.y + rect.w, h) - r.y);
+    return r;
 }
 float Camera::aspect() const {
     return static_cast<float>(pixelWidth()) / static_cast<float>(std::max(1, pixelHeight()));
@@ -150,14 +159,18 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const Vector4 clip = projectionMatrix() * viewMatrix() * Vector4(world, 1);
     const Vector3 ndc = Vector3(clip) / (std::abs(clip.w) > 1e-8f ? clip.w : 1e-8f);
     const float dist = glm::dot(world - transform().position(), transform().forward());
-    return {(ndc.x * 0.5f + 0.5f) * static_cast<float>(pixelWidth()),
-            (ndc.y * 0.5f + 0.5f) * static_cast<float>(pixelHeight()), dist};
+    const PixelRect r = pixelRect();
+    return {static_cast<float>(r.x) + (ndc.x * 0.5f + 0.5f) * static_cast<float>(r.width),
+            static_cast<float>(r.y) + (ndc.y * 0.5f + 0.5f) * static_cast<float>(r.height), dist};
 }
 
 Camera::Ray Camera::ScreenPointToRay(const Vector2& screen) const {
     const Matrix4 inv = glm::inverse(projectionMatrix() * viewMatrix());
-    const float x = screen.x / static_cast<float>(pixelWidth()) * 2 - 1;
-    const float y = screen.y / static_cast<float>(pixelHeight()) * 2 - 1;
+    const PixelRect r = pixelRect();
+    const float x =
+        (screen.x - static_cast<float>(r.x)) / static_cast<float>(std::max(1, r.width)) * 2 - 1;
+    const float y =
+        (screen.y - static_cast<float>(r.y)) / static_cast<float>(std::max(1, r.height)) * 2 - 1;
     Vector4 a = inv * Vector4(x, y, -1, 1);
     Vector4 b = inv * Vector4(x, y, 1, 1);
     const Vector3 pa = Vector3(a) / a.w, pb = Vector3(b) / b.w;

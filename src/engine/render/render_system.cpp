@@ -727,7 +727,7 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     const int w = cam.pixelWidth(), h = cam.pixelHeight();
     GpuTarget& target = cam.targetTexture ? TargetOf(*cam.targetTexture) : screen;
     if (!cam.targetTexture) {
-        EnsureTarget(screen, w, h);
+        EnsureTarget(screen, Screen::width(), Screen::height());
     }
     const Matrix4 view = cam.viewMatrix();
     const Matrix4 proj = cam.projectionMatrix();
@@ -755,6 +755,7 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     uiBatch.Clear();
     gfx::CollectCanvases(&cam, {static_cast<float>(w), static_cast<float>(h)}, uiBatch);
     DrawBatch(uiBatch, glm::ortho(0.0f, static_cast<float>(w), 0.0f, static_cast<float>(h)), false);
+    glDisable(GL_SCISSOR_TEST);
     rendered = true;
 }
 
@@ -896,7 +897,11 @@ Matrix4 RenderSystem::Backend::ShadowPass(const Camera& cam, const Matrix4& view
 void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& target,
                                         const Matrix4& viewProj, bool clearAll) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
-    glViewport(0, 0, cam.pixelWidth(), cam.pixelHeight());
+    // The camera's part of the target; clears reach no further (until RenderCamera ends).
+    const Camera::PixelRect vp = cam.pixelRect();
+    glViewport(vp.x, vp.y, vp.width, vp.height);
+    glScissor(vp.x, vp.y, vp.width, vp.height);
+    glEnable(GL_SCISSOR_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
     const Color bg = cam.backgroundColor;
@@ -1242,15 +1247,20 @@ void Camera::Render() {
     if (!targetTexture) {
         return;
     }
-    // Without a context the picture is the clear colour.
+    // Without a context the picture is the clear colour, over the camera's part of the target.
     const Color c = clearFlags == CameraClearFlags::Sky ? skyHorizonColor : backgroundColor;
+    const int tw = targetTexture->width();
     auto& px = targetTexture->cpuPixels();
-    px.resize(static_cast<size_t>(targetTexture->width()) *
-              static_cast<size_t>(targetTexture->height()) * 3);
-    for (size_t i = 0; i < px.size(); i += 3) {
-        px[i] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
-        px[i + 1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
-        px[i + 2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
+    px.resize(static_cast<size_t>(tw) * static_cast<size_t>(targetTexture->height()) * 3);
+    const PixelRect vp = pixelRect();
+    for (int y = vp.y; y < vp.y + vp.height; ++y) {
+        for (int x = vp.x; x < vp.x + vp.width; ++x) {
+            const size_t i =
+                (static_cast<size_t>(y) * static_cast<size_t>(tw) + static_cast<size_t>(x)) * 3;
+            px[i] = static_cast<uint8_t>(std::lround(Clamp01(c.r) * 255));
+            px[i + 1] = static_cast<uint8_t>(std::lround(Clamp01(c.g) * 255));
+            px[i + 2] = static_cast<uint8_t>(std::lround(Clamp01(c.b) * 255));
+        }
     }
 }
 
