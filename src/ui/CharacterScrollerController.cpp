@@ -363,6 +363,13 @@ void CharacterScrollerController::MoveAndScaleCircleVer(Transform& tf, const Vec
     tf.setLocalScale(originalScale * factor);
 }
 
+void CharacterScrollerController::SetAngle(float angle) {
+    currentAngle = WrapAngle(angle);
+    if (scrollerStyle == ScrollerStyle::Circle) {
+        PlaceCircle();
+    }
+}
+
 void CharacterScrollerController::PlaceCircle() {
     for (size_t i = 0; i < listCharacter.size(); ++i) {
         if (GameObject* model = listCharacter[i].get()) {

@@ -112,6 +112,9 @@ class CharacterScrollerController : public Behaviour {
     // The carousel's angle kept within 0..2π.
     static float WrapAngle(float angle);
 
+    // Turns the circle to an angle (kept within 0..2π) and places the models there.
+    void SetAngle(float angle);
+    float angle() const { return currentAngle; }
     const std::vector<Ref<GameObject>>& characters() const { return listCharacter; }
     GameObject* centredCharacter() const { return currentCharacter.get(); }
     // The catalogue entry of a carousel model, or none.
