@@ -144,7 +144,7 @@ def carousel():
         "characterScrollerCamera": "./Carousel/Camera",
         "characterContainer": "./Carousel/Models",
         "minScale": 0.8,
-        "maxScale": 1.45,
+        "maxScale": 1.35,
         "characterSpace": 2.2,
         "moveForwardAmount": 1.0,
         "swipeThresholdX": 5,
@@ -178,7 +178,7 @@ def carousel():
         "transform": {"position": CAROUSEL_AT},
         "components": [{"type": "CharacterScrollerController", "fields": fields}],
         "children": [
-            {"name": "Camera", "transform": {"position": [0, 1.25, 14], "rotation": [4, 180, 0]},
+            {"name": "Camera", "transform": {"position": [0, 1.72, 14], "rotation": [4, 180, 0]},
              "components": [{"type": "Camera", "fields": {
                  "orthographic": True, "orthographicSize": 4.1, "nearClipPlane": 1, "farClipPlane": 40,
                  "clearFlags": "SolidColor", "backgroundColor": BACKDROP, "cullingMask": [LAYER],
@@ -228,25 +228,25 @@ def hero_panel():
     p = "./HeroPanel"
     play_calls = [{"target": "./Carousel:CharacterScrollerController", "operation": "SelectCharacter"}]
     buy_calls = [{"target": "./Carousel:CharacterScrollerController", "operation": "UnlockCharacter"}]
-    return node("HeroPanel", [rect((0, 0), (1, 0), (0, 40), (-60, 790), (0.5, 0)), image(CARD, radius=64)], [
-        node("Location", [top((0, -36), (900, 76)), text("City", 54, outline=4),
+    return node("HeroPanel", [rect((0, 0), (1, 0), (0, 40), (-60, 700), (0.5, 0)), image(CARD, radius=64)], [
+        node("Location", [top((0, -28), (900, 76)), text("City", 54, outline=4),
                           localized(p + "/Location", "Key_Basic", table="LocationNames")]),
-        node("Name", [top((0, -108), (980, 130)), text("", 96, outline=7)]),
-        node("Secret", [top((0, -108), (980, 130)), text("Secret hero", 84, SECRET_VIOLET, outline=7),
+        node("Name", [top((0, -96), (980, 130)), text("", 96, outline=7)]),
+        node("Secret", [top((0, -96), (980, 130)), text("Secret hero", 84, SECRET_VIOLET, outline=7),
                         localized(p + "/Secret", "Key_SecretHero")], [
             node("Hint", [rect((0.5, 0), (0.5, 0), (0, -6), (980, 70), (0.5, 1)),
                           text("", 44, WHITE, bold=False, outline=4),
                           localized(p + "/Secret/Hint", "Key_SecretHint")]),
         ], active=False),
-        node("Prices", [top((0, -270), (900, 120))], [
+        node("Prices", [top((0, -232), (900, 120))], [
             price("Coins", "icons/HeroCoin.png", -190),
             price("Score", "icons/HeroScore.png", 190),
         ]),
-        node("ComingSoon", [top((0, -430), (900, 140)), text("Coming soon", 84, COMING_GOLD, outline=7),
+        node("ComingSoon", [top((0, -380), (900, 140)), text("Coming soon", 84, COMING_GOLD, outline=7),
                             localized(p + "/ComingSoon", "Key_ComingSoon")], active=False),
-        button("Buy", p + "/Buy", (0, -410), (640, 180), BUY_GREEN, "Key_Buy", "Buy", buy_calls),
-        button("Play", p + "/Play", (0, -410), (640, 180), PLAY_ORANGE, "Key_Play", "Play", play_calls),
-        node("Life", [top((0, -630), (960, 110))], [
+        button("Buy", p + "/Buy", (0, -362), (640, 180), BUY_GREEN, "Key_Buy", "Buy", buy_calls),
+        button("Play", p + "/Play", (0, -362), (640, 180), PLAY_ORANGE, "Key_Play", "Play", play_calls),
+        node("Life", [top((0, -566), (960, 110))], [
             icon_node("Heart", "icons/HeroLife.png", (-400, 0), 90),
             node("GamesLeft", [rect((0, 0), (0.5, 1), (95, 0), (-130, 0)), text("", 56, WHITE, "MiddleLeft"),
                                {"type": "TextFieldParameters"},

@@ -318,5 +318,28 @@ TEST(CharacterScrollerPanel, SelectingSavesTheHeroAndMovesToItsLocation) {
     EXPECT_EQ(saved->SelectedCharacterSeqNumber, 2);
 }
 
+TEST(CharacterScrollerPanel, AHeroOutOfGamesCountsDownToItsNextGame) {
+    Carousel k(8, ScrollerStyle::Line, [](GameWorld& w) {
+        CharacterFeaturesToPlay* f = w.gm->GetCharacterFeaturesToPlayByCharacterID("ID_Superman");
+        f->GamesLeft = 0;
+        f->MinutesToAddGame = 30;
+        f->TimePlayToAddGame = Clock::NowTicks() - 65 * Clock::TicksPerSecond;
+        w.templates[0]->GetComponent<CharacterParameters>()->MinutesToAddGame = 30;
+    });
+    EXPECT_TRUE(k.Shown(k.c->lifeIconObject));
+    EXPECT_EQ(k.c->gamesLeftText->text, "Games: 0");
+    EXPECT_FALSE(k.Interactable(k.c->btnPlay));
+    EXPECT_TRUE(k.Shown(k.c->timeToAddGameText));
+    EXPECT_EQ(k.c->timeToAddGameText->text, "28:55");
+    Clock::AdvanceMinutes(28.0 + 55.0 / 60.0);
+    k.world.Frame();
+    EXPECT_EQ(k.c->gamesLeftText->text, "Games: 1") << "due: the game is added at once";
+    k.world.Frame();
+    EXPECT_TRUE(k.Interactable(k.c->btnPlay));
+    const auto saved = k.world.ReadSave();
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(saved->CharacterFeaturesList[0].GamesLeft, 1) << "and saved";
+}
+
 }  // namespace
 }  // namespace vm
