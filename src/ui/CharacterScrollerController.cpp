@@ -17,6 +17,7 @@
 #include "scoring/ScoreManager.h"
 #include "services/AudioManager.h"
 #include "ui/TextFieldParameters.h"
+#include "ui/UIManager.h"
 
 namespace vm {
 
@@ -822,6 +823,11 @@ void CharacterScrollerController::UnlockCharacter() {
         sm->score -= p->priceScore;
         gm->AddUnlockedCharacterByID(p->characterID, true);
         gm->AddCharactersFeaturesToListByCharacterID(p->characterID);
+        // The main screen's counts show the account too: they follow the purchase.
+        sm->RefreshScore();
+        if (UIManager* ui = UIManager::instance()) {
+            ui->RefreshCoinText(sm->coins);
+        }
         const int coinsBefore = sm->coins + p->priceCoin;
         const int scoreBefore = sm->score + p->priceScore;
         Log::Message("analytics: unlock character " + p->characterID + " for " +
