@@ -828,9 +828,10 @@ void CharacterScrollerController::UnlockCharacter() {
         if (UIManager* ui = UIManager::instance()) {
             ui->RefreshCoinText(sm->coins);
         }
+        // What the unlock event reports: the balances before the purchase and the counts after it.
         const int coinsBefore = sm->coins + p->priceCoin;
         const int scoreBefore = sm->score + p->priceScore;
-        Log::Message("analytics: unlock character " + p->characterID + " for " +
+        Log::Message("hero choice: unlock character " + p->characterID + " for " +
                      std::to_string(p->priceCoin) + " coins and " + std::to_string(p->priceScore) +
                      " score (account " + std::to_string(coinsBefore) + " coins, " +
                      std::to_string(scoreBefore) + " score; " +
