@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "../flow/game_world.h"
+#include "platform/audio.h"
 #include "platform/input.h"
 #include "scoring/CharacterParameters.h"
 #include "ui/TextFieldParameters.h"
@@ -339,6 +340,67 @@ TEST(CharacterScrollerPanel, AHeroOutOfGamesCountsDownToItsNextGame) {
     const auto saved = k.world.ReadSave();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->CharacterFeaturesList[0].GamesLeft, 1) << "and saved";
+}
+
+TEST(CharacterScrollerLine, ReleasingAfterADragTicksOnceEvenOnTheSameHero) {
+    Carousel k;
+    GameObject& speaker = k.world.scene.CreateObject("Speaker");
+    k.world.audio->audioSourceEffects = speaker.AddComponent<AudioSource>();
+    k.world.audio->tickSound =
+        std::make_shared<AudioClip>("tick", 22050, 1, std::vector<int16_t>(22050, 0));
+    auto ticks = [&] { return k.world.audio->audioSourceEffects->oneShots().size(); };
+    k.Drag(300, 330, 3);  // not far enough to leave the first hero
+    EXPECT_EQ(ticks(), 1u);
+    k.world.Seconds(0.5f);
+    EXPECT_EQ(k.c->centredCharacter(), k.c->characters()[0].get());
+    EXPECT_EQ(ticks(), 1u);
+}
+
+TEST(CharacterScrollerLine, ADraggedHeroTurnsBackTheStraightWay) {
+    Carousel k;
+    Transform& hero = k.Model(0);
+    EXPECT_TRUE(k.c->isCurrentCharacterUnlocked());
+    k.world.Seconds(1.0f);
+    EXPECT_NEAR(hero.localEulerAngles().y, 30, 1.5)
+        << "an unlocked hero spins at 30 degrees a second";
+    hero.setLocalEulerAngles({0, 350, 0});
+    k.c->StopRotateCurrentCharacter(true);
+    k.world.Seconds(1.0f);
+    // No wrap-around: from 350 down through 175, not up through 360.
+    EXPECT_NEAR(hero.localEulerAngles().y, 170, 3);
+    k.world.Seconds(1.0f);
+    EXPECT_NEAR(hero.localEulerAngles().y, 0, 1e-3);
+}
+
+TEST(CharacterScrollerPanel, LockedAndSecretHeroesArePaintedFlatAndBoughtOnesInTheirColours) {
+    const MaterialPtr own = std::make_shared<Material>(Color{0.9f, 0.2f, 0.2f, 1});
+    Carousel k(8, ScrollerStyle::Line, [&](GameWorld& w) {
+        for (int i : {0, 1, 2}) {
+            GameObject& part =
+                w.scene.CreateObject("Suit", &w.templates[static_cast<size_t>(i)]->transform());
+            part.AddComponent<MeshFilter>();
+            part.AddComponent<MeshRenderer>()->sharedMaterials = {own};
+        }
+        w.templates[2]->GetComponent<CharacterParameters>()->isSecretCharacter = true;
+    });
+    const MaterialPtr locked = std::make_shared<Material>(Color{0.1f, 0.1f, 0.3f, 1});
+    const MaterialPtr secret = std::make_shared<Material>(Color{0.3f, 0.1f, 0.4f, 1});
+    k.c->LockedCharacterMaterial = locked;
+    k.c->SecretCharacterMaterial = secret;
+    auto look = [&](int i) {
+        return k.c->characters()[static_cast<size_t>(i)]
+            ->GetComponentInChildren<MeshRenderer>(true)
+            ->sharedMaterials;
+    };
+    k.c->RefreshUnlockedCharacters();
+    EXPECT_EQ(look(0), std::vector<MaterialPtr>{own}) << "free: its own colours";
+    EXPECT_EQ(look(1), std::vector<MaterialPtr>{locked});
+    EXPECT_EQ(look(2), std::vector<MaterialPtr>{secret});
+    k.world.gm->AddUnlockedCharacterByID("ID_Hero1", false);
+    k.world.gm->AddUnlockedCharacterByID("ID_Hero2", false);
+    k.c->RefreshUnlockedCharacters();
+    EXPECT_EQ(look(1), std::vector<MaterialPtr>{own});
+    EXPECT_EQ(look(2), std::vector<MaterialPtr>{own}) << "a secret hero once won";
 }
 
 }  // namespace
