@@ -78,6 +78,20 @@ def text(value, size, colour=WHITE, align="MiddleCenter", bold=True, outline=5, 
     return {"type": "Text", "fields": fields}
 
 
+def name_text(value, colour):
+    """A hero's name: big, and on two lines when a language makes it long."""
+    t = text(value, 80, colour, outline=6)
+    t["fields"]["wrap"] = True
+    t["fields"]["lineSpacing"] = 0.9
+    return t
+
+
+def hint_text():
+    t = text("", 42, WHITE, align="UpperCenter", bold=False, outline=4)
+    t["fields"]["wrap"] = True
+    return t
+
+
 def localized(path, key, table="CharacterSelect", member="text", target_type="Text"):
     return {"type": "LocalizeStringEvent", "fields": {
         "stringReference": {"table": table, "key": key},
@@ -178,7 +192,7 @@ def carousel():
         "transform": {"position": CAROUSEL_AT},
         "components": [{"type": "CharacterScrollerController", "fields": fields}],
         "children": [
-            {"name": "Camera", "transform": {"position": [0, 1.72, 14], "rotation": [4, 180, 0]},
+            {"name": "Camera", "transform": {"position": [0, 1.55, 14], "rotation": [4, 180, 0]},
              "components": [{"type": "Camera", "fields": {
                  "orthographic": True, "orthographicSize": 4.1, "nearClipPlane": 1, "farClipPlane": 40,
                  "clearFlags": "SolidColor", "backgroundColor": BACKDROP, "cullingMask": [LAYER],
@@ -228,35 +242,38 @@ def hero_panel():
     p = "./HeroPanel"
     play_calls = [{"target": "./Carousel:CharacterScrollerController", "operation": "SelectCharacter"}]
     buy_calls = [{"target": "./Carousel:CharacterScrollerController", "operation": "UnlockCharacter"}]
-    return node("HeroPanel", [rect((0, 0), (1, 0), (0, 40), (-60, 700), (0.5, 0)), image(CARD, radius=64)], [
-        node("Location", [top((0, -28), (900, 76)), text("City", 54, outline=4),
+    return node("HeroPanel", [rect((0, 0), (1, 0), (0, 36), (-60, 730), (0.5, 0)), image(CARD, radius=64)], [
+        node("Location", [top((0, -24), (900, 70)), text("City", 54, outline=4),
                           localized(p + "/Location", "Key_Basic", table="LocationNames")]),
-        node("Name", [top((0, -96), (980, 130)), text("", 96, outline=7)]),
-        node("Secret", [top((0, -96), (980, 130)), text("Secret hero", 84, SECRET_VIOLET, outline=7),
+        node("Name", [top((0, -92), (980, 170)), name_text("", WHITE)]),
+        node("Secret", [top((0, -92), (980, 170)), name_text("Secret hero", SECRET_VIOLET),
                         localized(p + "/Secret", "Key_SecretHero")], [
-            node("Hint", [rect((0.5, 0), (0.5, 0), (0, -6), (980, 70), (0.5, 1)),
-                          text("", 44, WHITE, bold=False, outline=4),
+            node("Hint", [rect((0.5, 0), (0.5, 0), (0, -6), (940, 110), (0.5, 1)), hint_text(),
                           localized(p + "/Secret/Hint", "Key_SecretHint")]),
         ], active=False),
-        node("Prices", [top((0, -232), (900, 120))], [
+        node("Prices", [top((0, -262), (900, 110))], [
             price("Coins", "icons/HeroCoin.png", -190),
             price("Score", "icons/HeroScore.png", 190),
         ]),
-        node("ComingSoon", [top((0, -380), (900, 140)), text("Coming soon", 84, COMING_GOLD, outline=7),
+        node("ComingSoon", [top((0, -400), (900, 140)), text("Coming soon", 84, COMING_GOLD, outline=7),
                             localized(p + "/ComingSoon", "Key_ComingSoon")], active=False),
-        button("Buy", p + "/Buy", (0, -362), (640, 180), BUY_GREEN, "Key_Buy", "Buy", buy_calls),
-        button("Play", p + "/Play", (0, -362), (640, 180), PLAY_ORANGE, "Key_Play", "Play", play_calls),
-        node("Life", [top((0, -566), (960, 110))], [
-            icon_node("Heart", "icons/HeroLife.png", (-400, 0), 90),
-            node("GamesLeft", [rect((0, 0), (0.5, 1), (95, 0), (-130, 0)), text("", 56, WHITE, "MiddleLeft"),
+        button("Buy", p + "/Buy", (0, -392), (640, 170), BUY_GREEN, "Key_Buy", "Buy", buy_calls),
+        button("Play", p + "/Play", (0, -392), (640, 170), PLAY_ORANGE, "Key_Play", "Play", play_calls),
+        node("Life", [top((0, -596), (960, 110))], [
+            icon_node("Heart", "icons/HeroLife.png", (-430, 0), 80),
+            node("GamesLeft", [rect((0, 0.5), (0, 0.5), (90, 0), (330, 110), (0, 0.5)),
+                               text("", 50, WHITE, "MiddleLeft"),
                                {"type": "TextFieldParameters"},
                                localized(p + "/Life/GamesLeft", "Key_GamesLeft", member="TextForLocalization",
                                          target_type="TextFieldParameters")]),
-            node("NextGame", [rect((0.5, 0), (1, 1), (-20, 0), (-40, 0)), text("", 56, COMING_GOLD, "MiddleRight")], [
-                node("Caption", [rect((0, 0), (1, 1), (-150, 0), (-300, 0)), text("Next game in", 44, WHITE, "MiddleRight",
-                                                                               bold=False, outline=4),
+            # The time on the right; its caption and clock stand to its left.
+            node("NextGame", [rect((1, 0.5), (1, 0.5), (-10, 0), (150, 110), (1, 0.5)),
+                              text("", 50, COMING_GOLD, "MiddleRight")], [
+                node("Caption", [rect((0, 0.5), (0, 0.5), (-70, 0), (420, 110), (1, 0.5)),
+                                 text("Next game in", 36, WHITE, "MiddleRight", bold=False, outline=4),
                                  localized(p + "/Life/NextGame/Caption", "Key_NextGame")]),
-                icon_node("Clock", "icons/HeroClock.png", (-135, 0), 64),
+                node("Clock", [rect((0, 0.5), (0, 0.5), (-36, 0), (56, 56)),
+                               image(WHITE, sprite="icons/HeroClock.png")]),
             ], active=False),
         ]),
     ])
