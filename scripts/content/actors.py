@@ -1,6 +1,7 @@
-"""The actors' looks: the hero skins (templates Hero*, with each hero's catalogue entry), the
-grandma's walking and splash models, the aim line, the view-point marker and the grandma arrow,
-and the grandma's palette textures (textures/*.png).
+"""The actors' looks: the hero skins (templates Hero*, with each hero's catalogue entry) and the
+poses they take in the hero choice (HeroCarouselPoses), the grandma's walking and splash models,
+the aim line, the view-point marker and the grandma arrow, and the grandma's palette textures
+(textures/*.png).
 
 Every hero skin is built the same way so that the hero's code finds what it expects: an animator
 on the root with the idle, lying, falling, running and five defeat states and the "Speed"
@@ -404,6 +405,85 @@ def cookie():
     return Palette(dough, dough, icing, pink, dough, head, cape=buttons)
 
 
+def ninja():
+    suit, skin, dark, red = "#2b2e45", "#f1c7a1", "#1c1e2c", RED
+    head = [
+        ("Hood", suit, [prim("Sphere", (0, 0.3, 0), (0.64, 0.62, 0.6))]),
+        ("EyeSlit", skin, [box((0, 0.34, 0.26), (0.44, 0.13, 0.07))]),
+        ("Eyes", OUTLINE, [prim("Sphere", (0.1, 0.34, 0.3), (0.08, 0.08, 0.04)),
+                           prim("Sphere", (-0.1, 0.34, 0.3), (0.08, 0.08, 0.04))]),
+        ("Headband", red, [prim("Cylinder", (0, 0.44, 0), (0.67, 0.05, 0.63)),
+                           box((0.08, 0.4, -0.36), (0.07, 0.2, 0.04), (0, 0, -30)),
+                           box((-0.04, 0.38, -0.36), (0.07, 0.22, 0.04), (0, 0, 25))]),
+    ]
+    sash = [("Sash", red, [box((0, 0.02, 0.2), (0.1, 0.5, 0.05), (0, 0, 35))])]
+    return Palette(suit, skin, dark, red, dark, head, cape=sash)
+
+
+def robot():
+    steel, dark, cyan, amber = "#c9d2dc", "#5b6676", "#33d6f2", "#f2b134"
+    head = [
+        ("HeadBox", steel, [box((0, 0.3, 0), (0.6, 0.5, 0.52))]),
+        ("Visor", cyan, [box((0, 0.33, 0.26), (0.46, 0.14, 0.04))]),
+        ("Bolts", dark, [prim("Cylinder", (0.33, 0.3, 0), (0.14, 0.05, 0.14), (0, 0, 90)),
+                         prim("Cylinder", (-0.33, 0.3, 0), (0.14, 0.05, 0.14), (0, 0, 90)),
+                         prim("Cylinder", (0, 0.62, 0), (0.04, 0.1, 0.04))]),
+        ("Bulb", RED, [prim("Sphere", (0, 0.76, 0), (0.12, 0.12, 0.12))]),
+        ("Grille", dark, [box((0, 0.15, 0.26), (0.3, 0.05, 0.03))]),
+    ]
+    panel = [("ChestPanel", dark, [box((0, 0.04, 0.2), (0.3, 0.22, 0.04))]),
+             ("PanelLights", amber, [prim("Sphere", (-0.07, 0.06, 0.22), (0.06, 0.06, 0.03)),
+                                     prim("Sphere", (0.07, 0.06, 0.22), (0.06, 0.06, 0.03))])]
+    return Palette(steel, dark, dark, amber, dark, head, cape=panel)
+
+
+def astronaut():
+    white, glass, grey, blue = "#f4f6fb", "#2d3b63", "#8a93a6", "#3f7fe0"
+    head = [
+        ("Helmet", white, [prim("Sphere", (0, 0.32, 0), (0.74, 0.72, 0.7))]),
+        ("HelmetGlass", glass, [prim("Sphere", (0, 0.33, 0.12), (0.56, 0.46, 0.5))]),
+        ("Shine", "#dff3ff", [prim("Sphere", (0.13, 0.43, 0.36), (0.1, 0.08, 0.04))]),
+    ]
+    pack = [("Backpack", "#d8dce6", [box((0, 0, -0.27), (0.46, 0.5, 0.2))]),
+            ("Badge", RED, [box((0.13, 0.08, 0.2), (0.1, 0.1, 0.04))]),
+            ("Stripe", blue, [box((0, -0.08, 0.2), (0.4, 0.06, 0.04))])]
+    return Palette(white, grey, grey, blue, grey, head, cape=pack)
+
+
+def elf():
+    green, skin, brown, red, white = XMAS_GREEN, "#f6cfae", "#7a3b1f", XMAS_RED, "#f7f3fb"
+    head = [
+        ("Face", skin, [prim("Sphere", (0, 0.3, 0), (0.62, 0.6, 0.58)),
+                        prim("Sphere", (0.33, 0.36, 0), (0.24, 0.1, 0.08), (0, 0, 25)),
+                        prim("Sphere", (-0.33, 0.36, 0), (0.24, 0.1, 0.08), (0, 0, -25))]),
+        ("Eyes", OUTLINE, [prim("Sphere", (0.11, 0.33, 0.27), (0.07, 0.09, 0.04)),
+                           prim("Sphere", (-0.11, 0.33, 0.27), (0.07, 0.09, 0.04))]),
+        ("Cheeks", "#ff8fb0", [prim("Sphere", (0.18, 0.24, 0.24), (0.08, 0.06, 0.04)),
+                               prim("Sphere", (-0.18, 0.24, 0.24), (0.08, 0.06, 0.04))]),
+        ("Hat", red, [prim("Cone", (0, 0.74, -0.06), (0.58, 0.32, 0.58), (-14, 0, 0))]),
+        ("HatTrim", white, [prim("Cylinder", (0, 0.5, 0), (0.64, 0.06, 0.6)),
+                            prim("Sphere", (0, 1.04, -0.2), (0.16, 0.16, 0.16))]),
+    ]
+    collar = [("Collar", red, [prim("Cylinder", (0, 0.18, 0), (0.5, 0.05, 0.44))]),
+              ("Buckle", GOLD, [box((0, -0.14, 0.21), (0.14, 0.1, 0.04))])]
+    return Palette(green, skin, brown, brown, red, head, cape=collar)
+
+
+def penguin():
+    dark, white, orange = "#25283a", "#f7f7fa", "#ff9a2e"
+    head = [
+        ("Head", dark, [prim("Sphere", (0, 0.3, 0), (0.64, 0.62, 0.6))]),
+        ("Face", white, [prim("Sphere", (0, 0.28, 0.12), (0.48, 0.44, 0.44))]),
+        ("Beak", orange, [prim("Cone", (0, 0.26, 0.37), (0.14, 0.08, 0.14), (90, 0, 0))]),
+        ("Eyes", OUTLINE, [prim("Sphere", (0.1, 0.36, 0.32), (0.07, 0.08, 0.04)),
+                           prim("Sphere", (-0.1, 0.36, 0.32), (0.07, 0.08, 0.04))]),
+    ]
+    belly = [("Belly", white, [prim("Sphere", (0, 0.0, 0.12), (0.48, 0.4, 0.3))]),
+             ("Scarf", XMAS_RED, [prim("Cylinder", (0, 0.2, 0), (0.48, 0.06, 0.44)),
+                                  box((-0.12, 0.02, 0.22), (0.1, 0.3, 0.05))])]
+    return Palette(dark, dark, orange, dark, dark, head, cape=belly)
+
+
 def attach(node, path_parts, extra):
     """Adds looks to the bone at `path_parts` below `node`."""
     if not path_parts:
@@ -416,13 +496,33 @@ def attach(node, path_parts, extra):
     raise KeyError(path_parts[0])
 
 
-# What the shop and the hero choice show of each hero; its name is localized from the
-# CharacterNames table by its identifier.
+# What the shop and the hero choice show of each hero, in carousel order: the city's heroes, then
+# the Christmas ones. The name is localized from the CharacterNames table by the identifier. The
+# deer and the cookie are named by the game's code (the cookie is won in a quest as the deer, so
+# it is secret); the astronaut and the penguin are shown as coming soon.
 CATALOGUE = {
     "HeroSuperman": {
         "characterSequenceNumber": 1, "characterName": "Super Puncher", "characterID": "ID_Superman",
         "additionalLocationLayersList": ["Barbecue", "Pharmacy", "FoodCarts"],
         "priceCoin": 0, "priceScore": 0, "isFree": True, "locationName": "Basic",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
+    },
+    "HeroNinja": {
+        "characterSequenceNumber": 4, "characterName": "Street Ninja", "characterID": "ID_Ninja",
+        "additionalLocationLayersList": ["Pharmacy", "FoodCarts"],
+        "priceCoin": 250, "priceScore": 0, "locationName": "Basic",
+        "MaximumGames": 10, "MinutesToAddGame": 25, "AddPowerScoreRatio": 1,
+    },
+    "HeroRobot": {
+        "characterSequenceNumber": 5, "characterName": "Tin Robot", "characterID": "ID_Robot",
+        "additionalLocationLayersList": ["Barbecue", "FoodCarts"],
+        "priceCoin": 500, "priceScore": 2000, "locationName": "Basic",
+        "MaximumGames": 12, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1.2,
+    },
+    "HeroAstronaut": {
+        "characterSequenceNumber": 6, "characterName": "Astronaut", "characterID": "ID_Astronaut",
+        "additionalLocationLayersList": ["Pharmacy"],
+        "priceCoin": 1000, "priceScore": 5000, "isComingSoon": True, "locationName": "Basic",
         "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
     },
     "HeroChristmasDeer": {
@@ -431,12 +531,29 @@ CATALOGUE = {
         "priceCoin": 300, "priceScore": 1500, "locationName": "Christmas",
         "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
     },
+    "HeroElf": {
+        "characterSequenceNumber": 7, "characterName": "Christmas Elf", "characterID": "ID_Elf",
+        "additionalLocationLayersList": ["BellArch", "FoodCarts", "Bakery"],
+        "priceCoin": 400, "priceScore": 800, "locationName": "Christmas",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1.1,
+    },
     "HeroCookie": {
         "characterSequenceNumber": 3, "characterName": "Cookie", "characterID": "ID_Cookie",
         "additionalLocationLayersList": ["Ice", "FoodCarts", "Bakery"],
         "priceCoin": 500, "priceScore": 3000, "isSecretCharacter": True, "locationName": "Christmas",
         "AddPowerScoreRatio": 1.5, "MaximumGames": 10, "MinutesToAddGame": 30,
     },
+    "HeroPenguin": {
+        "characterSequenceNumber": 8, "characterName": "Penguin", "characterID": "ID_Penguin",
+        "additionalLocationLayersList": ["Ice"],
+        "priceCoin": 800, "priceScore": 4000, "isComingSoon": True, "locationName": "Christmas",
+        "MaximumGames": 10, "MinutesToAddGame": 30, "AddPowerScoreRatio": 1,
+    },
+}
+
+HEROES = {
+    "HeroSuperman": superman, "HeroNinja": ninja, "HeroRobot": robot, "HeroAstronaut": astronaut,
+    "HeroChristmasDeer": deer, "HeroElf": elf, "HeroCookie": cookie, "HeroPenguin": penguin,
 }
 
 
@@ -462,6 +579,79 @@ def hero_skin(name, palette):
             {"name": "ObjectsActivateOnGame", "active": False, "children": []},
         ],
     }
+
+
+# ---- the hero choice ------------------------------------------------------------------------
+
+
+def carousel_states():
+    """The poses every hero takes in the hero choice: idle, out of games, chosen, just bought."""
+    R = rest_pose()
+
+    def idle(u):
+        s = math.sin(u * 2 * math.pi)
+        return merged(R, **{
+            HIPS: ((0, HIPS_Y + 0.015 * s, 0), (0, 0, 0)),
+            SPINE2: (None, (2 * s, 0, 0)),
+            HEAD: (None, (0, 6 * s, 0)),
+            R_ARM: (None, (4 * s, 0, 12)),
+            L_ARM: (None, (-4 * s, 0, -12)),
+        })
+
+    def tired(u):
+        s = math.sin(u * 2 * math.pi)
+        return merged(R, **{
+            HIPS: ((0, HIPS_Y - 0.06, 0), (10, 0, 0)),
+            SPINE1: (None, (14 + 2 * s, 0, 0)),
+            SPINE2: (None, (10, 0, 0)),
+            HEAD: (None, (30 + 3 * s, 0, 0)),
+            R_ARM: (None, (8, 0, 3)),
+            L_ARM: (None, (8, 0, -3)),
+            R_UPLEG: (None, (-10, 0, 0)),
+            R_LEG: (None, (20, 0, 0)),
+        })
+
+    def wave(u):
+        up = min(1.0, u / 0.2) if u < 0.8 else max(0.0, (1.0 - u) / 0.2)
+        swing = 25 * math.sin(u * 6 * math.pi) * up
+        return merged(R, **{
+            HIPS: ((0, HIPS_Y, 0), (0, 0, 0)),
+            SPINE2: (None, (-6 * up, 0, -4 * up)),
+            HEAD: (None, (-8 * up, 0, 6 * up)),
+            R_ARM: (None, (-150 * up, 0, 8 + swing)),
+            L_ARM: (None, (0, 0, -10 - 20 * up)),
+        })
+
+    def cheer(u):
+        jump = math.sin(min(1.0, u / 0.6) * math.pi)
+        up = min(1.0, u / 0.15) if u < 0.85 else max(0.0, (1.0 - u) / 0.15)
+        crouch = max(0.0, 1.0 - abs(u - 0.05) / 0.05) if u < 0.1 else 0.0
+        return merged(R, **{
+            HIPS: ((0, HIPS_Y + 0.35 * jump - 0.1 * crouch, 0), (0, 0, 0)),
+            SPINE2: (None, (-10 * up, 0, 0)),
+            HEAD: (None, (-15 * up, 0, 0)),
+            R_ARM: (None, (-165 * up, 0, 8 + 20 * up)),
+            L_ARM: (None, (-165 * up, 0, -8 - 20 * up)),
+            R_UPLEG: (None, (-30 * jump, 0, 0)),
+            L_UPLEG: (None, (-30 * jump, 0, 0)),
+            R_LEG: (None, (50 * jump, 0, 0)),
+            L_LEG: (None, (50 * jump, 0, 0)),
+        })
+
+    back = [go("Idle", [], exit_time=1.0)]
+    return {
+        "defaultState": "Idle",
+        "states": [
+            state("Idle", pose_tracks(2.4, 8, idle), 2.4),
+            state("NoMoreGames_Idle", pose_tracks(3.0, 6, tired), 3.0),
+            state("Select", pose_tracks(1.4, 28, wave), 1.4, loop=False, transitions=back),
+            state("Unlock", pose_tracks(1.2, 24, cheer), 1.2, loop=False, transitions=back),
+        ],
+    }
+
+
+def carousel_poses():
+    return {"name": "HeroCarouselPoses", "components": [{"type": "AnimatorController", "fields": carousel_states()}]}
 
 
 # ---- the grandma ----------------------------------------------------------------------------
@@ -723,9 +913,8 @@ def images():
 
 def templates():
     return [
-        hero_skin("HeroSuperman", superman()),
-        hero_skin("HeroChristmasDeer", deer()),
-        hero_skin("HeroCookie", cookie()),
+        *[hero_skin(name, look()) for name, look in HEROES.items()],
+        carousel_poses(),
         grandma_model(),
         grandma_splash(),
         aim_line(),

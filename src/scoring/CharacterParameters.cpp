@@ -15,6 +15,7 @@ VM_REFLECT(CharacterParameters) {
     b.Field("isSecretCharacter", &Self::isSecretCharacter);
     b.Field("locationName", &Self::locationName);
     b.Field("additionalLocationLayersList", &Self::additionalLocationLayersList);
+    b.Field("characterScrollerAnimator", &Self::characterScrollerAnimator);
     b.State("characterNameLocalizedValue", &Self::characterNameLocalizedValue);
     b.Field("MaximumGames", &Self::MaximumGames);
     b.Field("MinutesToAddGame", &Self::MinutesToAddGame);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/animation.h"
 #include "platform/scene.h"
 
 namespace vm {
@@ -24,6 +25,8 @@ class CharacterParameters : public Behaviour {
     // Empty means "Basic".
     std::string locationName;
     std::vector<std::string> additionalLocationLayersList;
+    // The hero's poses in the carousel; none gives the carousel's own.
+    Ref<AnimatorController> characterScrollerAnimator;
     std::string characterNameLocalizedValue;
     int MaximumGames = 10;
     int MinutesToAddGame = 30;
