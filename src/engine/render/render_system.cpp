@@ -39,10 +39,15 @@ const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per instance: the model matrix by columns and the material's colour.
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+flat out vec4 vColor;
 out vec3 vNormal;
 #if SHADOWS
 out vec4 vShadow;
@@ -51,8 +56,15 @@ out vec4 vShadow;
 out vec2 vUv;
 #endif
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vNormal = normalize(uNormalMatrix * aNormal);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    // The cofactor matrix is the inverse transpose up to its determinant, whose sign keeps
+    // mirrored normals outward.
+    mat3 m = mat3(model);
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float det = dot(m[0], cof[0]);
+    vNormal = normalize(cof * aNormal) * (det < 0.0 ? -1.0 : 1.0);
+    vColor = iColor;
 #if SHADOWS
     vShadow = uLightViewProj * vec4(world.xyz + vNormal * 0.04, 1.0);
 #endif
@@ -64,6 +76,7 @@ void main() {
 )";
 
 const char* kLitFS = R"(
+flat in vec4 vColor;
 in vec3 vNormal;
 #if SHADOWS
 in vec4 vShadow;
@@ -71,7 +84,6 @@ in vec4 vShadow;
 #if TEXTURED
 in vec2 vUv;
 #endif
-uniform vec4 uColor;
 uniform vec3 uLightDir;     // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
@@ -85,27 +97,25 @@ out vec4 fragColor;
 float Shadow() {
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    // Each tap is already a bilinear 2×2 comparison, so few taps give a soft edge.
-    float sum = 0.0;
+    // Each tap is already a bilinear 2×2 comparison, so four taps give a soft edge; the high
+    // filter spreads them wider (a 4×4-texel footprint) rather than adding taps, which
+    // llvmpipe pays for on every shadowed pixel.
 #if SHADOWS == 2
-    for (int y = -1; y <= 1; ++y) {
-        for (int x = -1; x <= 1; ++x) {
-            sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.25, p.z - 0.0015));
-        }
-    }
-    return sum / 9.0;
+    const float spread = 1.0;
 #else
+    const float spread = 0.5;
+#endif
+    float sum = 0.0;
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 2; ++x) {
-            sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - 0.0015));
+            sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) * 2.0 - 1.0) * spread * uShadowTexel, p.z - 0.0015));
         }
     }
     return sum / 4.0;
-#endif
 }
 #endif
 void main() {
-    vec4 base = uColor;
+    vec4 base = vColor;
 #if TEXTURED
     base *= texture(uTexture, vUv);
 #endif
@@ -129,9 +139,12 @@ void main() {
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFS = R"(#version 330 core
@@ -219,8 +232,7 @@ GLuint Compile(GLenum kind, const char* src, const std::string& prefix) {
 // `prefix` comes before both sources: the version line and the variant's switches.
 GLuint Program(const char* vs, const char* fs, const std::string& prefix = {}) {
     GLuint p = glCreateProgram();
-    GLuint v = Compile(GL_VERTEX_SHADER, vs, prefix),
-           f = Compile(GL_FRAGMENT_SHADER, fs, prefix);
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, prefix), f = Compile(GL_FRAGMENT_SHADER, fs, prefix);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -265,6 +277,47 @@ struct DrawItem {
     Vector3 centre;
     int variant;  // of the lit shader
 };
+
+// What one drawn copy of a mesh range needs beyond the mesh: where it is and its colour.
+struct MeshInstance {
+    Matrix4 model;
+    Color color;
+};
+
+// Copies of one mesh range with the same material state, drawn with one instanced call; its
+// instances are `count` consecutive ones from `firstInstance` in the frame's instance buffer.
+struct DrawGroup {
+    const DrawItem* item;  // the first: mesh, range, material state
+    uint32_t firstInstance;
+    uint32_t count;
+};
+
+// The same picture whether drawn one by one or as copies of one draw.
+bool SameDraw(const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.first == b.first && a.count == b.count && a.variant == b.variant &&
+           a.mirrored == b.mirrored && a.material->mainTexture == b.material->mainTexture;
+}
+
+// Orders draws so that those SameDraw joins lie side by side.
+bool DrawKeyLess(const DrawItem& a, const DrawItem& b) {
+    if (a.mesh != b.mesh) {
+        return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+    }
+    if (a.first != b.first) {
+        return a.first < b.first;
+    }
+    if (a.count != b.count) {
+        return a.count < b.count;
+    }
+    if (a.variant != b.variant) {
+        return a.variant < b.variant;
+    }
+    if (a.mirrored != b.mirrored) {
+        return a.mirrored < b.mirrored;
+    }
+    return std::less<const Texture2D*>()(a.material->mainTexture.get(),
+                                         b.material->mainTexture.get());
+}
 
 Vector3 Rgb(const Color& c) {
     return {c.r, c.g, c.b};
@@ -452,6 +505,12 @@ struct RenderSystem::Backend {
 
     std::vector<DrawItem> opaque, transparent, casters;
     ReceiverSlab receivers;
+    // The camera's draws as instanced groups, and their instances, uploaded once a camera into
+    // a buffer that keeps its size and only grows.
+    std::vector<DrawGroup> opaqueGroups, transparentGroups, casterGroups;
+    std::vector<MeshInstance> instances;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
     gfx::Batch uiBatch, worldBatch;
     std::vector<gfx::PlacedGlyph> glyphs;
     RenderSystem::Stats stats;
@@ -461,8 +520,8 @@ struct RenderSystem::Backend {
     // shared uniforms it holds.
     struct LitProgram {
         GLuint program = 0;
-        GLint model, normalMatrix, viewProj, lightViewProj, color, lightDir, lightColor,
-            ambientSky, ambientGround, shadowStrength, shadowTexel, shadowMap, texture;
+        GLint viewProj, lightViewProj, lightDir, lightColor, ambientSky, ambientGround,
+            shadowStrength, shadowTexel, shadowMap, texture;
         uint64_t pass = 0;
     };
     // Unlit (plain or textured), then lit by texture and shadow filter (none, 2×2, 3×3).
@@ -477,7 +536,7 @@ struct RenderSystem::Backend {
         float shadowStrength = 0, shadowTexel = 0;
     } passUniforms;
     GLint skyInvViewProj = -1, skyTop = -1, skyHorizon = -1;
-    GLint depthModel = -1, depthViewProj = -1;
+    GLint depthViewProj = -1;
     GLint batchMatrix = -1, batchImage = -1, batchAtlas = -1;
 
     bool Init(std::string& error);
@@ -493,14 +552,17 @@ struct RenderSystem::Backend {
     void RenderCamera(const Camera& cam, bool clearAll);
     void CollectDrawItems(const Camera& cam, const Matrix4& viewProj, bool shadows, int pcf);
     void EnsureShadowMap(int size);
-    Matrix4 ShadowPass(const Camera& cam, const Matrix4& view, const SceneLight& sceneLight);
+    void ShadowPass(const ShadowFit& fit);
     void ClearTarget(const Camera& cam, const GpuTarget& target, bool clearAll);
     void MeshPass(const Camera& cam, const Matrix4& viewProj, const Matrix4& lightViewProj,
                   const SceneLight& sceneLight);
     static int LitVariant(const Material& m, bool receiveShadows, int pcf);
     LitProgram& LitProgramOf(int variant);
     void UseLit(int variant);
-    void DrawLit(const DrawItem& d);
+    void BuildGroups(const Matrix4& lightViewProj, const ShadowFit* fit, const Vector3& toLight);
+    void UploadInstances();
+    void BindInstances(const GpuMesh& mesh, uint32_t firstInstance);
+    void DrawLit(const DrawGroup& g);
     void DrawSky(const Camera& cam, const Matrix4& viewProj);
     void DrawBatch(gfx::Batch& batch, const Matrix4& matrix, bool depthTest);
 };
@@ -597,12 +659,12 @@ bool RenderSystem::Backend::Init(std::string& error) {
     skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
     skyTop = glGetUniformLocation(sky, "uTop");
     skyHorizon = glGetUniformLocation(sky, "uHorizon");
-    depthModel = glGetUniformLocation(depth, "uModel");
     depthViewProj = glGetUniformLocation(depth, "uViewProj");
     batchMatrix = glGetUniformLocation(batch, "uMatrix");
     batchImage = glGetUniformLocation(batch, "uImage");
     batchAtlas = glGetUniformLocation(batch, "uAtlas");
 
+    glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &batchVao);
     glGenBuffers(1, &batchVbo);
@@ -665,6 +727,7 @@ void RenderSystem::Backend::Shutdown() {
         }
         glDeleteTextures(1, &atlasTex);
         glDeleteBuffers(1, &batchVbo);
+        glDeleteBuffers(1, &instanceVbo);
         glDeleteVertexArrays(1, &batchVao);
         glDeleteVertexArrays(1, &emptyVao);
         for (GLuint p : {depth, sky, batch}) {
@@ -725,6 +788,11 @@ const GpuMesh& RenderSystem::Backend::Upload(const Mesh& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    // The instance attributes advance once a copy; BindInstances points them at a group.
+    for (GLuint loc = 3; loc <= 7; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(m.indices.size());
     g.version = m.version();
@@ -851,8 +919,17 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     const int pcf = light.shadows ? (QualitySettings::GetQualityLevel() >= 2 ? 2 : 1) : 0;
     CollectDrawItems(cam, viewProj, light.shadows, pcf);
     Matrix4 lightViewProj(1);
+    ShadowFit fit;
     if (light.shadows) {
-        lightViewProj = ShadowPass(cam, view, light);
+        const int size = QualitySettings::shadowMapSize();
+        EnsureShadowMap(size);
+        fit = FitShadow(cam, view, light, size, receivers);
+        lightViewProj = fit.viewProj;
+    }
+    BuildGroups(lightViewProj, light.shadows ? &fit : nullptr, light.toLight);
+    UploadInstances();
+    if (light.shadows) {
+        ShadowPass(fit);
     }
     ClearTarget(cam, target, clearAll);
     MeshPass(cam, viewProj, lightViewProj, light);
@@ -973,11 +1050,100 @@ void RenderSystem::Backend::EnsureShadowMap(int size) {
     shadowSize = size;
 }
 
-Matrix4 RenderSystem::Backend::ShadowPass(const Camera& cam, const Matrix4& view,
-                                          const SceneLight& sceneLight) {
-    const int size = QualitySettings::shadowMapSize();
-    EnsureShadowMap(size);
-    const ShadowFit fit = FitShadow(cam, view, sceneLight, size, receivers);
+void RenderSystem::Backend::BuildGroups(const Matrix4& lightViewProj, const ShadowFit* fit,
+                                        const Vector3& toLight) {
+    instances.clear();
+    // Consecutive items that draw alike join one group; `items` must list them side by side.
+    auto group = [this](const std::vector<DrawItem>& items, std::vector<DrawGroup>& out) {
+        out.clear();
+        for (const DrawItem& d : items) {
+            if (out.empty() || !SameDraw(*out.back().item, d)) {
+                out.push_back({&d, static_cast<uint32_t>(instances.size()), 0});
+            }
+            instances.push_back({d.model, d.material->color()});
+            ++out.back().count;
+        }
+    };
+    // Opaque meshes by what they draw (so that copies join), the groups then front to back by
+    // their nearest copy, so that hidden fragments still mostly fail the depth test first.
+    std::stable_sort(opaque.begin(), opaque.end(), DrawKeyLess);
+    group(opaque, opaqueGroups);
+    std::sort(opaqueGroups.begin(), opaqueGroups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+        return a.item->distance < b.item->distance;
+    });
+    // Transparent ones keep their back-to-front order; only neighbours join.
+    group(transparent, transparentGroups);
+    casterGroups.clear();
+    if (!fit) {
+        return;
+    }
+    // Casters: only those whose shadow reaches what the camera sees. How far a shadow can
+    // reach away from the light: down to the lowest receiver (a light nearly level with the
+    // ground throws shadows too long to bound).
+    const auto lightPlanes = FrustumPlanes(lightViewProj);
+    const float slope = toLight.y;
+    size_t kept = 0;
+    for (const DrawItem& d : casters) {
+        const float reach = slope > 0.05f && !receivers.empty()
+                                ? std::max(0.0f, (d.centre.y + d.radius - receivers.lo) / slope)
+                                : 1e4f;
+        if (SphereVisible(lightPlanes, d.centre, d.radius) &&
+            CastsIntoView(*fit, toLight, d.centre, d.radius, reach)) {
+            casters[kept++] = d;
+        }
+    }
+    casters.resize(kept);
+    // The depth pass needs neither colour nor facing: copies of a mesh range join.
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) {
+            return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+        }
+        return a.first != b.first ? a.first < b.first : a.count < b.count;
+    });
+    for (const DrawItem& d : casters) {
+        const DrawGroup& last =
+            casterGroups.empty() ? DrawGroup{nullptr, 0, 0} : casterGroups.back();
+        if (!last.item || last.item->mesh != d.mesh || last.item->first != d.first ||
+            last.item->count != d.count) {
+            casterGroups.push_back({&d, static_cast<uint32_t>(instances.size()), 0});
+        }
+        instances.push_back({d.model, d.material->color()});
+        ++casterGroups.back().count;
+    }
+    stats.shadowCasters += static_cast<int>(casters.size());
+}
+
+void RenderSystem::Backend::UploadInstances() {
+    if (instances.empty()) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t bytes = instances.size() * sizeof(MeshInstance);
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max<size_t>(bytes * 2, 64 * 1024);
+    }
+    // A fresh store of the same size each camera: the driver need not wait for draws that
+    // still read the last one.
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                 GL_STREAM_DRAW);
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void RenderSystem::Backend::BindInstances(const GpuMesh& mesh, uint32_t firstInstance) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const uintptr_t base = static_cast<uintptr_t>(firstInstance) * sizeof(MeshInstance);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    for (GLuint col = 0; col < 4; ++col) {
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + col * sizeof(Vector4)));
+    }
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+}
+
+void RenderSystem::Backend::ShadowPass(const ShadowFit& fit) {
+    const int size = shadowSize;
     // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
     // there would make the driver treat the pass as a feedback loop.
     glActiveTexture(GL_TEXTURE1);
@@ -995,35 +1161,18 @@ Matrix4 RenderSystem::Backend::ShadowPass(const Camera& cam, const Matrix4& view
     glUseProgram(depth);
     boundLit = nullptr;
     glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &fit.viewProj[0][0]);
-    const auto lightPlanes = FrustumPlanes(fit.viewProj);
-    const Vector3& toLight = sceneLight.toLight;
-    // How far a shadow can reach away from the light: down to the lowest receiver (a light
-    // nearly level with the ground throws shadows too long to bound).
-    const float slope = toLight.y;
-    int drawn = 0;
-    for (const DrawItem& d : casters) {
-        const float reach =
-            slope > 0.05f && !receivers.empty()
-                ? std::max(0.0f, (d.centre.y + d.radius - receivers.lo) / slope)
-                : 1e4f;
-        if (!SphereVisible(lightPlanes, d.centre, d.radius) ||
-            !CastsIntoView(fit, toLight, d.centre, d.radius, reach)) {
-            continue;
-        }
-        ++drawn;
-        glUniformMatrix4fv(depthModel, 1, GL_FALSE, &d.model[0][0]);
-        glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
+    for (const DrawGroup& g : casterGroups) {
+        const DrawItem& d = *g.item;
+        BindInstances(*d.mesh, g.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4),
+                                static_cast<GLsizei>(g.count));
         ++stats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    stats.shadowCasters += drawn;
-    return fit.viewProj;
 }
 
-void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& target,
-                                        bool clearAll) {
+void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& target, bool clearAll) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     glViewport(0, 0, cam.pixelWidth(), cam.pixelHeight());
     glDepthMask(GL_TRUE);
@@ -1071,11 +1220,8 @@ RenderSystem::Backend::LitProgram& RenderSystem::Backend::LitProgramOf(int varia
                                "\n#define SHADOWS " + std::to_string(shadows) + "\n";
     p.program = Program(kLitVS, kLitFS, prefix);
     auto at = [&](const char* name) { return glGetUniformLocation(p.program, name); };
-    p.model = at("uModel");
-    p.normalMatrix = at("uNormalMatrix");
     p.viewProj = at("uViewProj");
     p.lightViewProj = at("uLightViewProj");
-    p.color = at("uColor");
     p.lightDir = at("uLightDir");
     p.lightColor = at("uLightColor");
     p.ambientSky = at("uAmbientSky");
@@ -1134,21 +1280,21 @@ void RenderSystem::Backend::MeshPass(const Camera& cam, const Matrix4& viewProj,
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
-    for (const DrawItem& d : opaque) {
-        DrawLit(d);
+    for (const DrawGroup& g : opaqueGroups) {
+        DrawLit(g);
     }
     // The sky after the opaque meshes, behind everything: it shades only the pixels they left.
     if (cam.clearFlags == CameraClearFlags::Sky) {
         DrawSky(cam, viewProj);
     }
-    if (!transparent.empty()) {
+    if (!transparentGroups.empty()) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& d : transparent) {
-            DrawLit(d);
+        for (const DrawGroup& g : transparentGroups) {
+            DrawLit(g);
         }
         glDepthMask(GL_TRUE);
     }
@@ -1172,23 +1318,19 @@ void RenderSystem::Backend::DrawSky(const Camera& cam, const Matrix4& viewProj) 
     glDepthMask(GL_TRUE);
 }
 
-void RenderSystem::Backend::DrawLit(const DrawItem& d) {
+void RenderSystem::Backend::DrawLit(const DrawGroup& g) {
+    const DrawItem& d = *g.item;
     UseLit(d.variant);
-    const LitProgram& p = *boundLit;
     // The view flips handedness, so faces that are counter-clockwise in the model appear
     // clockwise; mirrored models flip once more.
     glFrontFace(d.mirrored ? GL_CCW : GL_CW);
-    glUniformMatrix4fv(p.model, 1, GL_FALSE, &d.model[0][0]);
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    glUniformMatrix3fv(p.normalMatrix, 1, GL_FALSE, &nm[0][0]);
-    const Color c = d.material->color();
-    glUniform4f(p.color, c.r, c.g, c.b, c.a);
     if (d.material->mainTexture) {
         glBindTexture(GL_TEXTURE_2D, TextureOf(*d.material->mainTexture));
     }
-    glBindVertexArray(d.mesh->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
+    BindInstances(*d.mesh, g.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4),
+                            static_cast<GLsizei>(g.count));
     ++stats.drawCalls;
 }
 
