@@ -3,6 +3,7 @@
 // the middle of a run.
 
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -67,6 +68,28 @@ std::string DeviceLabel(const RenderSystem& rs) {
            ", LP_NUM_THREADS=" + (threads ? threads : "unset");
 }
 
+// CPU seconds the whole process has used, the rasteriser's threads included: on a shared
+// machine the time a frame takes depends on who else runs, its CPU time much less.
+double ProcessCpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) * 1e-6;
+}
+
+// Times `frame` per iteration and reports the CPU all threads spent on a frame (ms).
+template <class Frame>
+void TimeFrames(benchmark::State& state, Frame frame) {
+    const double cpu0 = ProcessCpuSeconds();
+    int64_t frames = 0;
+    for (auto _ : state) {
+        frame();
+        ++frames;
+    }
+    state.counters["cpu_ms_all_threads"] =
+        (ProcessCpuSeconds() - cpu0) * 1e3 / static_cast<double>(frames > 0 ? frames : 1);
+}
+
 void RenderedFrame(benchmark::State& state, int count, int quality) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     Scene scene;
@@ -84,13 +107,13 @@ void RenderedFrame(benchmark::State& state, int count, int quality) {
     for (int i = 0; i < 3; ++i) {
         scene.RunFrame(1.0f / 60);
     }
-    for (auto _ : state) {
+    TimeFrames(state, [&] {
         scene.RunFrame(1.0f / 60);
         // Reading one pixel back waits for the frame to finish drawing, without the cost of
         // copying the whole picture.
         probe.ReadPixels(270, 480, 1, 1, 0, 0);
         benchmark::DoNotOptimize(probe.data().data());
-    }
+    });
     state.counters["draws"] = rs->lastStats().drawCalls;
     state.counters["casters"] = rs->lastStats().shadowCasters;
     state.SetLabel(DeviceLabel(*rs));
@@ -163,11 +186,11 @@ void BM_RenderMidRunShadows(benchmark::State& state) {
         for (int i = 0; i < 3; ++i) {
             rs->RenderFrame();
         }
-        for (auto _ : state) {
+        TimeFrames(state, [&] {
             rs->RenderFrame();
             probe.ReadPixels(270, 480, 1, 1, 0, 0);
             benchmark::DoNotOptimize(probe.data().data());
-        }
+        });
         state.counters["draws"] = rs->lastStats().drawCalls;
         state.counters["casters"] = rs->lastStats().shadowCasters;
         state.counters["quality"] = QualitySettings::GetQualityLevel();

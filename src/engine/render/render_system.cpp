@@ -252,6 +252,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
     uint64_t version = 0;
+    MeshBounds bounds;  // of the uploaded vertices, so that culling need not walk them
 };
 
 struct GpuTexture {
@@ -796,6 +797,7 @@ const GpuMesh& RenderSystem::Backend::Upload(const Mesh& m) {
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(m.indices.size());
     g.version = m.version();
+    g.bounds = m.bounds();
     return g;
 }
 
@@ -956,8 +958,9 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
     transparent.clear();
     casters.clear();
     receivers = {};
-    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled || !cam.cullingMask.Contains(r->gameObject().layer())) {
+    for (MeshRenderer* r : MeshRenderer::active()) {
+        if (!r->enabled || !r->alive() || &r->gameObject().scene() != &scene ||
+            !cam.cullingMask.Contains(r->gameObject().layer())) {
             continue;
         }
         const MeshFilter* mf = r->GetComponent<MeshFilter>();
@@ -965,7 +968,8 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
             continue;
         }
         const Matrix4& model = r->transform().localToWorldMatrix();
-        const MeshBounds b = mf->mesh->bounds();
+        const GpuMesh* gpu = &Upload(*mf->mesh);
+        const MeshBounds& b = gpu->bounds;
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
         const float radius =
             glm::length(b.size()) * 0.5f *
@@ -982,7 +986,6 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
                                 std::abs(model[2].y) * half.z;
             receivers.Add(centre.y - reach, centre.y + reach);
         }
-        const GpuMesh* gpu = &Upload(*mf->mesh);
         const auto& slots = r->sharedMaterials;
         // One draw per sub-mesh, each with its own slot (the last slot for any beyond).
         for (size_t sub = 0; sub < mf->mesh->subMeshCount(); ++sub) {
