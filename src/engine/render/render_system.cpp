@@ -1532,12 +1532,14 @@ void RenderSystem::RenderFrame() {
     const int w = Screen::width(), h = Screen::height();
     b.EnsureTarget(b.screen, w, h);
     bool first = true;
-    for (Camera* cam : Camera::allCameras()) {
+    // One walk of the scene for its cameras, not one a pass.
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    for (Camera* cam : cameras) {
         if (cam->targetTexture) {
             b.RenderCamera(*cam, true);
         }
     }
-    for (Camera* cam : Camera::allCameras()) {
+    for (Camera* cam : cameras) {
         if (!cam->targetTexture) {
             b.RenderCamera(*cam, first);
             first = false;
