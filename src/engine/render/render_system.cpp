@@ -1122,13 +1122,13 @@ void RenderSystem::Backend::UploadInstances() {
     }
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     const size_t bytes = instances.size() * sizeof(MeshInstance);
+    // The store is made again only when it must grow (to twice what is needed); otherwise
+    // the copies overwrite it in place.
     if (bytes > instanceCapacity) {
         instanceCapacity = std::max<size_t>(bytes * 2, 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                     GL_STREAM_DRAW);
     }
-    // A fresh store of the same size each camera: the driver need not wait for draws that
-    // still read the last one.
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
-                 GL_STREAM_DRAW);
     glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
