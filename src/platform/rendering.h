@@ -270,6 +270,20 @@ class MeshFilter final : public Component {
 
 class MeshRenderer final : public Renderer {
     VM_COMPONENT(MeshRenderer, Renderer)
+  public:
+    ~MeshRenderer() override;
+    // Every mesh renderer on an active object, of any scene, in no particular order: the
+    // renderer walks this rather than every object of the scene.
+    static const std::vector<MeshRenderer*>& active();
+
+  protected:
+    void HandleActivated() override;
+    void HandleDeactivated() override;
+    void HandleDestroyed() override;
+
+  private:
+    static constexpr size_t kUnlisted = static_cast<size_t>(-1);
+    size_t listIndex_ = kUnlisted;
 };
 
 enum class CameraClearFlags { Sky, SolidColor, Depth, Nothing };

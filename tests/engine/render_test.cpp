@@ -393,5 +393,34 @@ TEST_F(RenderTest, ShadowsFallFarFromTheWorldOrigin) {
     EXPECT_GT(rs->lastStats().shadowCasters, 0);
 }
 
+TEST_F(RenderTest, CasterOutsideTheViewStillShadowsWhatTheViewSees) {
+    // A low sun from -x: a box high up to the left, out of the picture, throws its shadow onto
+    // the ground in the middle of it.
+    Camera& cam = AddCamera({0, 8, -8}, {0, 0, 0});
+    cam.fieldOfView = 30;
+    GameObject& sun = scene.CreateObject("Sun");
+    sun.transform().setEulerAngles({45, 90, 0});
+    sun.AddComponent<Light>();
+    AddShape(PrimitiveType::Plane, {0, 0, 0}, {0.9f, 0.9f, 0.9f, 1});
+    AddShape(PrimitiveType::Box, {-6, 6, 0}, {0.9f, 0.9f, 0.9f, 1});
+    // And copies of one mesh in different colours, drawn together, each in its own colour.
+    AddShape(PrimitiveType::Box, {-1.5f, 0.5f, 2}, {0.95f, 0.1f, 0.1f, 1}, {0.6f, 0.6f, 0.6f});
+    AddShape(PrimitiveType::Box, {1.5f, 0.5f, 2}, {0.1f, 0.1f, 0.95f, 1}, {0.6f, 0.6f, 0.6f});
+    Frame();
+    const Vector3 box = cam.WorldToScreenPoint({-6, 6, 0});
+    ASSERT_TRUE(box.x < 0 || box.x >= kW) << "the caster must lie outside the picture";
+    auto at = [&](Vector3 world) {
+        const Vector3 p = cam.WorldToScreenPoint(world);
+        return Pixel(static_cast<int>(p.x), kH - 1 - static_cast<int>(p.y));
+    };
+    const Rgb inShadow = at({0, 0, 0});
+    const Rgb inLight = at({0, 0, -1.2f});
+    EXPECT_LT(inShadow.r + 40, inLight.r);
+    EXPECT_GT(rs->lastStats().shadowCasters, 0);
+    const Rgb red = at({-1.5f, 0.8f, 2}), blue = at({1.5f, 0.8f, 2});
+    EXPECT_GT(red.r, red.b + 60);
+    EXPECT_GT(blue.b, blue.r + 60);
+}
+
 }  // namespace
 }  // namespace vm

@@ -202,6 +202,48 @@ Camera* Camera::main() {
     return cams.empty() ? nullptr : cams.front();
 }
 
+// ---- mesh renderers -------------------------------------------------------------------------
+
+namespace {
+std::vector<MeshRenderer*>& ActiveMeshRenderers() {
+    static std::vector<MeshRenderer*> renderers;
+    return renderers;
+}
+}  // namespace
+
+MeshRenderer::~MeshRenderer() {
+    HandleDeactivated();
+}
+
+void MeshRenderer::HandleActivated() {
+    if (listIndex_ == kUnlisted) {
+        listIndex_ = ActiveMeshRenderers().size();
+        ActiveMeshRenderers().push_back(this);
+    }
+}
+
+void MeshRenderer::HandleDeactivated() {
+    if (listIndex_ == kUnlisted) {
+        return;
+    }
+    // Rows of the level switch whole groups on and off: the last one takes the gap, so leaving
+    // the list costs the same however long it is.
+    auto& list = ActiveMeshRenderers();
+    MeshRenderer* last = list.back();
+    list[listIndex_] = last;
+    last->listIndex_ = listIndex_;
+    list.pop_back();
+    listIndex_ = kUnlisted;
+}
+
+void MeshRenderer::HandleDestroyed() {
+    HandleDeactivated();
+}
+
+const std::vector<MeshRenderer*>& MeshRenderer::active() {
+    return ActiveMeshRenderers();
+}
+
 // ---- trails ---------------------------------------------------------------------------------
 
 namespace {

@@ -32,89 +32,119 @@ namespace {
 
 RenderSystem* gInstance = nullptr;
 
-const char* kLitVS = R"(#version 330 core
+// The lit shader comes in variants, chosen per draw by what it needs: llvmpipe runs every line
+// of a shader whatever a uniform flag says, so a shadow-map lookup that a flag skips still costs
+// its taps on every pixel. Each variant is its own program, made the first time it is drawn.
+const char* kLitVS = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+// Per instance: the model matrix by columns and the material's colour.
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
+layout(location = 7) in vec4 iColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
+flat out vec4 vColor;
 out vec3 vNormal;
-out vec3 vWorld;
+#if SHADOWS
 out vec4 vShadow;
+#endif
+#if TEXTURED
 out vec2 vUv;
+#endif
 void main() {
-    vec4 world = uModel * vec4(aPos, 1.0);
-    vWorld = world.xyz;
-    vNormal = normalize(uNormalMatrix * aNormal);
+    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
+    vec4 world = model * vec4(aPos, 1.0);
+    // The cofactor matrix is the inverse transpose up to its determinant, whose sign keeps
+    // mirrored normals outward.
+    mat3 m = mat3(model);
+    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
+    float det = dot(m[0], cof[0]);
+    vNormal = normalize(cof * aNormal) * (det < 0.0 ? -1.0 : 1.0);
+    vColor = iColor;
+#if SHADOWS
     vShadow = uLightViewProj * vec4(world.xyz + vNormal * 0.04, 1.0);
+#endif
+#if TEXTURED
     vUv = aUv;
+#endif
     gl_Position = uViewProj * world;
 }
 )";
 
-const char* kLitFS = R"(#version 330 core
+const char* kLitFS = R"(
+flat in vec4 vColor;
 in vec3 vNormal;
-in vec3 vWorld;
+#if SHADOWS
 in vec4 vShadow;
+#endif
+#if TEXTURED
 in vec2 vUv;
-uniform vec4 uColor;
+#endif
 uniform vec3 uLightDir;     // toward the light
 uniform vec3 uLightColor;
 uniform vec3 uAmbientSky;
 uniform vec3 uAmbientGround;
-uniform int uLit;
-uniform int uShadows;       // 0 none, 1 PCF 3x3, 2 PCF 5x5
 uniform float uShadowStrength;
 uniform float uShadowTexel;
 uniform sampler2DShadow uShadowMap;
-uniform int uUseTexture;
 uniform sampler2D uTexture;
 out vec4 fragColor;
+#if SHADOWS
 float Shadow() {
-    if (uShadows == 0) return 1.0;
     vec3 p = vShadow.xyz / vShadow.w * 0.5 + 0.5;
     if (p.x < 0.0 || p.y < 0.0 || p.x > 1.0 || p.y > 1.0 || p.z > 1.0) return 1.0;
-    // Each tap is already a bilinear 2×2 comparison, so few taps give a soft edge.
+    // Each tap is already a bilinear 2×2 comparison, so four taps give a soft edge; the high
+    // filter spreads them wider (a 4×4-texel footprint) rather than adding taps, which
+    // llvmpipe pays for on every shadowed pixel.
+#if SHADOWS == 2
+    const float spread = 1.0;
+#else
+    const float spread = 0.5;
+#endif
     float sum = 0.0;
-    float n = 0.0;
-    if (uShadows == 2) {
-        for (int y = -1; y <= 1; ++y) {
-            for (int x = -1; x <= 1; ++x) {
-                sum += texture(uShadowMap, vec3(p.xy + vec2(x, y) * uShadowTexel * 1.25, p.z - 0.0015));
-                n += 1.0;
-            }
-        }
-    } else {
-        for (int y = 0; y < 2; ++y) {
-            for (int x = 0; x < 2; ++x) {
-                sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) - 0.5) * uShadowTexel, p.z - 0.0015));
-                n += 1.0;
-            }
+    for (int y = 0; y < 2; ++y) {
+        for (int x = 0; x < 2; ++x) {
+            sum += texture(uShadowMap, vec3(p.xy + (vec2(x, y) * 2.0 - 1.0) * spread * uShadowTexel, p.z - 0.0015));
         }
     }
-    return sum / n;
+    return sum / 4.0;
 }
+#endif
 void main() {
-    vec4 base = uColor;
-    if (uUseTexture != 0) base *= texture(uTexture, vUv);
-    if (uLit == 0) { fragColor = base; return; }
+    vec4 base = vColor;
+#if TEXTURED
+    base *= texture(uTexture, vUv);
+#endif
+#if LIT
     vec3 n = normalize(vNormal);
     if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, uLightDir), 0.0);
+#if SHADOWS
     float shadow = mix(1.0, Shadow(), uShadowStrength * 1.6);
+#else
+    float shadow = 1.0;
+#endif
     vec3 ambient = mix(uAmbientGround, uAmbientSky, n.y * 0.5 + 0.5);
     vec3 lit = base.rgb * (ambient + uLightColor * ndl * clamp(shadow, 0.0, 1.0) * 0.75);
     fragColor = vec4(lit, base.a);
+#else
+    fragColor = base;
+#endif
 }
 )";
 
 const char* kDepthVS = R"(#version 330 core
 layout(location = 0) in vec3 aPos;
-uniform mat4 uModel;
+layout(location = 3) in vec4 iModel0;
+layout(location = 4) in vec4 iModel1;
+layout(location = 5) in vec4 iModel2;
+layout(location = 6) in vec4 iModel3;
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * uModel * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
 )";
 
 const char* kDepthFS = R"(#version 330 core
@@ -184,9 +214,10 @@ void main() {
 }
 )";
 
-GLuint Compile(GLenum kind, const char* src) {
+GLuint Compile(GLenum kind, const char* src, const std::string& prefix) {
     GLuint s = glCreateShader(kind);
-    glShaderSource(s, 1, &src, nullptr);
+    const char* parts[] = {prefix.c_str(), src};
+    glShaderSource(s, prefix.empty() ? 1 : 2, prefix.empty() ? &src : parts, nullptr);
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -198,9 +229,10 @@ GLuint Compile(GLenum kind, const char* src) {
     return s;
 }
 
-GLuint Program(const char* vs, const char* fs) {
+// `prefix` comes before both sources: the version line and the variant's switches.
+GLuint Program(const char* vs, const char* fs, const std::string& prefix = {}) {
     GLuint p = glCreateProgram();
-    GLuint v = Compile(GL_VERTEX_SHADER, vs), f = Compile(GL_FRAGMENT_SHADER, fs);
+    GLuint v = Compile(GL_VERTEX_SHADER, vs, prefix), f = Compile(GL_FRAGMENT_SHADER, fs, prefix);
     glAttachShader(p, v);
     glAttachShader(p, f);
     glLinkProgram(p);
@@ -220,6 +252,7 @@ struct GpuMesh {
     GLuint vao = 0, vbo = 0, ebo = 0;
     GLsizei count = 0;
     uint64_t version = 0;
+    MeshBounds bounds;  // of the uploaded vertices, so that culling need not walk them
 };
 
 struct GpuTexture {
@@ -243,7 +276,49 @@ struct DrawItem {
     bool receiveShadows;
     float radius;
     Vector3 centre;
+    int variant;  // of the lit shader
 };
+
+// What one drawn copy of a mesh range needs beyond the mesh: where it is and its colour.
+struct MeshInstance {
+    Matrix4 model;
+    Color color;
+};
+
+// Copies of one mesh range with the same material state, drawn with one instanced call; its
+// instances are `count` consecutive ones from `firstInstance` in the frame's instance buffer.
+struct DrawGroup {
+    const DrawItem* item;  // the first: mesh, range, material state
+    uint32_t firstInstance;
+    uint32_t count;
+};
+
+// The same picture whether drawn one by one or as copies of one draw.
+bool SameDraw(const DrawItem& a, const DrawItem& b) {
+    return a.mesh == b.mesh && a.first == b.first && a.count == b.count && a.variant == b.variant &&
+           a.mirrored == b.mirrored && a.material->mainTexture == b.material->mainTexture;
+}
+
+// Orders draws so that those SameDraw joins lie side by side.
+bool DrawKeyLess(const DrawItem& a, const DrawItem& b) {
+    if (a.mesh != b.mesh) {
+        return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+    }
+    if (a.first != b.first) {
+        return a.first < b.first;
+    }
+    if (a.count != b.count) {
+        return a.count < b.count;
+    }
+    if (a.variant != b.variant) {
+        return a.variant < b.variant;
+    }
+    if (a.mirrored != b.mirrored) {
+        return a.mirrored < b.mirrored;
+    }
+    return std::less<const Texture2D*>()(a.material->mainTexture.get(),
+                                         b.material->mainTexture.get());
+}
 
 Vector3 Rgb(const Color& c) {
     return {c.r, c.g, c.b};
@@ -289,16 +364,35 @@ SceneLight FindSceneLight(Scene& scene) {
     return l;
 }
 
-// The light's view and projection for a shadow map of `size` texels that covers the camera's
-// view up to the light's shadow distance.
-Matrix4 ShadowViewProjection(const Camera& cam, const Matrix4& view, const SceneLight& sceneLight,
-                             int size) {
-    // A sphere around the slice of the view frustum up to the shadow distance.
+// The heights between which the camera sees meshes that take shadows: the slice of the view
+// that needs a shadow map lies between them.
+struct ReceiverSlab {
+    float lo = std::numeric_limits<float>::max();
+    float hi = -std::numeric_limits<float>::max();
+    bool empty() const { return lo > hi; }
+    void Add(float bottom, float top) {
+        lo = std::min(lo, bottom);
+        hi = std::max(hi, top);
+    }
+};
+
+// The shadow camera for one view: the light's view and projection, and the planes (normals
+// inward) of the part of the view whose meshes take shadows, for choosing casters.
+struct ShadowFit {
+    Matrix4 viewProj{1};
+    std::array<Vector4, 8> planes{};
+};
+
+// The shadow camera for a map of `size` texels that covers the camera's view up to the light's
+// shadow distance, and of that only the heights where shadows can fall (`slab`).
+ShadowFit FitShadow(const Camera& cam, const Matrix4& view, const SceneLight& sceneLight, int size,
+                    const ReceiverSlab& slab) {
     const float farDist = std::min(cam.farClipPlane, sceneLight.light->shadowDistance);
-    const Matrix4 invVP =
-        glm::inverse(glm::perspective(cam.fieldOfView * kDegToRad, cam.aspect(), cam.nearClipPlane,
-                                      std::max(cam.nearClipPlane + 0.1f, farDist)) *
-                     view);
+    const Matrix4 sliceVP =
+        glm::perspective(cam.fieldOfView * kDegToRad, cam.aspect(), cam.nearClipPlane,
+                         std::max(cam.nearClipPlane + 0.1f, farDist)) *
+        view;
+    const Matrix4 invVP = glm::inverse(sliceVP);
     Vector3 corners[8];
     Vector3 centre(0);
     for (int i = 0; i < 8; ++i) {
@@ -310,7 +404,36 @@ Matrix4 ShadowViewProjection(const Camera& cam, const Matrix4& view, const Scene
     for (const Vector3& c : corners) {
         radius = std::max(radius, glm::length(c - centre));
     }
-    // The map covers the slice's box as the light sees it, not a sphere around it: the
+    // The game camera looks down at the street, so most of the slice lies under the ground or
+    // above the roofs where no shadow can land: the map covers the slice cut to the receivers'
+    // heights (its corners between them and where its edges cross them).
+    std::array<Vector3, 8 + 24> points;
+    size_t count = 0;
+    if (!slab.empty()) {
+        for (const Vector3& c : corners) {
+            if (c.y >= slab.lo && c.y <= slab.hi) {
+                points[count++] = c;
+            }
+        }
+        for (int i = 0; i < 8; ++i) {
+            for (int bit = 1; bit < 8; bit <<= 1) {
+                if (i & bit) {
+                    continue;
+                }
+                const Vector3 a = corners[i], b = corners[i | bit];
+                for (const float y : {slab.lo, slab.hi}) {
+                    if ((a.y - y) * (b.y - y) < 0) {
+                        points[count++] = a + (b - a) * ((y - a.y) / (b.y - a.y));
+                    }
+                }
+            }
+        }
+    }
+    if (count == 0) {
+        std::copy(std::begin(corners), std::end(corners), points.begin());
+        count = 8;
+    }
+    // The map covers that part's box as the light sees it, not a sphere around it: the
     // narrow game camera's slice is long and thin, and a sphere would spend most texels and
     // most caster draws on ground nobody sees. The light's view is a pure rotation, and the
     // box has whole-unit extents and a texel-aligned corner, so as the camera moves the map
@@ -318,8 +441,8 @@ Matrix4 ShadowViewProjection(const Camera& cam, const Matrix4& view, const Scene
     const Vector3 up = std::abs(sceneLight.toLight.y) > 0.99f ? Vector3(0, 0, 1) : Vector3(0, 1, 0);
     const Matrix4 lightRotation = glm::lookAt(Vector3(0), -sceneLight.toLight, up);
     Vector3 lo(std::numeric_limits<float>::max()), hi(-std::numeric_limits<float>::max());
-    for (const Vector3& c : corners) {
-        const Vector3 q = Vector3(lightRotation * Vector4(c, 1));
+    for (size_t i = 0; i < count; ++i) {
+        const Vector3 q = Vector3(lightRotation * Vector4(points[i], 1));
         lo = glm::min(lo, q);
         hi = glm::max(hi, q);
     }
@@ -332,7 +455,27 @@ Matrix4 ShadowViewProjection(const Camera& cam, const Matrix4& view, const Scene
     // ground still reach it.
     const float nearDepth = -hi.z - std::max(radius, 20.0f);
     const float farDepth = -lo.z + 1;
-    return glm::ortho(x0, x0 + width, y0, y0 + height, nearDepth, farDepth) * lightRotation;
+    ShadowFit fit;
+    fit.viewProj = glm::ortho(x0, x0 + width, y0, y0 + height, nearDepth, farDepth) * lightRotation;
+    const auto slice = FrustumPlanes(sliceVP);
+    std::copy(slice.begin(), slice.end(), fit.planes.begin());
+    fit.planes[6] = slab.empty() ? Vector4(0, 0, 0, 1) : Vector4(0, 1, 0, -slab.lo);
+    fit.planes[7] = slab.empty() ? Vector4(0, 0, 0, 1) : Vector4(0, -1, 0, slab.hi);
+    return fit;
+}
+
+// Whether a caster (a sphere) throws any shadow into the part of the view `fit` describes: the
+// sphere swept away from the light by `reach` must not lie wholly outside any of its planes.
+bool CastsIntoView(const ShadowFit& fit, const Vector3& toLight, const Vector3& c, float r,
+                   float reach) {
+    for (const Vector4& p : fit.planes) {
+        const float start = glm::dot(Vector3(p), c) + p.w;
+        const float end = start - reach * glm::dot(Vector3(p), toLight);
+        if (std::max(start, end) < -r) {
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
@@ -347,9 +490,10 @@ struct RenderSystem::Backend {
     bool inspectorReady = false;
     render::Inspector inspector;
 
-    GLuint lit = 0, depth = 0, sky = 0, batch = 0;
+    GLuint depth = 0, sky = 0, batch = 0;
     GLuint emptyVao = 0;
     GLuint batchVao = 0, batchVbo = 0;
+    size_t batchCapacity = 0;
     GLuint atlasTex = 0;
     uint64_t atlasVersion = 0;
     GLuint shadowFbo = 0, shadowTex = 0;
@@ -360,18 +504,41 @@ struct RenderSystem::Backend {
     std::unordered_map<const Texture2D*, GpuTexture> textures;
     std::unordered_map<const RenderTexture*, GpuTarget> targets;
 
-    std::vector<DrawItem> opaque, transparent;
+    std::vector<DrawItem> opaque, transparent, casters;
+    ReceiverSlab receivers;
+    // The camera's draws as instanced groups, and their instances, uploaded once a camera into
+    // a buffer that keeps its size and only grows.
+    std::vector<DrawGroup> opaqueGroups, transparentGroups, casterGroups;
+    std::vector<MeshInstance> instances;
+    GLuint instanceVbo = 0;
+    size_t instanceCapacity = 0;
     gfx::Batch uiBatch, worldBatch;
     std::vector<gfx::PlacedGlyph> glyphs;
     RenderSystem::Stats stats;
     bool rendered = false;
 
-    // Uniform locations of the lit shader.
+    // One variant of the lit shader and its uniform locations; `pass` is the mesh pass whose
+    // shared uniforms it holds.
+    struct LitProgram {
+        GLuint program = 0;
+        GLint viewProj, lightViewProj, lightDir, lightColor, ambientSky, ambientGround,
+            shadowStrength, shadowTexel, shadowMap, texture;
+        uint64_t pass = 0;
+    };
+    // Unlit (plain or textured), then lit by texture and shadow filter (none, 2×2, 3×3).
+    static constexpr int kLitVariants = 8;
+    std::array<LitProgram, kLitVariants> litPrograms{};
+    const LitProgram* boundLit = nullptr;
+    uint64_t meshPass = 0;
+    // What every variant in the mesh pass shares.
     struct {
-        GLint model, normalMatrix, viewProj, lightViewProj, color, lightDir, lightColor, ambientSky,
-            ambientGround, litFlag, shadows, shadowStrength, shadowTexel, shadowMap, useTexture,
-            texture;
-    } u{};
+        Matrix4 viewProj{1}, lightViewProj{1};
+        Vector3 toLight{0, 1, 0}, lightColor{1}, ambientSky{0}, ambientGround{0};
+        float shadowStrength = 0, shadowTexel = 0;
+    } passUniforms;
+    GLint skyInvViewProj = -1, skyTop = -1, skyHorizon = -1;
+    GLint depthViewProj = -1;
+    GLint batchMatrix = -1, batchImage = -1, batchAtlas = -1;
 
     bool Init(std::string& error);
     void Shutdown();
@@ -384,16 +551,20 @@ struct RenderSystem::Backend {
     // One camera's picture, pass by pass: what it sees, the shadow map, the clear, the meshes,
     // trails and 3D text, and the canvases it draws.
     void RenderCamera(const Camera& cam, bool clearAll);
-    void CollectDrawItems(const Camera& cam, const Matrix4& viewProj, bool shadows,
-                          std::vector<DrawItem>& casters);
+    void CollectDrawItems(const Camera& cam, const Matrix4& viewProj, bool shadows, int pcf);
     void EnsureShadowMap(int size);
-    Matrix4 ShadowPass(const Camera& cam, const Matrix4& view, const SceneLight& sceneLight,
-                       const std::vector<DrawItem>& casters);
-    void ClearTarget(const Camera& cam, const GpuTarget& target, const Matrix4& viewProj,
-                     bool clearAll);
-    void MeshPass(const Matrix4& viewProj, const Matrix4& lightViewProj,
-                  const SceneLight& sceneLight, int pcf);
-    void DrawLit(const DrawItem& d, int pcf);
+    void ShadowPass(const ShadowFit& fit);
+    void ClearTarget(const Camera& cam, const GpuTarget& target, bool clearAll);
+    void MeshPass(const Camera& cam, const Matrix4& viewProj, const Matrix4& lightViewProj,
+                  const SceneLight& sceneLight);
+    static int LitVariant(const Material& m, bool receiveShadows, int pcf);
+    LitProgram& LitProgramOf(int variant);
+    void UseLit(int variant);
+    void BuildGroups(const Matrix4& lightViewProj, const ShadowFit* fit, const Vector3& toLight);
+    void UploadInstances();
+    void BindInstances(const GpuMesh& mesh, uint32_t firstInstance);
+    void DrawLit(const DrawGroup& g);
+    void DrawSky(const Camera& cam, const Matrix4& viewProj);
     void DrawBatch(gfx::Batch& batch, const Matrix4& matrix, bool depthTest);
 };
 
@@ -483,27 +654,18 @@ bool RenderSystem::Backend::Init(std::string& error) {
         error = "the GL context is older than 3.3";
         return false;
     }
-    lit = Program(kLitVS, kLitFS);
     depth = Program(kDepthVS, kDepthFS);
     sky = Program(kSkyVS, kSkyFS);
     batch = Program(kBatchVS, kBatchFS);
-    u.model = glGetUniformLocation(lit, "uModel");
-    u.normalMatrix = glGetUniformLocation(lit, "uNormalMatrix");
-    u.viewProj = glGetUniformLocation(lit, "uViewProj");
-    u.lightViewProj = glGetUniformLocation(lit, "uLightViewProj");
-    u.color = glGetUniformLocation(lit, "uColor");
-    u.lightDir = glGetUniformLocation(lit, "uLightDir");
-    u.lightColor = glGetUniformLocation(lit, "uLightColor");
-    u.ambientSky = glGetUniformLocation(lit, "uAmbientSky");
-    u.ambientGround = glGetUniformLocation(lit, "uAmbientGround");
-    u.litFlag = glGetUniformLocation(lit, "uLit");
-    u.shadows = glGetUniformLocation(lit, "uShadows");
-    u.shadowStrength = glGetUniformLocation(lit, "uShadowStrength");
-    u.shadowTexel = glGetUniformLocation(lit, "uShadowTexel");
-    u.shadowMap = glGetUniformLocation(lit, "uShadowMap");
-    u.useTexture = glGetUniformLocation(lit, "uUseTexture");
-    u.texture = glGetUniformLocation(lit, "uTexture");
+    skyInvViewProj = glGetUniformLocation(sky, "uInvViewProj");
+    skyTop = glGetUniformLocation(sky, "uTop");
+    skyHorizon = glGetUniformLocation(sky, "uHorizon");
+    depthViewProj = glGetUniformLocation(depth, "uViewProj");
+    batchMatrix = glGetUniformLocation(batch, "uMatrix");
+    batchImage = glGetUniformLocation(batch, "uImage");
+    batchAtlas = glGetUniformLocation(batch, "uAtlas");
 
+    glGenBuffers(1, &instanceVbo);
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &batchVao);
     glGenBuffers(1, &batchVbo);
@@ -566,11 +728,19 @@ void RenderSystem::Backend::Shutdown() {
         }
         glDeleteTextures(1, &atlasTex);
         glDeleteBuffers(1, &batchVbo);
+        glDeleteBuffers(1, &instanceVbo);
         glDeleteVertexArrays(1, &batchVao);
         glDeleteVertexArrays(1, &emptyVao);
-        for (GLuint p : {lit, depth, sky, batch}) {
+        for (GLuint p : {depth, sky, batch}) {
             glDeleteProgram(p);
         }
+        for (LitProgram& p : litPrograms) {
+            if (p.program) {
+                glDeleteProgram(p.program);
+            }
+        }
+        litPrograms = {};
+        boundLit = nullptr;
         SDL_GL_DeleteContext(context);
         context = nullptr;
     }
@@ -619,9 +789,15 @@ const GpuMesh& RenderSystem::Backend::Upload(const Mesh& m) {
     glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
     glEnableVertexAttribArray(2);
     glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
+    // The instance attributes advance once a copy; BindInstances points them at a group.
+    for (GLuint loc = 3; loc <= 7; ++loc) {
+        glEnableVertexAttribArray(loc);
+        glVertexAttribDivisor(loc, 1);
+    }
     glBindVertexArray(0);
     g.count = static_cast<GLsizei>(m.indices.size());
     g.version = m.version();
+    g.bounds = m.bounds();
     return g;
 }
 
@@ -694,17 +870,24 @@ void RenderSystem::Backend::DrawBatch(gfx::Batch& b, const Matrix4& matrix, bool
     }
     UploadAtlas();
     glUseProgram(batch);
-    glUniformMatrix4fv(glGetUniformLocation(batch, "uMatrix"), 1, GL_FALSE, &matrix[0][0]);
-    glUniform1i(glGetUniformLocation(batch, "uImage"), 0);
-    glUniform1i(glGetUniformLocation(batch, "uAtlas"), 1);
+    boundLit = nullptr;
+    glUniformMatrix4fv(batchMatrix, 1, GL_FALSE, &matrix[0][0]);
+    glUniform1i(batchImage, 0);
+    glUniform1i(batchAtlas, 1);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, atlasTex);
     glActiveTexture(GL_TEXTURE0);
     glBindVertexArray(batchVao);
     glBindBuffer(GL_ARRAY_BUFFER, batchVbo);
-    glBufferData(GL_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(b.vertices.size() * sizeof(gfx::BatchVertex)),
-                 b.vertices.data(), GL_STREAM_DRAW);
+    // The buffer keeps its size and only grows (to twice what is needed): a new size every frame
+    // would be a new allocation in the driver every frame.
+    const size_t bytes = b.vertices.size() * sizeof(gfx::BatchVertex);
+    if (bytes > batchCapacity) {
+        batchCapacity = std::max<size_t>(bytes * 2, 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(batchCapacity), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), b.vertices.data());
     glDisable(GL_CULL_FACE);
     if (depthTest) {
         glEnable(GL_DEPTH_TEST);
@@ -735,16 +918,23 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
     Scene& scene = Scene::Current();
     const SceneLight light = FindSceneLight(scene);
 
-    std::vector<DrawItem> casters;
-    CollectDrawItems(cam, viewProj, light.shadows, casters);
+    const int pcf = light.shadows ? (QualitySettings::GetQualityLevel() >= 2 ? 2 : 1) : 0;
+    CollectDrawItems(cam, viewProj, light.shadows, pcf);
     Matrix4 lightViewProj(1);
-    int pcf = 0;
+    ShadowFit fit;
     if (light.shadows) {
-        lightViewProj = ShadowPass(cam, view, light, casters);
-        pcf = QualitySettings::GetQualityLevel() >= 2 ? 2 : 1;
+        const int size = QualitySettings::shadowMapSize();
+        EnsureShadowMap(size);
+        fit = FitShadow(cam, view, light, size, receivers);
+        lightViewProj = fit.viewProj;
     }
-    ClearTarget(cam, target, viewProj, clearAll);
-    MeshPass(viewProj, lightViewProj, light, pcf);
+    BuildGroups(lightViewProj, light.shadows ? &fit : nullptr, light.toLight);
+    UploadInstances();
+    if (light.shadows) {
+        ShadowPass(fit);
+    }
+    ClearTarget(cam, target, clearAll);
+    MeshPass(cam, viewProj, lightViewProj, light);
 
     worldBatch.Clear();
     render::CollectTrails(cam, worldBatch);
@@ -760,15 +950,18 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
 }
 
 void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& viewProj,
-                                             bool shadows, std::vector<DrawItem>& casters) {
+                                             bool shadows, int pcf) {
     const Vector3 camPos = cam.transform().position();
     const Vector3 camFwd = cam.transform().forward();
     const auto planes = FrustumPlanes(viewProj);
     Scene& scene = Scene::Current();
     opaque.clear();
     transparent.clear();
-    for (MeshRenderer* r : scene.FindObjectsOfType<MeshRenderer>()) {
-        if (!r->enabled || !cam.cullingMask.Contains(r->gameObject().layer())) {
+    casters.clear();
+    receivers = {};
+    for (MeshRenderer* r : MeshRenderer::active()) {
+        if (!r->enabled || !r->alive() || &r->gameObject().scene() != &scene ||
+            !cam.cullingMask.Contains(r->gameObject().layer())) {
             continue;
         }
         const MeshFilter* mf = r->GetComponent<MeshFilter>();
@@ -776,7 +969,8 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
             continue;
         }
         const Matrix4& model = r->transform().localToWorldMatrix();
-        const MeshBounds b = mf->mesh->bounds();
+        const GpuMesh* gpu = &Upload(*mf->mesh);
+        const MeshBounds& b = gpu->bounds;
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
         const float radius =
             glm::length(b.size()) * 0.5f *
@@ -786,7 +980,13 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
         if (!visible && !(shadows && r->castShadows)) {
             continue;
         }
-        const GpuMesh* gpu = &Upload(*mf->mesh);
+        if (visible && r->receiveShadows) {
+            // The world box's height: the centre's, give or take the axes' vertical reach.
+            const Vector3 half = b.size() * 0.5f;
+            const float reach = std::abs(model[0].y) * half.x + std::abs(model[1].y) * half.y +
+                                std::abs(model[2].y) * half.z;
+            receivers.Add(centre.y - reach, centre.y + reach);
+        }
         const auto& slots = r->sharedMaterials;
         // One draw per sub-mesh, each with its own slot (the last slot for any beyond).
         for (size_t sub = 0; sub < mf->mesh->subMeshCount(); ++sub) {
@@ -810,7 +1010,8 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
                           glm::determinant(glm::mat3(model)) < 0,
                           r->receiveShadows,
                           radius,
-                          centre};
+                          centre,
+                          LitVariant(*mat, r->receiveShadows, pcf)};
             if (shadows && r->castShadows && mat->color().a > 0.5f) {
                 casters.push_back(item);
             }
@@ -853,12 +1054,100 @@ void RenderSystem::Backend::EnsureShadowMap(int size) {
     shadowSize = size;
 }
 
-Matrix4 RenderSystem::Backend::ShadowPass(const Camera& cam, const Matrix4& view,
-                                          const SceneLight& sceneLight,
-                                          const std::vector<DrawItem>& casters) {
-    const int size = QualitySettings::shadowMapSize();
-    EnsureShadowMap(size);
-    const Matrix4 lightViewProj = ShadowViewProjection(cam, view, sceneLight, size);
+void RenderSystem::Backend::BuildGroups(const Matrix4& lightViewProj, const ShadowFit* fit,
+                                        const Vector3& toLight) {
+    instances.clear();
+    // Consecutive items that draw alike join one group; `items` must list them side by side.
+    auto group = [this](const std::vector<DrawItem>& items, std::vector<DrawGroup>& out) {
+        out.clear();
+        for (const DrawItem& d : items) {
+            if (out.empty() || !SameDraw(*out.back().item, d)) {
+                out.push_back({&d, static_cast<uint32_t>(instances.size()), 0});
+            }
+            instances.push_back({d.model, d.material->color()});
+            ++out.back().count;
+        }
+    };
+    // Opaque meshes by what they draw (so that copies join), the groups then front to back by
+    // their nearest copy, so that hidden fragments still mostly fail the depth test first.
+    std::stable_sort(opaque.begin(), opaque.end(), DrawKeyLess);
+    group(opaque, opaqueGroups);
+    std::sort(opaqueGroups.begin(), opaqueGroups.end(), [](const DrawGroup& a, const DrawGroup& b) {
+        return a.item->distance < b.item->distance;
+    });
+    // Transparent ones keep their back-to-front order; only neighbours join.
+    group(transparent, transparentGroups);
+    casterGroups.clear();
+    if (!fit) {
+        return;
+    }
+    // Casters: only those whose shadow reaches what the camera sees. How far a shadow can
+    // reach away from the light: down to the lowest receiver (a light nearly level with the
+    // ground throws shadows too long to bound).
+    const auto lightPlanes = FrustumPlanes(lightViewProj);
+    const float slope = toLight.y;
+    size_t kept = 0;
+    for (const DrawItem& d : casters) {
+        const float reach = slope > 0.05f && !receivers.empty()
+                                ? std::max(0.0f, (d.centre.y + d.radius - receivers.lo) / slope)
+                                : 1e4f;
+        if (SphereVisible(lightPlanes, d.centre, d.radius) &&
+            CastsIntoView(*fit, toLight, d.centre, d.radius, reach)) {
+            casters[kept++] = d;
+        }
+    }
+    casters.resize(kept);
+    // The depth pass needs neither colour nor facing: copies of a mesh range join.
+    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
+        if (a.mesh != b.mesh) {
+            return std::less<const GpuMesh*>()(a.mesh, b.mesh);
+        }
+        return a.first != b.first ? a.first < b.first : a.count < b.count;
+    });
+    for (const DrawItem& d : casters) {
+        const DrawGroup& last =
+            casterGroups.empty() ? DrawGroup{nullptr, 0, 0} : casterGroups.back();
+        if (!last.item || last.item->mesh != d.mesh || last.item->first != d.first ||
+            last.item->count != d.count) {
+            casterGroups.push_back({&d, static_cast<uint32_t>(instances.size()), 0});
+        }
+        instances.push_back({d.model, d.material->color()});
+        ++casterGroups.back().count;
+    }
+    stats.shadowCasters += static_cast<int>(casters.size());
+}
+
+void RenderSystem::Backend::UploadInstances() {
+    if (instances.empty()) {
+        return;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const size_t bytes = instances.size() * sizeof(MeshInstance);
+    // The store is made again only when it must grow (to twice what is needed); otherwise
+    // the copies overwrite it in place.
+    if (bytes > instanceCapacity) {
+        instanceCapacity = std::max<size_t>(bytes * 2, 64 * 1024);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
+                     GL_STREAM_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
+}
+
+void RenderSystem::Backend::BindInstances(const GpuMesh& mesh, uint32_t firstInstance) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    const uintptr_t base = static_cast<uintptr_t>(firstInstance) * sizeof(MeshInstance);
+    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
+    for (GLuint col = 0; col < 4; ++col) {
+        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + col * sizeof(Vector4)));
+    }
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+}
+
+void RenderSystem::Backend::ShadowPass(const ShadowFit& fit) {
+    const int size = shadowSize;
     // The map is sampled on unit 1 in the main pass; drawing into it while it is bound
     // there would make the driver treat the pass as a feedback loop.
     glActiveTexture(GL_TEXTURE1);
@@ -874,28 +1163,20 @@ Matrix4 RenderSystem::Backend::ShadowPass(const Camera& cam, const Matrix4& view
     glEnable(GL_POLYGON_OFFSET_FILL);
     glPolygonOffset(1.5f, 3.0f);
     glUseProgram(depth);
-    const GLint uModel = glGetUniformLocation(depth, "uModel");
-    glUniformMatrix4fv(glGetUniformLocation(depth, "uViewProj"), 1, GL_FALSE, &lightViewProj[0][0]);
-    const auto lightPlanes = FrustumPlanes(lightViewProj);
-    int drawn = 0;
-    for (const DrawItem& d : casters) {
-        if (!SphereVisible(lightPlanes, d.centre, d.radius)) {
-            continue;
-        }
-        ++drawn;
-        glUniformMatrix4fv(uModel, 1, GL_FALSE, &d.model[0][0]);
-        glBindVertexArray(d.mesh->vao);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                       reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
+    boundLit = nullptr;
+    glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &fit.viewProj[0][0]);
+    for (const DrawGroup& g : casterGroups) {
+        const DrawItem& d = *g.item;
+        BindInstances(*d.mesh, g.firstInstance);
+        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                                reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4),
+                                static_cast<GLsizei>(g.count));
         ++stats.drawCalls;
     }
     glDisable(GL_POLYGON_OFFSET_FILL);
-    stats.shadowCasters += drawn;
-    return lightViewProj;
 }
 
-void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& target,
-                                        const Matrix4& viewProj, bool clearAll) {
+void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& target, bool clearAll) {
     glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
     // The camera's part of the target; clears reach no further (until RenderCamera ends).
     const Camera::PixelRect vp = cam.pixelRect();
@@ -910,20 +1191,10 @@ void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& targ
             glClearColor(bg.r, bg.g, bg.b, 1);
             glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
             break;
-        case CameraClearFlags::Sky: {
+        case CameraClearFlags::Sky:
+            // The sky itself is drawn after the opaque meshes.
             glClear(GL_DEPTH_BUFFER_BIT);
-            glDisable(GL_DEPTH_TEST);
-            glUseProgram(sky);
-            const Matrix4 inv = glm::inverse(viewProj);
-            glUniformMatrix4fv(glGetUniformLocation(sky, "uInvViewProj"), 1, GL_FALSE, &inv[0][0]);
-            const Vector3 top = Rgb(cam.skyTopColor), hor = Rgb(cam.skyHorizonColor);
-            glUniform3fv(glGetUniformLocation(sky, "uTop"), 1, &top[0]);
-            glUniform3fv(glGetUniformLocation(sky, "uHorizon"), 1, &hor[0]);
-            glBindVertexArray(emptyVao);
-            glDrawArrays(GL_TRIANGLES, 0, 3);
-            ++stats.drawCalls;
             break;
-        }
         case CameraClearFlags::Depth:
             if (clearAll) {
                 glClearColor(bg.r, bg.g, bg.b, 1);
@@ -936,43 +1207,102 @@ void RenderSystem::Backend::ClearTarget(const Camera& cam, const GpuTarget& targ
     }
 }
 
-void RenderSystem::Backend::MeshPass(const Matrix4& viewProj, const Matrix4& lightViewProj,
-                                     const SceneLight& sceneLight, int pcf) {
+int RenderSystem::Backend::LitVariant(const Material& m, bool receiveShadows, int pcf) {
+    const int textured = m.mainTexture ? 1 : 0;
+    if (!m.lit) {
+        return textured;
+    }
+    return 2 + textured * 3 + (receiveShadows ? pcf : 0);
+}
+
+RenderSystem::Backend::LitProgram& RenderSystem::Backend::LitProgramOf(int variant) {
+    LitProgram& p = litPrograms[static_cast<size_t>(variant)];
+    if (p.program) {
+        return p;
+    }
+    const bool lit = variant >= 2;
+    const int textured = lit ? (variant - 2) / 3 : variant;
+    const int shadows = lit ? (variant - 2) % 3 : 0;
+    const std::string prefix = "#version 330 core\n#define LIT " + std::to_string(lit ? 1 : 0) +
+                               "\n#define TEXTURED " + std::to_string(textured) +
+                               "\n#define SHADOWS " + std::to_string(shadows) + "\n";
+    p.program = Program(kLitVS, kLitFS, prefix);
+    auto at = [&](const char* name) { return glGetUniformLocation(p.program, name); };
+    p.viewProj = at("uViewProj");
+    p.lightViewProj = at("uLightViewProj");
+    p.lightDir = at("uLightDir");
+    p.lightColor = at("uLightColor");
+    p.ambientSky = at("uAmbientSky");
+    p.ambientGround = at("uAmbientGround");
+    p.shadowStrength = at("uShadowStrength");
+    p.shadowTexel = at("uShadowTexel");
+    p.shadowMap = at("uShadowMap");
+    p.texture = at("uTexture");
+    return p;
+}
+
+void RenderSystem::Backend::UseLit(int variant) {
+    LitProgram& p = LitProgramOf(variant);
+    if (boundLit != &p) {
+        glUseProgram(p.program);
+        boundLit = &p;
+    }
+    if (p.pass == meshPass) {
+        return;
+    }
+    // The pass's shared uniforms, once per variant and pass.
+    p.pass = meshPass;
+    const auto& pu = passUniforms;
+    glUniformMatrix4fv(p.viewProj, 1, GL_FALSE, &pu.viewProj[0][0]);
+    glUniformMatrix4fv(p.lightViewProj, 1, GL_FALSE, &pu.lightViewProj[0][0]);
+    glUniform3fv(p.lightDir, 1, &pu.toLight[0]);
+    glUniform3fv(p.lightColor, 1, &pu.lightColor[0]);
+    glUniform3fv(p.ambientSky, 1, &pu.ambientSky[0]);
+    glUniform3fv(p.ambientGround, 1, &pu.ambientGround[0]);
+    glUniform1f(p.shadowStrength, pu.shadowStrength);
+    glUniform1f(p.shadowTexel, pu.shadowTexel);
+    glUniform1i(p.shadowMap, 1);
+    glUniform1i(p.texture, 0);
+}
+
+void RenderSystem::Backend::MeshPass(const Camera& cam, const Matrix4& viewProj,
+                                     const Matrix4& lightViewProj, const SceneLight& sceneLight) {
     const Light* light = sceneLight.light;
-    const Vector3& toLight = sceneLight.toLight;
     const bool shadows = sceneLight.shadows;
+    ++meshPass;
+    boundLit = nullptr;
+    auto& pu = passUniforms;
+    pu.viewProj = viewProj;
+    pu.lightViewProj = lightViewProj;
+    pu.toLight = sceneLight.toLight;
+    pu.lightColor = light ? Rgb(light->color) * light->intensity : Vector3(0.9f, 0.88f, 0.85f);
+    pu.ambientSky = Rgb(RenderSettings::ambientSky);
+    pu.ambientGround = Rgb(RenderSettings::ambientGround);
+    pu.shadowStrength = light ? Clamp01(light->shadowStrength) : 0.0f;
+    pu.shadowTexel = shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f;
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     glEnable(GL_CULL_FACE);
     glCullFace(GL_BACK);
-    glUseProgram(lit);
-    glUniformMatrix4fv(u.viewProj, 1, GL_FALSE, &viewProj[0][0]);
-    glUniformMatrix4fv(u.lightViewProj, 1, GL_FALSE, &lightViewProj[0][0]);
-    glUniform3fv(u.lightDir, 1, &toLight[0]);
-    const Vector3 lightColor =
-        light ? Rgb(light->color) * light->intensity : Vector3(0.9f, 0.88f, 0.85f);
-    glUniform3fv(u.lightColor, 1, &lightColor[0]);
-    const Vector3 ambSky = Rgb(RenderSettings::ambientSky),
-                  ambGround = Rgb(RenderSettings::ambientGround);
-    glUniform3fv(u.ambientSky, 1, &ambSky[0]);
-    glUniform3fv(u.ambientGround, 1, &ambGround[0]);
-    glUniform1f(u.shadowStrength, light ? Clamp01(light->shadowStrength) : 0.0f);
-    glUniform1f(u.shadowTexel, shadowSize > 0 ? 1.0f / static_cast<float>(shadowSize) : 0.0f);
-    glUniform1i(u.shadowMap, 1);
-    glUniform1i(u.texture, 0);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
-    for (const DrawItem& d : opaque) {
-        DrawLit(d, pcf);
+    for (const DrawGroup& g : opaqueGroups) {
+        DrawLit(g);
     }
-    if (!transparent.empty()) {
+    // The sky after the opaque meshes, behind everything: it shades only the pixels they left.
+    if (cam.clearFlags == CameraClearFlags::Sky) {
+        DrawSky(cam, viewProj);
+    }
+    if (!transparentGroups.empty()) {
+        glEnable(GL_DEPTH_TEST);
+        glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawItem& d : transparent) {
-            DrawLit(d, pcf);
+        for (const DrawGroup& g : transparentGroups) {
+            DrawLit(g);
         }
         glDepthMask(GL_TRUE);
     }
@@ -980,26 +1310,35 @@ void RenderSystem::Backend::MeshPass(const Matrix4& viewProj, const Matrix4& lig
     glDisable(GL_CULL_FACE);
 }
 
-void RenderSystem::Backend::DrawLit(const DrawItem& d, int pcf) {
+void RenderSystem::Backend::DrawSky(const Camera& cam, const Matrix4& viewProj) {
+    glDepthMask(GL_FALSE);
+    glDisable(GL_CULL_FACE);
+    glUseProgram(sky);
+    boundLit = nullptr;
+    const Matrix4 inv = glm::inverse(viewProj);
+    glUniformMatrix4fv(skyInvViewProj, 1, GL_FALSE, &inv[0][0]);
+    const Vector3 top = Rgb(cam.skyTopColor), hor = Rgb(cam.skyHorizonColor);
+    glUniform3fv(skyTop, 1, &top[0]);
+    glUniform3fv(skyHorizon, 1, &hor[0]);
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    ++stats.drawCalls;
+    glDepthMask(GL_TRUE);
+}
+
+void RenderSystem::Backend::DrawLit(const DrawGroup& g) {
+    const DrawItem& d = *g.item;
+    UseLit(d.variant);
     // The view flips handedness, so faces that are counter-clockwise in the model appear
     // clockwise; mirrored models flip once more.
     glFrontFace(d.mirrored ? GL_CCW : GL_CW);
-    glUniformMatrix4fv(u.model, 1, GL_FALSE, &d.model[0][0]);
-    const glm::mat3 nm = glm::transpose(glm::inverse(glm::mat3(d.model)));
-    glUniformMatrix3fv(u.normalMatrix, 1, GL_FALSE, &nm[0][0]);
-    const Color c = d.material->color();
-    glUniform4f(u.color, c.r, c.g, c.b, c.a);
-    glUniform1i(u.litFlag, d.material->lit ? 1 : 0);
-    glUniform1i(u.shadows, d.receiveShadows ? pcf : 0);
     if (d.material->mainTexture) {
-        glUniform1i(u.useTexture, 1);
         glBindTexture(GL_TEXTURE_2D, TextureOf(*d.material->mainTexture));
-    } else {
-        glUniform1i(u.useTexture, 0);
     }
-    glBindVertexArray(d.mesh->vao);
-    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                   reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4));
+    BindInstances(*d.mesh, g.firstInstance);
+    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                            reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4),
+                            static_cast<GLsizei>(g.count));
     ++stats.drawCalls;
 }
 
@@ -1198,12 +1537,14 @@ void RenderSystem::RenderFrame() {
     const int w = Screen::width(), h = Screen::height();
     b.EnsureTarget(b.screen, w, h);
     bool first = true;
-    for (Camera* cam : Camera::allCameras()) {
+    // One walk of the scene for its cameras, not one a pass.
+    const std::vector<Camera*> cameras = Camera::allCameras();
+    for (Camera* cam : cameras) {
         if (cam->targetTexture) {
             b.RenderCamera(*cam, true);
         }
     }
-    for (Camera* cam : Camera::allCameras()) {
+    for (Camera* cam : cameras) {
         if (!cam->targetTexture) {
             b.RenderCamera(*cam, first);
             first = false;
