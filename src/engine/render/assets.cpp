@@ -331,8 +331,11 @@ std::vector<uint8_t> Texture2D::EncodeToPNG() const {
 
 std::shared_ptr<Texture2D> Texture2D::LoadFile(const std::string& path, std::string& error) {
     int w = 0, h = 0, n = 0;
+    // The flip is a process-wide switch in the image reader: set it for this read only, so
+    // other readers (tools, tests) still get rows from the top.
     stbi_set_flip_vertically_on_load(1);
     unsigned char* data = stbi_load(path.c_str(), &w, &h, &n, 0);
+    stbi_set_flip_vertically_on_load(0);
     if (!data) {
         error = "cannot read image " + path + ": " + stbi_failure_reason();
         return nullptr;

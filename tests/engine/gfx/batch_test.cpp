@@ -17,11 +17,11 @@ TEST(BatchTest, PlainImagesNeverTakeOnTheNextImagesTexture) {
     b.Quad(corners, {0, 0}, {1, 1}, {1, 1, 1, 1}, QuadKind::Glyph, nullptr, {1, 1}, 0);
     b.Quad(corners, {0, 0}, {1, 1}, {1, 1, 1, 1}, QuadKind::Image, nullptr, {1, 1}, 0);
     ASSERT_EQ(b.commands.size(), 3u);
-    EXPECT_EQ(b.commands[0].texture, Texture2D::White().get());
+    EXPECT_EQ(b.commands[0].texture, nullptr) << "a plain image samples white";
     EXPECT_EQ(b.commands[0].count, 12u) << "the label on the panel shares its draw";
     EXPECT_EQ(b.commands[1].texture, icon.get());
     EXPECT_EQ(b.commands[1].count, 12u);
-    EXPECT_EQ(b.commands[2].texture, Texture2D::White().get());
+    EXPECT_EQ(b.commands[2].texture, nullptr);
 }
 
 }  // namespace
