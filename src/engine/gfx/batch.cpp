@@ -6,7 +6,11 @@ namespace vm::gfx {
 
 void Batch::Quad(const Vector3 corners[4], Vector2 uvMin, Vector2 uvMax, const Color& color,
                  QuadKind kind, const Texture2D* texture, Vector2 size, float radius) {
-    const Texture2D* tex = kind == QuadKind::Image ? texture : nullptr;
+    // A plain image draws with the white texture: it must not join a run of sprites (nor a
+    // sprite a run of plain images), or it is painted with the sprite's picture. Glyphs read
+    // the atlas and join any run.
+    const Texture2D* tex =
+        kind == QuadKind::Image ? (texture ? texture : Texture2D::White().get()) : nullptr;
     if (commands.empty() || (tex && commands.back().texture && commands.back().texture != tex)) {
         commands.push_back({tex, vertices.size(), 0});
     } else if (tex && !commands.back().texture) {
