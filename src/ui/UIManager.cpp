@@ -501,7 +501,8 @@ void UIManager::Update() {
         UpdateRefillCountdown();
     }
     if (showFPS) {
-        UISystem::DebugLabel(FpsText(Time::deltaTime()), 50);
+        // Real frames: a paused game still draws them.
+        UISystem::DebugLabel(FpsText(Time::unscaledDeltaTime()), 50);
     }
 }
 
