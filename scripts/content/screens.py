@@ -300,7 +300,8 @@ def button(name, pos, size, colour, anchor=(0.5, 0.5), key=None, table="UI", tex
         kids.append(icon_obj("Icon", sprite, (x, 0), s))
     if key or text:
         off = (s + 24) / 2 if sprite else 0
-        kids.append(label("Label", text, text_size, (off, 0), (w - 40 - 2 * off, h), key=key,
+        pad = 40 if sprite else 16
+        kids.append(label("Label", text, text_size, (off, 0), (w - pad - 2 * off, h), key=key,
                           table=table, bold=True, outline=0))
     if caption:
         ctable, ckey, ctext = caption
@@ -465,15 +466,14 @@ def game_over():
             label("Coins", "0", 56, (270, -70), (280, 80), bold=True, colour=GOLD,
                   align="MiddleLeft"),
         ], anchor=(0.5, 1)),
-        card("Reward", (0, 450), (940, 190), [
-            label("WantMore", "Want more coins?", 48, (-170, 40), (560, 70), key="Key_WantMoreCoins",
+        card("Reward", (0, 450), (940, 220), [
+            label("WantMore", "Want more coins?", 48, (0, 55), (880, 70), key="Key_WantMoreCoins"),
+            icon_obj("CoinIcon", "UiCoin", (-380, -40), 64),
+            label("Coins", "0", 52, (-230, -40), (220, 70), bold=True, colour=GOLD,
                   align="MiddleLeft"),
-            icon_obj("CoinIcon", "UiCoin", (-390, -40), 64),
-            label("Coins", "0", 52, (-240, -40), (220, 70), bold=True, colour=GOLD,
-                  align="MiddleLeft"),
-            label("Times", "x2", 52, (-90, -40), (120, 70), bold=True, colour=GOLD),
-            button("Watch", (270, 0), (340, 130), BLUE, key="Key_Watch", table="Screens", text="Watch",
-                   text_size=48, sprite="UiPlay", icon_size=70),
+            label("Times", "x2", 52, (-80, -40), (120, 70), bold=True, colour=GOLD),
+            button("Watch", (240, -40), (400, 110), BLUE, key="Key_Watch", table="Screens",
+                   text="Watch", text_size=44, sprite="UiPlay", icon_size=60),
         ], anchor=(0.5, 0)),
         button("NextRun", (0, 200), (640, 170), GREEN, (0.5, 0), key="Key_Restart",
                text="Play again", sprite="UiPlay", text_size=60),
@@ -484,8 +484,8 @@ def slider_row(name, key, text, y, lo, hi):
     return obj(name, [rect((0, y), (880, 200))], [
         label("Caption", text, 48, (-150, 60), (560, 70), key=key, table="Settings",
               align="MiddleLeft"),
-        label("Value", "(0.0)", 48, (160, 60), (200, 70), colour=GOLD),
-        button("Reset", (350, 60), (200, 80), GREY, key="Key_Reset", table="Settings",
+        label("Value", "(0.0)", 48, (100, 60), (180, 70), colour=GOLD),
+        button("Reset", (320, 60), (260, 80), GREY, key="Key_Reset", table="Settings",
                text="Reset", text_size=40),
         obj("Slider", [rect((-20, -40), (820, 56)), image_c([1, 1, 1, 0.25], radius=28),
                        {"type": "Slider", "fields": {
@@ -552,12 +552,12 @@ def language_panel():
 def how_to_play():
     return obj("HowToPlayPanel", [stretch()], [
         dim(),
-        card("Card", (0, 0), (960, 1200), [
-            label("Title", "How to play", 80, (0, 490), (880, 110), key="Key_HowToPlay",
+        card("Card", (0, 0), (960, 1320), [
+            label("Title", "How to play", 80, (0, 570), (880, 110), key="Key_HowToPlay",
                   bold=True, colour=GOLD, outline=5),
-            label("Text", "", 48, (0, 40), (860, 760), key="Key_HowToPlayText", table="Screens",
+            label("Text", "", 46, (0, 40), (860, 880), key="Key_HowToPlayText", table="Screens",
                   align="UpperLeft", outline=0),
-            button("Close", (0, -480), (420, 130), GREEN, key="Key_Close", table="Settings",
+            button("Close", (0, -560), (420, 130), GREEN, key="Key_Close", table="Settings",
                    text="Close", text_size=52),
         ]),
     ], active=False)

@@ -568,9 +568,7 @@ void UIManager::ActivateSettingPanel() {
         }
     }
     RefreshCameraTexts();
-    if (Dropdown* quality = qualitySettingsDropdown.get()) {
-        quality->SetValueWithoutNotify(QualitySettings::GetQualityLevel());
-    }
+    RefreshQualityOptions();
     RefreshMuteButton();
     SetActive(panelSettings, true);
 }
@@ -632,6 +630,22 @@ void UIManager::SetDefaultAngleMainVirtualCamera() {
     ChangeAngleMainVirtualCamera();
 }
 
+void UIManager::RefreshQualityOptions() {
+    Dropdown* quality = qualitySettingsDropdown.get();
+    if (!quality) {
+        return;
+    }
+    // The engine's levels, named in the player's language where the table has them.
+    quality->options.clear();
+    for (const std::string& name : QualitySettings::names()) {
+        const std::string key = "Key_Quality_" + name;
+        quality->options.push_back(Localization::HasEntry("Screens", key)
+                                       ? Localization::GetLocalizedString("Screens", key)
+                                       : name);
+    }
+    quality->SetValueWithoutNotify(QualitySettings::GetQualityLevel());
+}
+
 void UIManager::ChangeQualitySettingsDropdown() {
     if (const Dropdown* quality = qualitySettingsDropdown.get()) {
         QualitySettings::SetQualityLevel(quality->getValue(), true);
@@ -683,6 +697,7 @@ void UIManager::ChangeLanguageByID(const std::string& pIDLanguage) {
     if (GameSettingsManager* settings = GameSettingsManager::instance()) {
         settings->languageID = pIDLanguage;
     }
+    RefreshQualityOptions();
 }
 
 // ---- hero carousel --------------------------------------------------------------------------

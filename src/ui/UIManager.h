@@ -158,6 +158,7 @@ class UIManager : public Behaviour {
     void UpdateResumeCountdown();
     void RefreshCameraTexts();
     void RefreshMuteButton();
+    void RefreshQualityOptions();
     void RefreshGameOverResult();
     static void SetActive(const Ref<GameObject>& object, bool active);
     static void PlayClip(const Ref<GameObject>& object, const char* clip);

@@ -239,6 +239,8 @@ TEST_F(ScreensTest, TemplateLabelsAreFilledOnceLocalizedAndRefilledOnALanguageCh
     EXPECT_EQ(GameSettingsManager::instance()->languageID, "Russian (ru)");
     EXPECT_EQ(TextAt("/Canvas/Hud/BestDistance").text, "Рекорд: 12.5 м");
     EXPECT_EQ(TextAt("/Canvas/Hud/SpeedBooster").text, "Скорость: 4.2");
+    auto* quality = At("/Canvas/Settings/Card/Quality").GetComponent<Dropdown>();
+    EXPECT_EQ(quality->options, (std::vector<std::string>{"Низкая", "Средняя", "Высокая"}));
 
     ui->ChangeLanguageByID("Klingon (tlh)");
     EXPECT_EQ(GameSettingsManager::instance()->languageID, "Russian (ru)");
