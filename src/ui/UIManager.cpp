@@ -459,6 +459,11 @@ void UIManager::ActivateGamePause() {
 }
 
 void UIManager::ActivateResumeGame() {
+    // Only a paused run resumes: the countdown ends by putting the game back into play.
+    const GameManager* gm = GameManager::instance();
+    if (!gm || gm->GameState() != GameState::Paused || isActiveTimeRemainingForResumeGame) {
+        return;
+    }
     SetActive(btnResumeGame, false);
     timeForResumeGame = kResumeCountdownStart;
     isActiveTimeRemainingForResumeGame = true;
@@ -481,7 +486,7 @@ void UIManager::UpdateResumeCountdown() {
         }
         SetActive(btnResumeGame, true);
         SetActive(panelGamePause, false);
-        if (GameManager* gm = GameManager::instance()) {
+        if (GameManager* gm = GameManager::instance(); gm && gm->GameState() == GameState::Paused) {
             gm->ResumeGame();
         }
     } else if (timeForResumeGame < kResumeCountdownStart && textTimeToResumeGame) {

@@ -124,6 +124,7 @@ class UIManager : public Behaviour {
     void HideDefenderBoosterText();
     // Pauses a run in progress only: a run that has ended (or not begun) is left alone.
     void ActivateGamePause();
+    // Starts the 3-2-1 countdown of a paused run; anything else is left alone.
     void ActivateResumeGame();
     void ShowRewardVideoForCoin();
     void ShowScreenshotSharePanel();

@@ -124,10 +124,14 @@ TEST_F(ScreensTest, ResumeCountsThreeTwoOneInRealTimeWhilePlayStandsStill) {
 }
 
 TEST_F(ScreensTest, AFinishedRunCannotBePausedBackIntoPlay) {
-    // Not begun: nothing to pause.
+    // Not begun: nothing to pause, nothing to resume.
     ui->ActivateGamePause();
     EXPECT_EQ(gm->GameState(), GameState::Prepare);
     EXPECT_FALSE(At("/Canvas/Pause").activeSelf());
+    ui->ActivateResumeGame();
+    EXPECT_FALSE(ui->isResumeCountdownRunning());
+    Frames(200);
+    EXPECT_EQ(gm->GameState(), GameState::Prepare);
 
     StartRun();
     gm->GameOver();
