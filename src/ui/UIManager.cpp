@@ -236,7 +236,9 @@ void UIManager::PlayClip(const Ref<GameObject>& object, const char* clip) {
     if (!object) {
         return;
     }
-    if (auto* player = object->GetComponent<UIClipPlayer>()) {
+    // A title already flown out stays out: a resume must not bring it back across the play.
+    if (auto* player = object->GetComponent<UIClipPlayer>();
+        player && player->currentClip() != clip) {
         player->Play(clip);
     }
 }

@@ -10,6 +10,7 @@
 #include "flow/GameManager.h"
 #include "flow/GameSettingsManager.h"
 #include "flow/SaveDataSerial.h"
+#include "platform/animation.h"
 #include "platform/camera_rig.h"
 #include "platform/clock.h"
 #include "platform/culture.h"
@@ -94,8 +95,36 @@ class ScreensTest : public test::ShippedSceneFixture {
     GameManager* gm = nullptr;
 };
 
+// Every screen the manager drives is wired in the scene, and no button of the interface is dead.
+TEST_F(ScreensTest, EveryScreenReferenceAndButtonIsWired) {
+    ui->type().ForEachField([&](const FieldInfo& f) {
+        if (!f.runtime) {
+            EXPECT_FALSE(f.save(*ui).is_null()) << "UIManager." << f.name << " is not set";
+        }
+    });
+    std::vector<const Transform*> open = {&At("/Canvas").transform()};
+    int buttons = 0;
+    while (!open.empty()) {
+        const Transform* t = open.back();
+        open.pop_back();
+        for (const Transform* child : t->children()) {
+            open.push_back(child);
+        }
+        if (const Button* b = t->gameObject().GetComponent<Button>()) {
+            ++buttons;
+            EXPECT_FALSE(b->onClick.calls.empty())
+                << LoadContext::PathOf(&t->gameObject()) << " calls nothing";
+        }
+    }
+    EXPECT_GE(buttons, 20);
+}
+
 TEST_F(ScreensTest, ResumeCountsThreeTwoOneInRealTimeWhilePlayStandsStill) {
     StartRun();
+    // The fixture has no animation system: the title's fly-out is played to its end by hand.
+    auto* title = At("/Canvas/Title/Vantry").GetComponent<UIClipPlayer>();
+    EXPECT_EQ(title->currentClip(), "TextFlyLeft");
+    title->Advance(1.0f);
     Press("/Canvas/Hud/Pause");
     ASSERT_EQ(gm->GameState(), GameState::Paused);
     EXPECT_EQ(Time::timeScale(), 0.0f);
@@ -121,6 +150,8 @@ TEST_F(ScreensTest, ResumeCountsThreeTwoOneInRealTimeWhilePlayStandsStill) {
     EXPECT_FALSE(At("/Canvas/Pause").activeSelf());
     EXPECT_FALSE(digit.gameObject().activeSelf());
     EXPECT_TRUE(At("/Canvas/Pause/Resume").activeSelf());
+    // The title flew out when the run started and does not fly across the play again.
+    EXPECT_FALSE(title->isPlaying());
 }
 
 TEST_F(ScreensTest, AFinishedRunCannotBePausedBackIntoPlay) {
