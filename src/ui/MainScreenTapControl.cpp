@@ -4,6 +4,7 @@
 #include "platform/input.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "scoring/CharacterManager.h"
 #include "ui/UIManager.h"
 
 namespace vm {
@@ -20,6 +21,22 @@ bool TrainingShown() {
     return ui && ui->panelTraining && ui->panelTraining->activeInHierarchy();
 }
 
+bool PausePanelShown() {
+    const UIManager* ui = UIManager::instance();
+    return ui && ui->panelGamePause && ui->panelGamePause->activeInHierarchy();
+}
+
+// Settings, the hero carousel and the other panels of the main screen take its taps.
+bool OnMainScreen() {
+    const UIManager* ui = UIManager::instance();
+    return !ui || ui->uiState() == UIState::MainScreen;
+}
+
+bool CurrentHeroHasGames(const GameManager& gm) {
+    const CharacterManager* cm = CharacterManager::instance();
+    return gm.GetGamesLeftByCharacterID(cm ? cm->CurrentCharacterID : std::string()) > 0;
+}
+
 }  // namespace
 
 void MainScreenTapControl::Tap() {
@@ -29,10 +46,14 @@ void MainScreenTapControl::Tap() {
     }
     switch (gm->GameState()) {
         case GameState::Prepare:
+            // With no games left the main screen says so; a tap starts nothing and rebuilds
+            // nothing.
+            if (!OnMainScreen() || !CurrentHeroHasGames(*gm)) {
+                return;
+            }
             gm->StartIntro();
             gm->StartGame();
             if (gm->GameState() == GameState::Intro) {
-                // No games left for this hero: back to the main screen.
                 gm->PrepareGame();
             }
             break;
@@ -41,6 +62,11 @@ void MainScreenTapControl::Tap() {
             // Escape) resumes.
             if (TrainingShown()) {
                 gm->CompleteTraining();
+            } else if (PausePanelShown()) {
+                // The pause panel resumes through its countdown.
+                if (UIManager* ui = UIManager::instance(); !ui->isResumeCountdownRunning()) {
+                    ui->ActivateResumeGame();
+                }
             } else {
                 gm->ResumeGame();
             }
@@ -70,7 +96,11 @@ void MainScreenTapControl::Update() {
     const bool start = Input::GetGamepadButtonDown(GamepadButton::Start);
     if (Input::GetKeyDown("Escape") || start) {
         if (gm->GameState() == GameState::Playing) {
-            GameManager::instance()->PauseGame();
+            if (UIManager* ui = UIManager::instance()) {
+                ui->ActivateGamePause();
+            } else {
+                GameManager::instance()->PauseGame();
+            }
             return;
         }
         if (gm->GameState() == GameState::Paused) {

@@ -1,7 +1,8 @@
 #pragma once
-// A minimal way through the run's screens until the real ones exist: on the main screen a tap,
-// a click or Space starts a run; on the training panel it carries on; during a pause it resumes
-// (Escape pauses a run and resumes it too); after the game-over screen it prepares the next run.
+// The taps that are not on a control: on the main screen a tap, a click or Space starts a run
+// (not while another panel is open, nor when the hero has no games left); on the training panel
+// it carries on; during a pause it starts the resume countdown (Escape pauses a run through the
+// pause panel and resumes it too); after the game-over screen it prepares the next run.
 
 #include "platform/scene.h"
 

@@ -37,11 +37,17 @@ std::string TextFieldParameters::Filled(std::string_view placeholder,
 
 void TextFieldParameters::Fill(std::string_view placeholder, std::string_view value) {
     bool known = false;
+    bool changed = false;
     for (auto& [name, last] : values_) {
         if (name == placeholder) {
+            changed = changed || last != value;
             last = value;
             known = true;
         }
+    }
+    // Countdowns fill the same value many frames running: the label already shows it.
+    if (known && !changed) {
+        return;
     }
     if (!known) {
         values_.emplace_back(placeholder, value);

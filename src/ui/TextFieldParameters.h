@@ -32,7 +32,8 @@ class TextFieldParameters : public Behaviour {
                                   std::string_view value);
 
     // Writes the filled template into the label on this object (a UI text, else a 3D text) and
-    // keeps `value` for the next template. Placeholders not given again keep their last value.
+    // keeps `value` for the next template. Placeholders not given again keep their last value;
+    // a value the label already shows writes nothing.
     void Fill(std::string_view placeholder, std::string_view value);
 
     // Raised after a new template was stored.
