@@ -3,8 +3,10 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <spawn.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -193,6 +195,66 @@ fs::path Paths::CacheDirectory() {
 }
 fs::path Paths::StateDirectory() {
     return Resolve("XDG_STATE_HOME", ".local/state", "state");
+}
+
+namespace {
+
+// The first line `xdg-user-dir PICTURES` prints, run directly (no shell), or empty.
+fs::path AskDesktopForPictures() {
+    int out[2];
+    if (pipe(out) != 0) {
+        return {};
+    }
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+    posix_spawn_file_actions_addclose(&actions, out[0]);
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+    char program[] = "xdg-user-dir";
+    char kind[] = "PICTURES";
+    char* argv[] = {program, kind, nullptr};
+    pid_t pid = 0;
+    const int spawned = posix_spawnp(&pid, program, &actions, nullptr, argv, environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(out[1]);
+    std::string text;
+    if (spawned == 0) {
+        char buffer[512];
+        ssize_t n;
+        while ((n = read(out[0], buffer, sizeof buffer)) > 0 && text.size() < 4096) {
+            text.append(buffer, static_cast<size_t>(n));
+        }
+        int status = 0;
+        waitpid(pid, &status, 0);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            text.clear();
+        }
+    }
+    close(out[0]);
+    text = text.substr(0, text.find('\n'));
+    const fs::path dir(text);
+    return dir.is_absolute() ? dir : fs::path();
+}
+
+}  // namespace
+
+fs::path Paths::PicturesDirectory() {
+    fs::path dir;
+    if (g_override) {
+        dir = *g_override / "pictures";
+    } else {
+        fs::path base = AskDesktopForPictures();
+        if (base.empty()) {
+            base = Home() / "Pictures";
+        }
+        dir = base / kAppFolder;
+    }
+    std::error_code ec;
+    fs::create_directories(dir, ec);
+    if (ec) {
+        Log::Error("Cannot create folder " + Quoted(dir) + ": " + ec.message());
+    }
+    return dir;
 }
 
 bool Paths::CheckUsable(std::string& error) {

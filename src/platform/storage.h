@@ -36,6 +36,11 @@ class Paths {
 
     // The log files.
     static std::filesystem::path StateDirectory();
+
+    // Where pictures the player keeps go: the desktop's pictures folder (`xdg-user-dir
+    // PICTURES`, else ~/Pictures) with a vantry-mobbel folder in it; DIR/pictures with an
+    // override. Created when missing, like the others.
+    static std::filesystem::path PicturesDirectory();
 };
 
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the

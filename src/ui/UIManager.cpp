@@ -16,6 +16,8 @@ Ref<UIManager> UIManager::instance_;
 VM_REFLECT(UIManager) {
     b.Field("panelTraining", &Self::panelTraining);
     b.Field("buttonShowHowToPlay", &Self::buttonShowHowToPlay);
+    b.Field("buttonEnterGameServices", &Self::buttonEnterGameServices);
+    b.Field("buttonShowLeaderboard", &Self::buttonShowLeaderboard);
     b.Field("popupMessageInGame", &Self::popupMessageInGame);
     b.Field("panelGameOver", &Self::panelGameOver);
     b.Field("textTapToStart", &Self::textTapToStart);

@@ -22,6 +22,9 @@ class UIManager : public Behaviour {
     Ref<GameObject> panelTraining;
     Ref<GameObject> buttonShowHowToPlay;
     Ref<GameObject> popupMessageInGame;
+    // Switched by the game services' sign-in result.
+    Ref<GameObject> buttonEnterGameServices;
+    Ref<GameObject> buttonShowLeaderboard;
     Ref<GameObject> panelGameOver;
     Ref<GameObject> textTapToStart;
     Ref<GameObject> grpMenuUIElements;
