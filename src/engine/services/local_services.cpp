@@ -110,15 +110,6 @@ void LocalServices::PresentAd(bool rewarded, const std::string& name, ShowOutcom
         text->text = Localization::GetLocalizedString(
             table, rewarded ? rewardedCardKey : interstitialCardKey);
     }
-    if (Button* close = adCardClose.get(); close && !listening_) {
-        listening_ = true;
-        Ref<LocalServices> self(this);
-        close->onClick.AddListener(this, [self] {
-            if (LocalServices* s = self.get()) {
-                s->CloseAdCard();
-            }
-        });
-    }
     cardFinished_ = std::move(finished);
     cardOutcome_ = outcome;
     adCard->SetActive(true);
@@ -154,15 +145,6 @@ void LocalServices::PresentBoard(const std::string& titleKey,
             all += (all.empty() ? "" : "\n") + line;
         }
         text->text = all;
-    }
-    if (Button* close = leaderboardClose.get()) {
-        close->onClick.RemoveListener(this);
-        Ref<LocalServices> self(this);
-        close->onClick.AddListener(this, [self] {
-            if (LocalServices* s = self.get()) {
-                s->CloseLeaderboard();
-            }
-        });
     }
     leaderboardPanel->SetActive(true);
 }

@@ -52,7 +52,8 @@ class LocalServices : public Behaviour {
     std::vector<std::string> fallbackRewardedPlacements{"Rewarded_Android"};
     SignInOutcome signIn = SignInOutcome::Succeed;
 
-    // The house-ad card: shown over everything while an advertisement plays on screen.
+    // The house-ad card: shown over everything while an advertisement plays on screen. The close
+    // buttons call CloseAdCard and CloseLeaderboard.
     Ref<GameObject> adCard;
     Ref<Text> adCardText;
     Ref<Button> adCardClose;
@@ -98,7 +99,6 @@ class LocalServices : public Behaviour {
 
     std::function<void(ShowOutcome)> cardFinished_;
     ShowOutcome cardOutcome_ = ShowOutcome::Complete;
-    bool listening_ = false;
 };
 
 }  // namespace vm
