@@ -38,12 +38,14 @@ bool WellFormed(const Json& j) {
         (j.contains("signInDeclined") && !j["signInDeclined"].is_boolean())) {
         return false;
     }
-    for (const auto& [id, value] : j.value("leaderboards", Json::object()).items()) {
+    const Json boards = j.value("leaderboards", Json::object());
+    for (const auto& [id, value] : boards.items()) {
         if (!value.is_number_integer()) {
             return false;
         }
     }
-    for (const auto& [id, value] : j.value("achievements", Json::object()).items()) {
+    const Json achievements = j.value("achievements", Json::object());
+    for (const auto& [id, value] : achievements.items()) {
         if (!value.is_number()) {
             return false;
         }
