@@ -70,7 +70,7 @@ def close_button(path, pos, operation):
 
 def mystery_hero():
     """A hero still to unlock: a big-headed silhouette with a question mark on its chest."""
-    return node("Hero", [rect(pos=(0, 130), size=(420, 520))], [
+    return node("Hero", [rect(pos=(0, 90), size=(420, 520))], [
         node("Cape", [rect(pos=(0, -70), size=(380, 330)), image("#5b4a7a", 60, False)]),
         node("Body", [rect(pos=(0, -90), size=(260, 300)), image(SILHOUETTE, 90, False)]),
         node("Head", [rect(pos=(0, 140), size=(250, 250)), image(SILHOUETTE, 125, False)]),
