@@ -1,5 +1,7 @@
 #include "services/ShareManager.h"
 
+#include <algorithm>
+
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -25,6 +27,22 @@ std::string Replace(std::string text, std::string_view placeholder, const std::s
         text.replace(at, placeholder.size(), value);
     }
     return text;
+}
+
+// The shared file is plain 24-bit RGB whatever the picture was made as.
+std::vector<uint8_t> EncodeRgbPng(const Texture2D& texture) {
+    if (texture.format() == Texture2D::Format::RGB24) {
+        return texture.EncodeToPNG();
+    }
+    Texture2D rgb(texture.width(), texture.height());
+    const std::vector<uint8_t>& from = texture.data();
+    std::vector<uint8_t>& to = rgb.data();
+    const size_t pixels = std::min(from.size() / 4, to.size() / 3);
+    for (size_t p = 0; p < pixels; ++p) {
+        std::copy_n(from.begin() + static_cast<std::ptrdiff_t>(4 * p), 3,
+                    to.begin() + static_cast<std::ptrdiff_t>(3 * p));
+    }
+    return rgb.EncodeToPNG();
 }
 
 }  // namespace
@@ -56,7 +74,7 @@ void ShareManager::ShareScreenshot() {
         return;
     }
     const std::filesystem::path path = Paths::CacheDirectory() / kFileName;
-    const std::vector<uint8_t> png = texture->EncodeToPNG();
+    const std::vector<uint8_t> png = EncodeRgbPng(*texture);
     std::string error = png.empty() ? "the picture could not be encoded" : "";
     // Written whole or not at all: a failed write must not leave the last share's picture
     // behind for the sheet to send as if it were this one.
