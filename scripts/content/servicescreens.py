@@ -102,8 +102,8 @@ def leaderboard():
         node("Panel", [rect(size=(940, 1200)), image(PANEL, 56)], [
             node("Title", [rect((0.5, 1), (0.5, 1), pos=(0, -110), size=(860, 120)),
                            text("Leaderboards", 80, ACCENT, bold=True, outline=4)]),
-            node("Text", [rect(pos=(0, 60), size=(820, 700)),
-                          text("", 60, WHITE, outline=3, align="UpperLeft")]),
+            node("Text", [rect(pos=(0, 0), size=(840, 680)),
+                          text("", 52, WHITE, outline=3, align="UpperLeft")]),
             close_button(path, (0, -470), "CloseLeaderboard"),
         ]),
     ], active=False)
@@ -119,11 +119,9 @@ def service_screens():
             {"type": "LocalServices", "fields": {
                 "adCard": "./AdCard",
                 "adCardText": "./AdCard/Card/Text:Text",
-                "adCardClose": "./AdCard/Card/Close:Button",
                 "leaderboardPanel": "./Leaderboard",
                 "leaderboardTitle": "./Leaderboard/Panel/Title:Text",
                 "leaderboardText": "./Leaderboard/Panel/Text:Text",
-                "leaderboardClose": "./Leaderboard/Panel/Close:Button",
                 "leaderboardIds": ["leaderboard_distance_table", "leaderboard_location_basic",
                                    "leaderboard_location_christmas"],
                 "leaderboardTitleKeys": ["Key_Board_Overall", "Key_Board_Basic",

@@ -10,6 +10,7 @@
 
 #include "engine/services/local_services.h"
 #include "engine/services/stand_ins.h"
+#include "platform/culture.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/storage.h"
@@ -222,7 +223,7 @@ class LocalGameServices final : public GameServicesPlatform {
         }
     }
 
-    // 122 with one decimal: "12.2".
+    // 122 with one decimal: "12.2" ("12,2" where the device writes decimals so).
     static std::string Format(int64_t value, int decimals) {
         if (decimals <= 0 || decimals > 9) {
             return std::to_string(value);
@@ -236,8 +237,9 @@ class LocalGameServices final : public GameServicesPlatform {
             negative ? 0 - static_cast<uint64_t>(value) : static_cast<uint64_t>(value);
         std::string fraction = std::to_string(magnitude % static_cast<uint64_t>(scale));
         fraction.insert(0, static_cast<size_t>(decimals) - fraction.size(), '0');
+        // Integer arithmetic keeps every digit of a large board; the separator is the device's.
         return (negative ? "-" : "") + std::to_string(magnitude / static_cast<uint64_t>(scale)) +
-               "." + fraction;
+               Culture::DecimalSeparator() + fraction;
     }
 
     bool activated_ = false;

@@ -25,14 +25,12 @@ VM_REFLECT(LocalServices) {
     b.Field("signIn", &Self::signIn);
     b.Field("adCard", &Self::adCard);
     b.Field("adCardText", &Self::adCardText);
-    b.Field("adCardClose", &Self::adCardClose);
     b.Field("table", &Self::table);
     b.Field("interstitialCardKey", &Self::interstitialCardKey);
     b.Field("rewardedCardKey", &Self::rewardedCardKey);
     b.Field("leaderboardPanel", &Self::leaderboardPanel);
     b.Field("leaderboardTitle", &Self::leaderboardTitle);
     b.Field("leaderboardText", &Self::leaderboardText);
-    b.Field("leaderboardClose", &Self::leaderboardClose);
     b.Field("leaderboardIds", &Self::leaderboardIds);
     b.Field("leaderboardTitleKeys", &Self::leaderboardTitleKeys);
     b.Field("leaderboardDecimals", &Self::leaderboardDecimals);

@@ -56,7 +56,6 @@ class LocalServices : public Behaviour {
     // buttons call CloseAdCard and CloseLeaderboard.
     Ref<GameObject> adCard;
     Ref<Text> adCardText;
-    Ref<Button> adCardClose;
     // Localized texts of the card, in `table`.
     std::string table = "Services";
     std::string interstitialCardKey = "Key_AdCard_Interstitial";
@@ -66,7 +65,6 @@ class LocalServices : public Behaviour {
     Ref<GameObject> leaderboardPanel;
     Ref<Text> leaderboardTitle;
     Ref<Text> leaderboardText;
-    Ref<Button> leaderboardClose;
     std::vector<std::string> leaderboardIds;
     std::vector<std::string> leaderboardTitleKeys;
     // Boards keep integers; this many of their last digits are decimals on screen.
