@@ -1,6 +1,7 @@
 #include "platform/math.h"
 
 #include <cmath>
+#include <limits>
 
 namespace vm {
 
@@ -69,8 +70,19 @@ float MoveTowards(float current, float target, float maxDelta) {
 }
 
 int RoundHalfToEven(float value) {
-    // The default floating-point environment rounds to nearest, ties to even.
-    return static_cast<int>(std::nearbyint(value));
+    // The default floating-point environment rounds to nearest, ties to even. Out of range
+    // (a corrupt total, NaN) converting would be undefined: hold at the limits, NaN as 0.
+    if (std::isnan(value)) {
+        return 0;
+    }
+    const double rounded = std::nearbyint(static_cast<double>(value));
+    if (rounded >= 2147483647.0) {
+        return std::numeric_limits<int>::max();
+    }
+    if (rounded <= -2147483648.0) {
+        return std::numeric_limits<int>::min();
+    }
+    return static_cast<int>(rounded);
 }
 
 float AngleBetween(const Vector3& a, const Vector3& b) {

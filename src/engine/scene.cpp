@@ -6,6 +6,7 @@
 
 #include "engine/routines.h"
 #include "platform/log.h"
+#include "platform/services.h"
 #include "platform/time.h"
 
 namespace vm {
@@ -1149,6 +1150,8 @@ void Scene::RunFrame(float unscaledDelta) {
         }
     }
 
+    // Service results (advertisements, sign-in, analytics) reach the game here, on this thread.
+    ServiceQueue::Pump(Time::unscaledDeltaTime());
     impl_->scheduler.RunDueInvokes();
     impl_->scheduler.Run(RoutineStage::Frame);
     for (size_t i = 0; i < impl_->timedDestroys.size(); ++i) {

@@ -43,7 +43,7 @@ inline float Lerp(float a, float b, float t) {
 }
 float MoveTowards(float current, float target, float maxDelta);
 // Nearest integer, halves to the even neighbour (2.5 -> 2, 3.5 -> 4).
-int RoundHalfToEven(float value);
+int RoundHalfToEven(float value);  // held at the int limits; NaN gives 0
 // Angle between two directions in degrees, 0 when either is zero.
 float AngleBetween(const Vector3& a, const Vector3& b);
 

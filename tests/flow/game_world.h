@@ -16,6 +16,7 @@
 #include "actors/GrandMaController.h"
 #include "actors/PlayerController.h"
 #include "capture/PhotoCapture.h"
+#include "engine/services/local_services.h"
 #include "flow/DifficultyController.h"
 #include "flow/GameManager.h"
 #include "flow/GameSettingsManager.h"
@@ -26,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/random.h"
 #include "platform/scene.h"
+#include "platform/services.h"
 #include "platform/storage.h"
 #include "platform/time.h"
 #include "platform/ui.h"
@@ -78,7 +80,7 @@ struct WorldOptions {
     // Runs on the data folder after the save is written, before start-up.
     std::function<void(const std::filesystem::path& dataDir)> beforeStart;
     bool withSettings = true;
-    // Seconds the primary network takes to load an interstitial.
+    // Seconds the advertising networks take to load an advertisement.
     float primaryLoadSeconds = 1.0f;
 };
 
@@ -96,6 +98,8 @@ class GameWorld {
         Clock::SetOffsetMinutes(0);
         Random::InitState(1);
         Log::Clear();
+        Services::ResetForTesting();
+        LocalServices::Current().loadSeconds = options.primaryLoadSeconds;
         if (options.saved) {
             SaveDataSerial serial;
             serial.SaveGeneralGameData(*options.saved);
@@ -174,7 +178,6 @@ class GameWorld {
         }
         difficulty = manager->AddComponent<DifficultyController>();
         primary = manager->AddComponent<PrimaryAdsManager>();
-        primary->loadSeconds = options.primaryLoadSeconds;
         fallback = manager->AddComponent<FallbackAdsManager>();
         audio = manager->AddComponent<AudioManager>();
         gm = manager->AddComponent<GameManager>();
@@ -190,6 +193,7 @@ class GameWorld {
 
     ~GameWorld() {
         GameManager::GameStateChanged.Unsubscribe(this);
+        Services::ResetForTesting();
         Clock::SetFixedForTesting(std::nullopt);
         Clock::SetOffsetMinutes(0);
         Paths::Configure(std::nullopt);
