@@ -33,6 +33,7 @@ VM_REFLECT(UIManager) {
     b.State("_UIState", &Self::_UIState);
     b.Field("mainCanvas", &Self::mainCanvas);
     b.Field("characterSelectUI", &Self::characterSelectUI);
+    b.Field("hiddenUnderCharacterSelect", &Self::hiddenUnderCharacterSelect);
     b.Field("distanceText", &Self::distanceText);
     b.Field("bestDistanceText", &Self::bestDistanceText);
     b.Field("coinText", &Self::coinText);
@@ -713,6 +714,13 @@ void UIManager::ActivateCharacterSelectUI() {
     _UIState = UIState::CharacterSelect;
     SetActive(characterSelectUI, true);
     SetActive(mainCanvas, false);
+    shownBeforeCharacterSelect_.clear();
+    for (const Ref<GameObject>& part : hiddenUnderCharacterSelect) {
+        if (part && part->activeSelf()) {
+            shownBeforeCharacterSelect_.push_back(part);
+            part->SetActive(false);
+        }
+    }
 }
 
 void UIManager::DeactivateCharacterSelectUI() {
@@ -723,6 +731,12 @@ void UIManager::DeactivateCharacterSelectUI() {
         sm->RefreshScore();
     }
     SetActive(mainCanvas, true);
+    for (const Ref<GameObject>& part : shownBeforeCharacterSelect_) {
+        if (part) {
+            part->SetActive(true);
+        }
+    }
+    shownBeforeCharacterSelect_.clear();
     SetActive(characterSelectUI, false);
     CheckAvailability();
 }

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/GameTypes.h"
 #include "platform/camera_rig.h"
@@ -40,6 +41,9 @@ class UIManager : public Behaviour {
     UIState _UIState = UIState::MainScreen;
     Ref<GameObject> mainCanvas;
     Ref<GameObject> characterSelectUI;
+    // The title and the HUD counters live beside the menu on the canvas; the hero choice draws
+    // its carousel behind the canvas, so they are hidden while it is open.
+    std::vector<Ref<GameObject>> hiddenUnderCharacterSelect;
     Ref<Text> distanceText;
     Ref<Text> bestDistanceText;
     Ref<Text> coinText;
@@ -86,6 +90,8 @@ class UIManager : public Behaviour {
     Ref<Text> gameOverBestDistanceText;
     Ref<Text> gameOverScoreText;
     Ref<Text> gameOverCoinText;
+    // Which of hiddenUnderCharacterSelect were on when the hero choice opened.
+    std::vector<Ref<GameObject>> shownBeforeCharacterSelect_;
 
     void ShowPrepareGameUI();
     void ShowGameUI();
