@@ -685,6 +685,29 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         }
         return true;
     }
+    if (v == "gamepad") {
+        constexpr const char* kUsage =
+            "usage: gamepad connect|disconnect, gamepad button NAME down|up, gamepad axis NAME "
+            "VALUE";
+        if (a.size() == 1 && (a[0].text == "connect" || a[0].text == "disconnect")) {
+            return true;
+        }
+        if (a.size() == 3 && a[0].text == "button" && (a[2].text == "down" || a[2].text == "up")) {
+            return true;
+        }
+        if (a.size() == 3 && a[0].text == "axis") {
+            if (!number(a[2], cmd.number, "VALUE")) {
+                return false;
+            }
+            if (cmd.number < -1 || cmd.number > 1) {
+                error = "gamepad axis values lie in [-1, 1]";
+                return false;
+            }
+            return true;
+        }
+        error = kUsage;
+        return false;
+    }
     if (v == "clock") {
         return arity(1, "clock +MINUTES") && number(a[0], cmd.number, "MINUTES");
     }
@@ -961,10 +984,22 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     if (v == "press") {
         return Press(cmd, error);
     }
-    if (v == "stick" || v == "key" || v == "pointer") {
+    if (v == "stick" || v == "key" || v == "pointer" || v == "gamepad") {
         std::string err;
         bool ok = false;
-        if (v == "stick") {
+        if (v == "gamepad") {
+            if (!host_.gamepad) {
+                return Unavailable("input", cmd, error);
+            }
+            const std::string& what = a[0].text;
+            const ScriptGamepad action = what == "connect"      ? ScriptGamepad::Connect
+                                         : what == "disconnect" ? ScriptGamepad::Disconnect
+                                         : what == "axis"       ? ScriptGamepad::Axis
+                                         : a[2].text == "down"  ? ScriptGamepad::ButtonDown
+                                                                : ScriptGamepad::ButtonUp;
+            ok = host_.gamepad(action, a.size() > 1 ? a[1].text : std::string(),
+                               static_cast<float>(cmd.number), err);
+        } else if (v == "stick") {
             if (!host_.stick) {
                 return Unavailable("input", cmd, error);
             }
