@@ -1057,6 +1057,22 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     return false;
 }
 
+// A failure is one line, whatever a quoted string in the script held.
+std::string OneLine(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
@@ -1081,7 +1097,8 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         Command cmd;
         std::string error;
         if (!exec.Parse(line, text.substr(at, end - at), cmd, error)) {
-            result.failure = "line " + std::to_string(line) + ": " + cmd.source + ": " + error;
+            result.failure =
+                OneLine("line " + std::to_string(line) + ": " + cmd.source + ": " + error);
             return result;
         }
         if (!cmd.verb.empty()) {
@@ -1099,7 +1116,7 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         }
         ++result.lines;
         if (!ok) {
-            result.failure = "line " + std::to_string(cmd.line) + ": " + error;
+            result.failure = OneLine("line " + std::to_string(cmd.line) + ": " + error);
             result.frames = exec.frames();
             return result;
         }

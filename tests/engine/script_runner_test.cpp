@@ -201,6 +201,12 @@ TEST_F(ScriptRunnerTest, FailuresNameTheirLineAndSyntaxErrorsStopBeforeAnyFrame)
     EXPECT_EQ(r.failure.rfind("line 2: ", 0), 0u) << r.failure;
     EXPECT_EQ(r.frames, 0);
     EXPECT_EQ(probe->ticks, ticks);
+
+    // A string with a line break, in the script or in the game, still fails on one line.
+    EXPECT_EQ(Run("\"a\\nb\" 1\n").failure, "line 1: \"a\\nb\" 1: unknown command a\\nb");
+    EXPECT_EQ(
+        Run("set ScriptProbe.label \"two\\nlines\"\nexpect ScriptProbe.label == \"x\"\n").failure,
+        "line 2: expect ScriptProbe.label == \"x\": actual two\\nlines");
 }
 
 TEST_F(ScriptRunnerTest, TimeCommandsRunWholeFramesOfUnscaledTime) {
