@@ -522,8 +522,10 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         if (!arity(1, "frames N") || !number(a[0], cmd.number, "N")) {
             return false;
         }
-        if (cmd.number < 0 || cmd.number != std::floor(cmd.number)) {
-            error = "frames takes a whole number of frames";
+        // Far beyond any script, and still a whole number as a 64-bit count.
+        constexpr double kMostFrames = 1e15;
+        if (cmd.number < 0 || cmd.number != std::floor(cmd.number) || cmd.number > kMostFrames) {
+            error = "frames takes a whole number of frames up to 1e15";
             return false;
         }
         return true;

@@ -202,6 +202,11 @@ TEST_F(ScriptRunnerTest, FailuresNameTheirLineAndSyntaxErrorsStopBeforeAnyFrame)
     EXPECT_EQ(r.frames, 0);
     EXPECT_EQ(probe->ticks, ticks);
 
+    // A count of frames too large for a frame counter is refused before the first frame.
+    r = Run("frames 1\nframes 3.3e41\n");
+    EXPECT_EQ(r.failure, "line 2: frames 3.3e41: frames takes a whole number of frames up to 1e15");
+    EXPECT_EQ(r.frames, 0);
+
     // A string with a line break, in the script or in the game, still fails on one line.
     EXPECT_EQ(Run("\"a\\nb\" 1\n").failure, "line 1: \"a\\nb\" 1: unknown command a\\nb");
     EXPECT_EQ(
