@@ -234,6 +234,7 @@ TEST_F(GameBinary, TheLogGoesToItsFileAndTheTerminalOnlyWhenVerbose) {
     EXPECT_NE(first.output.find("headless: frames 3"), std::string::npos) << first.output;
     const std::string log = read(state / "log.txt");
     EXPECT_NE(log.find("Content loaded: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Start-up: first frame run after "), std::string::npos) << log;
     EXPECT_NE(log.find("error: There is no save data!"), std::string::npos) << log;
 
     const Outcome verbose = start({"--frames", "3", "--verbose"});
