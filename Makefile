@@ -2,7 +2,8 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build play test bench fuzz format clean
+.PHONY: deps build play test bench fuzz format clean install
+PREFIX ?= /usr/local
 
 deps:
 	@scripts/install-deps
@@ -10,6 +11,11 @@ deps:
 build: deps
 	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build build/release -j $(JOBS) --target vantry-mobbel
+
+# The game in $(PREFIX)/bin, its content in $(PREFIX)/share/vantry-mobbel, a desktop entry
+# and its icon; the installed game runs from any folder.
+install: build
+	cmake --install build/release --prefix $(PREFIX)
 
 # Plays in a window when there is a display; otherwise shows the headless demo.
 play: build

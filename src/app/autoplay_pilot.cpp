@@ -184,6 +184,19 @@ AutoplayPilot::Threat AutoplayPilot::NearestThreat() const {
     return best;
 }
 
+bool AutoplayPilot::TakesChance(CarController* car) {
+    if (skill_ >= 1.0f) {
+        return true;
+    }
+    if (judgedCar_.get() != car) {
+        judgedCar_ = car;
+        // 24 bits of the draw as a share in [0, 1).
+        const float draw = static_cast<float>(misses_() >> 8) / 16777216.0f;
+        takesJudged_ = draw < skill_;
+    }
+    return takesJudged_;
+}
+
 CoinController* AutoplayPilot::CoinToTake() {
     const PlayerController* hero = hero_.get();
     const GrandMaController* her = grandma_.get();
@@ -285,7 +298,10 @@ void AutoplayPilot::Steer() {
     }
     const Vector3 h = hero->transform().position();
     const Vector3 g = her->transform().position();
-    const Threat threat = NearestThreat();
+    Threat threat = NearestThreat();
+    if (threat.car && !TakesChance(threat.car)) {
+        threat = {};  // he lets this one go by
+    }
     // With nothing coming he keeps just ahead of her.
     Vector3 goal = g + her->transform().forward() * 1.5f;
     if (CarController* car = threat.car) {
@@ -366,7 +382,8 @@ const bool kRegistered = [] {
         if (!app.options().autoplay) {
             return true;
         }
-        auto pilot = std::make_shared<AutoplayPilot>(app.scene());
+        auto pilot = std::make_shared<AutoplayPilot>(app.scene(), app.options().pilotSkill,
+                                                     app.options().seed.value_or(0));
         app.scene().AddSystem(pilot.get());
         app.OnFinish([pilot](std::string&) {
             std::printf("%s\n", pilot->Summary().c_str());

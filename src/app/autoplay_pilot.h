@@ -6,6 +6,7 @@
 // and the demo on machines without a display, and reports its runs at the end.
 
 #include <cstdint>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -29,7 +30,10 @@ struct AutoplayRun {
 
 class AutoplayPilot final : public EngineSystem {
   public:
-    explicit AutoplayPilot(Scene& scene) : scene_(scene) {}
+    // `skill` is the share of its chances to punch that it takes (1 all, 0 none); which ones
+    // it lets go follows `seed`.
+    explicit AutoplayPilot(Scene& scene, float skill = 1.0f, uint32_t seed = 0)
+        : scene_(scene), skill_(skill), misses_(seed) {}
 
     void OnFrameStart() override;
 
@@ -66,6 +70,9 @@ class AutoplayPilot final : public EngineSystem {
     void OnMainScreen(GameManager& gm);
     void Steer();
     Threat NearestThreat() const;
+    // Whether the pilot takes its chance at this vehicle: drawn once each time another vehicle
+    // becomes the threat.
+    bool TakesChance(CarController* car);
     CoinController* CoinToTake();
     void Walk(const Vector2& stick);
     void Aim(const Vector3& target);
@@ -89,6 +96,10 @@ class AutoplayPilot final : public EngineSystem {
     // Reused every frame, so that looking around allocates nothing.
     mutable std::vector<CarController*> cars_;
     std::vector<CoinController*> coins_;
+    float skill_;
+    std::mt19937 misses_;
+    Ref<CarController> judgedCar_;
+    bool takesJudged_ = true;
 };
 
 }  // namespace vm

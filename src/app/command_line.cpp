@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string_view>
 
 #include "app/save_command.h"
@@ -17,7 +18,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: vantry-mobbel [--headless|--offscreen] [--frames N] [--seed N] [--data-dir DIR]\n"
     "                     [--content DIR] [--autoplay] [--script FILE] [--screenshot PATH]\n"
-    "                     [--verbose]\n"
+    "                     [--verbose] [--runs N] [--pilot-skill F] [--check-transforms]\n"
+    "                     [--record FILE]\n"
     "       vantry-mobbel save dump FILE\n"
     "       vantry-mobbel save write JSON_FILE FILE\n"
     "\n"
@@ -31,8 +33,13 @@ constexpr const char* kUsage =
     "  --script FILE      run a scenario script; exit 1 when one of its expectations fails\n"
     "  --screenshot PATH  save a PNG of the last frame\n"
     "  --verbose          show every log line on the terminal, not only what needs you\n"
+    "  --runs N           end the game after N runs reached the game-over screen\n"
+    "  --pilot-skill F    share of its chances the pilot takes, 0 to 1 (default 1)\n"
+    "  --check-transforms end with status 3 when an object's transform is not finite\n"
+    "  --record FILE      write what the player does as a scenario script to replay\n"
     "\n"
-    "Exit status: 0 on a clean end, 1 when a script fails, 2 on bad arguments or content.\n";
+    "Exit status: 0 on a clean end, 1 when a script fails, 2 on bad arguments or content,\n"
+    "3 when --check-transforms found a transform that is not finite.\n";
 
 template <class T>
 bool ParseWhole(std::string_view s, T& out) {
@@ -67,6 +74,29 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
             options.autoplay = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--check-transforms") {
+            options.checkTransforms = true;
+        } else if (arg == "--runs") {
+            if (!value(v)) {
+                return false;
+            }
+            int runs = 0;
+            if (!ParseWhole(v, runs) || runs < 1) {
+                error =
+                    "--runs takes a whole number of runs from 1, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            options.runs = runs;
+        } else if (arg == "--pilot-skill") {
+            if (!value(v)) {
+                return false;
+            }
+            float skill = 0;
+            if (!ParseWhole(v, skill) || !(skill >= 0.0f && skill <= 1.0f)) {
+                error = "--pilot-skill takes a number from 0 to 1, got \"" + std::string(v) + "\"";
+                return false;
+            }
+            options.pilotSkill = skill;
         } else if (arg == "--frames") {
             if (!value(v)) {
                 return false;
@@ -89,7 +119,7 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
             }
             options.seed = seed;
         } else if (arg == "--data-dir" || arg == "--content" || arg == "--script" ||
-                   arg == "--screenshot") {
+                   arg == "--screenshot" || arg == "--record") {
             if (!value(v)) {
                 return false;
             }
@@ -98,10 +128,11 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
                 return false;
             }
             const std::filesystem::path p(v);
-            (arg == "--data-dir"  ? options.dataDir
-             : arg == "--content" ? options.contentDir
-             : arg == "--script"  ? options.script
-                                  : options.screenshot) = p;
+            (arg == "--data-dir"     ? options.dataDir
+             : arg == "--content"    ? options.contentDir
+             : arg == "--script"     ? options.script
+             : arg == "--screenshot" ? options.screenshot
+                                     : options.record) = p;
         } else if (arg.starts_with("-")) {
             error = "unknown option " + std::string(arg) + " (see --help)";
             return false;
@@ -121,10 +152,12 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
 }
 
 int RunGame(int argc, char** argv) {
+    const auto started = std::chrono::steady_clock::now();
     if (argc > 1 && std::string(argv[1]) == "save") {
         return RunSaveCommand(argc - 1, argv + 1);
     }
     GameOptions options;
+    options.started = started;
     bool help = false;
     std::string error;
     if (!ParseGameOptions(argc, argv, options, help, error)) {
@@ -156,6 +189,10 @@ int RunGame(int argc, char** argv) {
     Log::SetVerbose(options.verbose);
     if (std::string logError; !Log::OpenFile(Paths::StateDirectory() / "log.txt", logError)) {
         Log::Alert("vantry-mobbel: " + logError + "; running without a log file");
+    }
+    if (options.record && !options.seed) {
+        // The replay needs the seed the recording ran on.
+        options.seed = static_cast<uint32_t>(std::random_device{}());
     }
     if (options.seed) {
         Random::InitState(*options.seed);

@@ -1,5 +1,5 @@
-// The engine systems every run has: animation, audio and the string tables. Headless runs never open a sound
-// device; the other modes try the default one and play silently when there is none.
+// The engine systems every run has: animation, audio and the string tables. Headless runs never
+// open a sound device; the other modes try the default one and play silently when there is none.
 
 #include <memory>
 

@@ -23,6 +23,11 @@ std::vector<GameApp::Setup>& Setups() {
     return setups;
 }
 
+std::vector<GameApp::Setup>& LateSetups() {
+    static std::vector<GameApp::Setup> setups;
+    return setups;
+}
+
 bool HasSceneFile(const std::filesystem::path& dir) {
     std::error_code ec;
     return std::filesystem::is_regular_file(dir / "scene.json", ec);
@@ -32,6 +37,17 @@ bool HasSceneFile(const std::filesystem::path& dir) {
 
 void GameApp::AddSetup(Setup setup) {
     Setups().push_back(std::move(setup));
+}
+
+void GameApp::AddLateSetup(Setup setup) {
+    LateSetups().push_back(std::move(setup));
+}
+
+void GameApp::RequestQuit(int status) {
+    quit_ = true;
+    if (quitStatus_ == 0) {
+        quitStatus_ = status;
+    }
 }
 
 std::optional<std::filesystem::path> GameApp::FindContent(
@@ -87,7 +103,8 @@ void GameApp::RunFrame() {
         quit_ = true;
     }
     float delta = kHeadlessFrame;
-    if (options_.mode == DisplayMode::Windowed) {
+    // A recorded session keeps the fixed step so that its replay plays the same frames.
+    if (options_.mode == DisplayMode::Windowed && !options_.record) {
         const auto now = std::chrono::steady_clock::now();
         if (lastFrame_) {
             delta = std::min(longest, std::chrono::duration<float>(now - *lastFrame_).count());
@@ -95,6 +112,16 @@ void GameApp::RunFrame() {
         lastFrame_ = now;
     }
     scene_->RunFrame(delta);
+    if (!firstFrameLogged_) {
+        firstFrameLogged_ = true;
+        const double ms = std::chrono::duration<double, std::milli>(
+                              std::chrono::steady_clock::now() - options_.started)
+                              .count();
+        char line[96];
+        std::snprintf(line, sizeof line, "Start-up: first frame %s after %.1f ms",
+                      options_.mode == DisplayMode::Headless ? "run" : "drawn", ms);
+        Log::Message(line);
+    }
 }
 
 bool GameApp::Load(std::string& error) {
@@ -107,11 +134,13 @@ bool GameApp::Load(std::string& error) {
     }
     scene_ = std::make_unique<Scene>();
     host_.runFrame = [this] { RunFrame(); };
-    for (const Setup& setup : Setups()) {
-        std::string setupError;
-        if (!setup(*this, setupError)) {
-            error = "vantry-mobbel: " + setupError;
-            return false;
+    for (const auto* list : {&Setups(), &LateSetups()}) {
+        for (const Setup& setup : *list) {
+            std::string setupError;
+            if (!setup(*this, setupError)) {
+                error = "vantry-mobbel: " + setupError;
+                return false;
+            }
         }
     }
 
@@ -139,6 +168,9 @@ int GameApp::Run() {
     int status = options_.script                          ? RunScript()
                  : options_.mode == DisplayMode::Windowed ? RunWindowed()
                                                           : RunFrames();
+    if (status == 0) {
+        status = quitStatus_;
+    }
     for (const auto& finish : finishers_) {
         std::string finishError;
         if (!finish(finishError)) {
@@ -157,9 +189,13 @@ int GameApp::RunWindowed() {
 }
 
 int GameApp::RunFrames() {
-    const int64_t frames = options_.frames.value_or(kDefaultFrames);
+    // A run count alone plays until the runs are done.
+    const std::optional<int64_t> limit =
+        options_.frames ? options_.frames
+                        : (options_.runs ? std::nullopt : std::optional<int64_t>(kDefaultFrames));
     const auto start = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < frames; ++i) {
+    int64_t frames = 0;
+    for (; !quit_ && (!limit || frames < *limit); ++frames) {
         RunFrame();
     }
     const double wallMs =
@@ -172,6 +208,8 @@ int GameApp::RunFrames() {
 }
 
 int GameApp::RunScript() {
+    // The script decides when the game ends; a failed transform check still shows in the exit
+    // status.
     std::string error;
     const auto text = ReadFile(*options_.script, error);
     if (!text) {

@@ -32,6 +32,19 @@ struct GameOptions {
     std::optional<std::filesystem::path> screenshot;
     bool autoplay = false;
     bool verbose = false;  // every log line on the terminal too
+    // Ends the game once this many runs have reached the game-over screen (a run without a
+    // script then has no frame limit unless --frames gives one).
+    std::optional<int> runs;
+    // The share of its chances the pilot takes: 1 takes every one, 0.7 lets 30 % of the
+    // vehicles it could punch go by. Its misses follow the seed.
+    float pilotSkill = 1.0f;
+    // Checks every object's transform after each frame; a value that is not finite ends the
+    // game with exit status 3 naming the object.
+    bool checkTransforms = false;
+    // Writes the player's input with its frames to this file as a scenario script.
+    std::optional<std::filesystem::path> record;
+    // When the process started, for the start-up time.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };
 
 class GameApp {
@@ -77,6 +90,12 @@ class GameApp {
     // with exit status 2.
     using Setup = std::function<bool(GameApp& app, std::string& error)>;
     static void AddSetup(Setup setup);
+    // Runs after every setup, before content loads: for what wraps the hooks setups filled.
+    static void AddLateSetup(Setup setup);
+
+    // Ends the run after the current frame (the frame loop stops; a script is not cut short),
+    // with `status` as the exit status unless one is already non-zero.
+    void RequestQuit(int status = 0);
 
     // The content folder: `override` if given, else the first "content" folder with a
     // scene.json found walking up from the executable (the source tree or a build inside it),
@@ -95,6 +114,8 @@ class GameApp {
     std::vector<std::function<void()>> teardowns_;
     std::vector<std::function<bool(std::string&)>> finishers_;
     bool quit_ = false;
+    int quitStatus_ = 0;
+    bool firstFrameLogged_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastFrame_;
 };
 

@@ -1,9 +1,10 @@
 // Joins input to a run: the input system (following SDL's events in a window) and the scenario
-// commands `key`, `pointer` and `stick`.
+// commands `key`, `pointer`, `stick` and `gamepad`.
 
 #include <memory>
 
 #include "app/game_app.h"
+#include "app/input_recorder.h"
 #include "engine/script_runner.h"
 #include "platform/input.h"
 #include "platform/rendering.h"
@@ -11,6 +12,37 @@
 
 namespace vm {
 namespace {
+
+bool InjectGamepad(ScriptGamepad action, const std::string& name, float value, std::string& error) {
+    switch (action) {
+        case ScriptGamepad::Connect:
+        case ScriptGamepad::Disconnect:
+            Input::InjectControllerConnected(action == ScriptGamepad::Connect);
+            return true;
+        case ScriptGamepad::ButtonDown:
+        case ScriptGamepad::ButtonUp:
+            if (const auto button = InputRecorder::ButtonFromName(name)) {
+                Input::InjectGamepadButton(*button, action == ScriptGamepad::ButtonDown);
+                return true;
+            }
+            error = "gamepad: unknown button " + name;
+            return false;
+        case ScriptGamepad::Axis:
+            if (const auto axis = InputRecorder::AxisFromName(name)) {
+                const bool trigger =
+                    *axis == GamepadAxis::TriggerLeft || *axis == GamepadAxis::TriggerRight;
+                if (trigger && value < 0) {
+                    error = "gamepad: triggers lie in [0, 1]";
+                    return false;
+                }
+                Input::InjectGamepadAxis(*axis, value);
+                return true;
+            }
+            error = "gamepad: unknown axis " + name;
+            return false;
+    }
+    return false;
+}
 
 const bool kRegistered = [] {
     GameApp::AddSetup([](GameApp& app, std::string&) {
@@ -48,6 +80,7 @@ const bool kRegistered = [] {
             }
             return true;
         };
+        host.gamepad = InjectGamepad;
         app.OnShutdown([&app, input] {
             app.scene().RemoveSystem(input.get());
             Input::Reset();

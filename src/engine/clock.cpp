@@ -2,6 +2,7 @@
 
 #include <time.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 
@@ -58,12 +59,28 @@ std::int64_t Clock::NowTicks() {
     return LocalTicksFromUnixSeconds(secs.count(), rest.count()) + g_offsetTicks;
 }
 
+namespace {
+
+// About 9,500 years either way: a clock moved further stops there, so that no reading
+// overflows.
+constexpr std::int64_t kMaxOffsetTicks = 3'000'000'000'000'000'000;
+
+std::int64_t OffsetTicks(double minutes) {
+    const double ticks = minutes * static_cast<double>(Clock::TicksPerMinute);
+    const double bound = static_cast<double>(kMaxOffsetTicks);
+    return std::llround(std::isnan(ticks) ? 0.0 : std::clamp(ticks, -bound, bound));
+}
+
+}  // namespace
+
 void Clock::SetOffsetMinutes(double minutes) {
-    g_offsetTicks = std::llround(minutes * static_cast<double>(TicksPerMinute));
+    g_offsetTicks = OffsetTicks(minutes);
 }
 
 void Clock::AdvanceMinutes(double minutes) {
-    g_offsetTicks += std::llround(minutes * static_cast<double>(TicksPerMinute));
+    // Both within the bound, so the sum cannot overflow before it is held to it again.
+    g_offsetTicks =
+        std::clamp(g_offsetTicks + OffsetTicks(minutes), -kMaxOffsetTicks, kMaxOffsetTicks);
 }
 
 double Clock::OffsetMinutes() {

@@ -522,8 +522,10 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         if (!arity(1, "frames N") || !number(a[0], cmd.number, "N")) {
             return false;
         }
-        if (cmd.number < 0 || cmd.number != std::floor(cmd.number)) {
-            error = "frames takes a whole number of frames";
+        // Far beyond any script, and still a whole number as a 64-bit count.
+        constexpr double kMostFrames = 1e15;
+        if (cmd.number < 0 || cmd.number != std::floor(cmd.number) || cmd.number > kMostFrames) {
+            error = "frames takes a whole number of frames up to 1e15";
             return false;
         }
         return true;
@@ -684,6 +686,29 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
             return false;
         }
         return true;
+    }
+    if (v == "gamepad") {
+        constexpr const char* kUsage =
+            "usage: gamepad connect|disconnect, gamepad button NAME down|up, gamepad axis NAME "
+            "VALUE";
+        if (a.size() == 1 && (a[0].text == "connect" || a[0].text == "disconnect")) {
+            return true;
+        }
+        if (a.size() == 3 && a[0].text == "button" && (a[2].text == "down" || a[2].text == "up")) {
+            return true;
+        }
+        if (a.size() == 3 && a[0].text == "axis") {
+            if (!number(a[2], cmd.number, "VALUE")) {
+                return false;
+            }
+            if (cmd.number < -1 || cmd.number > 1) {
+                error = "gamepad axis values lie in [-1, 1]";
+                return false;
+            }
+            return true;
+        }
+        error = kUsage;
+        return false;
     }
     if (v == "clock") {
         return arity(1, "clock +MINUTES") && number(a[0], cmd.number, "MINUTES");
@@ -961,10 +986,22 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     if (v == "press") {
         return Press(cmd, error);
     }
-    if (v == "stick" || v == "key" || v == "pointer") {
+    if (v == "stick" || v == "key" || v == "pointer" || v == "gamepad") {
         std::string err;
         bool ok = false;
-        if (v == "stick") {
+        if (v == "gamepad") {
+            if (!host_.gamepad) {
+                return Unavailable("input", cmd, error);
+            }
+            const std::string& what = a[0].text;
+            const ScriptGamepad action = what == "connect"      ? ScriptGamepad::Connect
+                                         : what == "disconnect" ? ScriptGamepad::Disconnect
+                                         : what == "axis"       ? ScriptGamepad::Axis
+                                         : a[2].text == "down"  ? ScriptGamepad::ButtonDown
+                                                                : ScriptGamepad::ButtonUp;
+            ok = host_.gamepad(action, a.size() > 1 ? a[1].text : std::string(),
+                               static_cast<float>(cmd.number), err);
+        } else if (v == "stick") {
             if (!host_.stick) {
                 return Unavailable("input", cmd, error);
             }
@@ -1022,6 +1059,22 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     return false;
 }
 
+// A failure is one line, whatever a quoted string in the script held.
+std::string OneLine(std::string text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) {
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
 }  // namespace
 
 ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
@@ -1046,7 +1099,8 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         Command cmd;
         std::string error;
         if (!exec.Parse(line, text.substr(at, end - at), cmd, error)) {
-            result.failure = "line " + std::to_string(line) + ": " + cmd.source + ": " + error;
+            result.failure =
+                OneLine("line " + std::to_string(line) + ": " + cmd.source + ": " + error);
             return result;
         }
         if (!cmd.verb.empty()) {
@@ -1064,7 +1118,7 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         }
         ++result.lines;
         if (!ok) {
-            result.failure = "line " + std::to_string(cmd.line) + ": " + error;
+            result.failure = OneLine("line " + std::to_string(cmd.line) + ": " + error);
             result.frames = exec.frames();
             return result;
         }

@@ -26,6 +26,10 @@
 //   stick move|shoot release
 //   key NAME down|up                 a keyboard key by name
 //   pointer X Y down|move|up         the primary pointer at a normalised screen position
+//   gamepad connect|disconnect       plug the first game controller in or out
+//   gamepad button NAME down|up      one of its buttons (South, East, West, North, Back, Start)
+//   gamepad axis NAME VALUE          one of its axes (LeftX, LeftY, RightX, RightY in [-1, 1],
+//                                    TriggerLeft, TriggerRight in [0, 1])
 //   clock +MINUTES                   move the local clock forward (or back with -MINUTES)
 //   screenshot PATH                  save a PNG of the screen; a relative PATH is taken in the
 //                                    data directory
@@ -65,6 +69,7 @@ class GameObject;
 
 enum class ScriptStick { Move, Shoot };
 enum class ScriptPointer { Down, Move, Up };
+enum class ScriptGamepad { Connect, Disconnect, ButtonDown, ButtonUp, Axis };
 
 // How a script reaches the systems around the scene. Subsystems fill the slots they serve (the
 // input system the stick, key and pointer slots, the UI the press slot, the renderer the
@@ -83,6 +88,12 @@ struct ScriptHost {
     std::function<bool(const std::string& key, bool down, std::string& error)> key;
     // The primary pointer at a normalised screen position (0..1, origin top left).
     std::function<bool(Vector2 position, ScriptPointer action, std::string& error)> pointer;
+    // The first game controller: plugged in or out, a button by name, an axis by name to a
+    // value; the hook rejects names it does not know. `name` and `value` are unused where the
+    // action has none.
+    std::function<bool(ScriptGamepad action, const std::string& name, float value,
+                       std::string& error)>
+        gamepad;
     // Saves a PNG of the screen at `file` (absolute).
     std::function<bool(const std::filesystem::path& file, std::string& error)> screenshot;
 };

@@ -12,6 +12,7 @@
 // Screen positions are pixels with the origin at the top left, as the UI takes them.
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,6 +36,18 @@ enum class GamepadButton {
     DPadDown,
     DPadLeft,
     DPadRight
+};
+
+// One input event as a frame applied it: what a recording of the player's session keeps.
+struct InputEvent {
+    enum class Kind { Key, Pointer, ControllerConnected, ControllerDisconnected, Axis, Button };
+    Kind kind = Kind::Key;
+    std::string key;         // Key: the key's name
+    bool down = false;       // Key, Button; Pointer: held
+    Vector2 position{0, 0};  // Pointer: pixels, origin top left
+    GamepadAxis axis = GamepadAxis::LeftX;
+    GamepadButton button = GamepadButton::South;
+    float value = 0;  // Axis
 };
 
 class Input {
@@ -88,8 +101,13 @@ class Input {
     // Applies what was queued since the last call: the frame's downs and ups. The InputSystem
     // calls it at each frame start.
     static void BeginFrame();
-    // Forgets every state and queued event.
+    // Forgets every state and queued event (not the observer).
     static void Reset();
+
+    // Called for every event a frame start applies, in order; of pointer events only those
+    // that moved the pointer (a second finger, or the mouse while a finger holds it, are not).
+    // An empty function stops observing.
+    static void SetObserver(std::function<void(const InputEvent&)> observer);
 };
 
 // Runs Input::BeginFrame at each frame start. Windowed runs set `observeSdl` to follow SDL's

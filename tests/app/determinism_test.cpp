@@ -73,7 +73,8 @@ struct Trial {
 
 std::string WithoutWallClock(const std::string& output) {
     static const std::regex kLoadTime(R"((Content loaded: [^\n]*) in [0-9.]+ ms)");
-    return std::regex_replace(output, kLoadTime, "$1");
+    static const std::regex kStartUp(R"((Start-up: first frame [a-z]+) after [0-9.]+ ms)");
+    return std::regex_replace(std::regex_replace(output, kLoadTime, "$1"), kStartUp, "$1");
 }
 
 std::string WithoutTimeStamps(const std::string& dump) {

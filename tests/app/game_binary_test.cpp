@@ -137,6 +137,9 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         std::string output;  // a part of it
     };
     const std::string script = Write("s.vms", "frames 1\n").string();
+    // A position out of a float's range reads as infinite.
+    const std::string overflow =
+        Write("inf.vms", "frames 1\nset /Beacon.position 0 1e39 0\nframes 3\n").string();
     const std::vector<Case> cases = {
         {Headless({"--frames", "5"}), 0, "headless: frames 5, objects "},
         {{"--help"}, 0, "usage: vantry-mobbel"},
@@ -152,6 +155,15 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         {Headless({"--screenshot", "x.png"}), 2, "--screenshot needs a picture"},
         {Headless({"--script", (dir / "missing.vms").string()}), 2, "--script: "},
         {Headless({"--script", script}), 0, "s.vms: passed"},
+        {{"--headless", "--runs", "0"}, 2, "--runs takes a whole number of runs from 1, got \"0\""},
+        {{"--headless", "--runs", "2.5"}, 2, "--runs takes a whole number"},
+        {{"--headless", "--pilot-skill", "1.5"}, 2, "--pilot-skill takes a number from 0 to 1"},
+        {{"--headless", "--pilot-skill", "nan"}, 2, "--pilot-skill takes a number from 0 to 1"},
+        {{"--headless", "--pilot-skill"}, 2, "--pilot-skill needs a value"},
+        // Without a frame limit the pilot that takes no chance plays until its run is over.
+        {Headless({"--autoplay", "--runs", "1", "--pilot-skill", "0"}), 0, "autoplay: runs 1, "},
+        {Headless({"--check-transforms", "--script", overflow}), 3,
+         "vantry-mobbel: transform not finite at frame 2: /Beacon: position (0, inf, 0)\n"},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -222,6 +234,7 @@ TEST_F(GameBinary, TheLogGoesToItsFileAndTheTerminalOnlyWhenVerbose) {
     EXPECT_NE(first.output.find("headless: frames 3"), std::string::npos) << first.output;
     const std::string log = read(state / "log.txt");
     EXPECT_NE(log.find("Content loaded: "), std::string::npos) << log;
+    EXPECT_NE(log.find("Start-up: first frame run after "), std::string::npos) << log;
     EXPECT_NE(log.find("error: There is no save data!"), std::string::npos) << log;
 
     const Outcome verbose = start({"--frames", "3", "--verbose"});

@@ -1,8 +1,10 @@
 #include "platform/clock.h"
 
 #include <gtest/gtest.h>
+
 #include <time.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -124,6 +126,28 @@ TEST_F(ClockTest, FixedClockWithOffset) {
     Clock::SetFixedForTesting(std::nullopt);
     Clock::SetOffsetMinutes(0);
     EXPECT_GT(Clock::NowTicks(), Clock::FromCalendar(2024, 1, 1));
+}
+
+// A script may move the clock by any number of minutes: it stops some 9,500 years away
+// instead of overflowing a reading.
+TEST_F(ClockTest, AClockMovedTooFarStopsAtItsBound) {
+    Clock::SetFixedForTesting(kDec23_2026);
+    const double bound = 3e18 / static_cast<double>(Clock::TicksPerMinute);
+    for (int i = 0; i < 4; ++i) {
+        Clock::AdvanceMinutes(1e300);
+    }
+    EXPECT_DOUBLE_EQ(Clock::OffsetMinutes(), bound);
+    EXPECT_GT(Clock::NowTicks(), kDec23_2026);
+    Clock::AdvanceMinutes(std::nan(""));
+    EXPECT_DOUBLE_EQ(Clock::OffsetMinutes(), bound);
+    Clock::SetOffsetMinutes(-1e300);
+    Clock::AdvanceMinutes(-1e300);
+    EXPECT_DOUBLE_EQ(Clock::OffsetMinutes(), -bound);
+    Clock::AdvanceMinutes(bound);
+    Clock::AdvanceMinutes(45);
+    EXPECT_EQ(Clock::NowTicks(), kDec23_2026 + 45 * Clock::TicksPerMinute);
+    Clock::SetFixedForTesting(std::nullopt);
+    Clock::SetOffsetMinutes(0);
 }
 
 }  // namespace

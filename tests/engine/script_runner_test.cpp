@@ -201,6 +201,17 @@ TEST_F(ScriptRunnerTest, FailuresNameTheirLineAndSyntaxErrorsStopBeforeAnyFrame)
     EXPECT_EQ(r.failure.rfind("line 2: ", 0), 0u) << r.failure;
     EXPECT_EQ(r.frames, 0);
     EXPECT_EQ(probe->ticks, ticks);
+
+    // A count of frames too large for a frame counter is refused before the first frame.
+    r = Run("frames 1\nframes 3.3e41\n");
+    EXPECT_EQ(r.failure, "line 2: frames 3.3e41: frames takes a whole number of frames up to 1e15");
+    EXPECT_EQ(r.frames, 0);
+
+    // A string with a line break, in the script or in the game, still fails on one line.
+    EXPECT_EQ(Run("\"a\\nb\" 1\n").failure, "line 1: \"a\\nb\" 1: unknown command a\\nb");
+    EXPECT_EQ(
+        Run("set ScriptProbe.label \"two\\nlines\"\nexpect ScriptProbe.label == \"x\"\n").failure,
+        "line 2: expect ScriptProbe.label == \"x\": actual two\\nlines");
 }
 
 TEST_F(ScriptRunnerTest, TimeCommandsRunWholeFramesOfUnscaledTime) {
@@ -304,6 +315,11 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
          "pointer 0.25 0.75 2"},
         {"screenshot shot.png", "line 1: screenshot: rendering is not available yet",
          "screenshot shot.png"},
+        {"gamepad connect", "line 1: gamepad: input is not available yet", "gamepad 0  0"},
+        {"gamepad button North up", "line 1: gamepad: input is not available yet",
+         "gamepad 3 North 0"},
+        {"gamepad axis RightY -0.5", "line 1: gamepad: input is not available yet",
+         "gamepad 4 RightY -0.5"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
@@ -337,6 +353,13 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
             seen = "screenshot " + file.filename().string();
             return file.is_absolute();
         };
+        host.gamepad = [&](ScriptGamepad action, const std::string& name, float value,
+                           std::string&) {
+            std::ostringstream o;
+            o << "gamepad " << static_cast<int>(action) << " " << name << " " << value;
+            seen = o.str();
+            return true;
+        };
         r = Run(c.line);
         EXPECT_TRUE(r.passed) << r.failure;
         EXPECT_EQ(seen, c.seen);
@@ -349,6 +372,12 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
     EXPECT_EQ(Run("press /A/Nope").failure, "line 1: press: no object at \"/A/Nope\"");
     EXPECT_EQ(Run("stick up 1 1").failure.rfind("line 1: ", 0), 0u);
     EXPECT_NE(Run("stick move 2 0").failure.find("[-1, 1]"), std::string::npos);
+    for (const char* bad : {"gamepad", "gamepad plug", "gamepad button South", "gamepad axis LeftX",
+                            "gamepad axis LeftX 1.5", "gamepad button South sideways"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Run(bad).failure.rfind("line 1: ", 0), 0u);
+        EXPECT_FALSE(Run(bad).passed);
+    }
 }
 
 TEST_F(ScriptRunnerTest, ReferencesLeadOnToWhatTheyName) {

@@ -47,6 +47,53 @@ InputState& S() {
     return state;
 }
 
+std::function<void(const InputEvent&)>& Observer() {
+    static std::function<void(const InputEvent&)> observer;
+    return observer;
+}
+
+void Observe(const QueuedEvent& e) {
+    const auto& observer = Observer();
+    if (!observer) {
+        return;
+    }
+    InputEvent out;
+    switch (e.kind) {
+        case QueuedEvent::Kind::Key: {
+            out.kind = InputEvent::Kind::Key;
+            const char* name = SDL_GetScancodeName(static_cast<SDL_Scancode>(e.code));
+            if (!name || !*name) {
+                return;  // a key without a name is one no part of the game asks for
+            }
+            out.key = name;
+            out.down = e.down;
+            break;
+        }
+        case QueuedEvent::Kind::Pointer:
+            out.kind = InputEvent::Kind::Pointer;
+            out.position = e.position;
+            out.down = S().pointerHeld;
+            break;
+        case QueuedEvent::Kind::ControllerAdded:
+            out.kind = InputEvent::Kind::ControllerConnected;
+            break;
+        case QueuedEvent::Kind::ControllerRemoved:
+            out.kind = InputEvent::Kind::ControllerDisconnected;
+            break;
+        case QueuedEvent::Kind::Axis:
+            out.kind = InputEvent::Kind::Axis;
+            out.axis = static_cast<GamepadAxis>(e.code);
+            out.value = e.value;
+            break;
+        case QueuedEvent::Kind::Button:
+            out.kind = InputEvent::Kind::Button;
+            out.button = static_cast<GamepadButton>(e.code);
+            out.down = e.down;
+            break;
+    }
+    observer(out);
+}
+
 bool Held(SDL_Scancode a, SDL_Scancode b) {
     return S().held[a] || S().held[b];
 }
@@ -72,19 +119,20 @@ float Ease(float current, float target, float dt) {
     return MoveTowards(current, target, kRate * dt);
 }
 
-void ApplyPointer(InputState& s, const QueuedEvent& e) {
+// False when the event does not reach the pointer.
+bool ApplyPointer(InputState& s, const QueuedEvent& e) {
     const PointerOwner who = e.touch ? PointerOwner::Touch : PointerOwner::Mouse;
     // One pointer at a time: while a press is held, the other source is ignored, and so is
     // every finger but the one that pressed first.
     if (s.owner != PointerOwner::None && s.owner != who) {
-        return;
+        return false;
     }
     if (s.owner == PointerOwner::Touch && e.finger != s.finger) {
-        return;
+        return false;
     }
     // A finger that lifts or slides while another source was never pressed by it means nothing.
     if (e.touch && s.owner == PointerOwner::None && !e.down) {
-        return;
+        return false;
     }
     s.pointer = e.position;
     if (e.down && !s.pointerHeld) {
@@ -100,6 +148,7 @@ void ApplyPointer(InputState& s, const QueuedEvent& e) {
     if (e.forwardToUi) {
         UISystem::InjectPointer(e.position, s.pointerHeld);
     }
+    return true;
 }
 
 // Applies a held/down/up transition; repeats of the same state change nothing.
@@ -483,7 +532,9 @@ void Input::BeginFrame() {
                 Press(s.buttonHeld, s.buttonDown, s.buttonUp, static_cast<size_t>(e.code), e.down);
                 break;
             case QueuedEvent::Kind::Pointer:
-                ApplyPointer(s, e);
+                if (!ApplyPointer(s, e)) {
+                    continue;
+                }
                 break;
             case QueuedEvent::Kind::ControllerAdded:
                 ++s.controllers;
@@ -499,6 +550,7 @@ void Input::BeginFrame() {
                 s.axes[static_cast<size_t>(e.code)] = std::clamp(e.value, -1.0f, 1.0f);
                 break;
         }
+        Observe(e);
     }
     if (s.queue.empty()) {
         events.clear();
@@ -507,6 +559,10 @@ void Input::BeginFrame() {
     const float dt = Time::unscaledDeltaTime();
     s.horizontal = Ease(s.horizontal, RawAxis("Horizontal"), dt);
     s.vertical = Ease(s.vertical, RawAxis("Vertical"), dt);
+}
+
+void Input::SetObserver(std::function<void(const InputEvent&)> observer) {
+    Observer() = std::move(observer);
 }
 
 void Input::Reset() {
