@@ -1,5 +1,5 @@
 // Joins input to a run: the input system (following SDL's events in a window) and the scenario
-// commands `key`, `pointer` and `stick`.
+// commands `key`, `gamepad`, `pointer` and `stick`.
 
 #include <memory>
 
@@ -25,6 +25,49 @@ const bool kRegistered = [] {
                 return false;
             }
             return true;
+        };
+        // A script's controller is plugged in when the script first uses it.
+        host.gamepad = [connected = false](const std::string& name, std::optional<bool> down,
+                                           float value, std::string& error) mutable {
+            static const std::pair<const char*, GamepadButton> kButtons[] = {
+                {"A", GamepadButton::South},       {"B", GamepadButton::East},
+                {"X", GamepadButton::West},        {"Y", GamepadButton::North},
+                {"Back", GamepadButton::Back},     {"Start", GamepadButton::Start},
+                {"Up", GamepadButton::DPadUp},     {"Down", GamepadButton::DPadDown},
+                {"Left", GamepadButton::DPadLeft}, {"Right", GamepadButton::DPadRight},
+            };
+            static const std::pair<const char*, GamepadAxis> kAxes[] = {
+                {"LeftX", GamepadAxis::LeftX},
+                {"LeftY", GamepadAxis::LeftY},
+                {"RightX", GamepadAxis::RightX},
+                {"RightY", GamepadAxis::RightY},
+                {"TriggerLeft", GamepadAxis::TriggerLeft},
+                {"TriggerRight", GamepadAxis::TriggerRight},
+            };
+            if (!connected) {
+                Input::InjectControllerConnected(true);
+                connected = true;
+            }
+            if (down) {
+                for (const auto& [n, button] : kButtons) {
+                    if (name == n) {
+                        Input::InjectGamepadButton(button, *down);
+                        return true;
+                    }
+                }
+                error =
+                    "gamepad: unknown button " + name + " (A B X Y Back Start Up Down Left Right)";
+                return false;
+            }
+            for (const auto& [n, axis] : kAxes) {
+                if (name == n) {
+                    Input::InjectGamepadAxis(axis, value);
+                    return true;
+                }
+            }
+            error = "gamepad: unknown axis " + name +
+                    " (LeftX LeftY RightX RightY TriggerLeft TriggerRight)";
+            return false;
         };
         // The pointer goes through input, which hands it on to the UI.
         host.pointer = [](Vector2 p, ScriptPointer action, std::string&) {

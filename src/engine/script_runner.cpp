@@ -669,6 +669,18 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         }
         return true;
     }
+    if (v == "gamepad") {
+        if (!arity(2, "gamepad BUTTON down|up, or gamepad AXIS VALUE")) {
+            return false;
+        }
+        double value = 0;
+        if (a[1].text != "down" && a[1].text != "up" &&
+            !(ParseNumber(a[1].text, value) && value >= -1 && value <= 1)) {
+            error = "usage: gamepad BUTTON down|up, or gamepad AXIS VALUE with VALUE in [-1, 1]";
+            return false;
+        }
+        return true;
+    }
     if (v == "pointer") {
         double x = 0, y = 0;
         if (!arity(3, "pointer X Y down|move|up") || !number(a[0], x, "X") ||
@@ -961,7 +973,7 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     if (v == "press") {
         return Press(cmd, error);
     }
-    if (v == "stick" || v == "key" || v == "pointer") {
+    if (v == "stick" || v == "key" || v == "gamepad" || v == "pointer") {
         std::string err;
         bool ok = false;
         if (v == "stick") {
@@ -982,6 +994,18 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
                 return Unavailable("input", cmd, error);
             }
             ok = host_.key(a[0].text, a[1].text == "down", err);
+        } else if (v == "gamepad") {
+            if (!host_.gamepad) {
+                return Unavailable("input", cmd, error);
+            }
+            std::optional<bool> down;
+            double value = 0;
+            if (a[1].text == "down" || a[1].text == "up") {
+                down = a[1].text == "down";
+            } else {
+                ParseNumber(a[1].text, value);
+            }
+            ok = host_.gamepad(a[0].text, down, static_cast<float>(value), err);
         } else {
             if (!host_.pointer) {
                 return Unavailable("input", cmd, error);
