@@ -33,6 +33,7 @@ VM_REFLECT(UIManager) {
     b.State("_UIState", &Self::_UIState);
     b.Field("mainCanvas", &Self::mainCanvas);
     b.Field("characterSelectUI", &Self::characterSelectUI);
+    b.Field("hiddenByCharacterSelect", &Self::hiddenByCharacterSelect);
     b.Field("distanceText", &Self::distanceText);
     b.Field("bestDistanceText", &Self::bestDistanceText);
     b.Field("coinText", &Self::coinText);
@@ -713,6 +714,9 @@ void UIManager::ActivateCharacterSelectUI() {
     _UIState = UIState::CharacterSelect;
     SetActive(characterSelectUI, true);
     SetActive(mainCanvas, false);
+    for (const Ref<GameObject>& object : hiddenByCharacterSelect) {
+        SetActive(object, false);
+    }
 }
 
 void UIManager::DeactivateCharacterSelectUI() {
@@ -724,6 +728,10 @@ void UIManager::DeactivateCharacterSelectUI() {
     }
     SetActive(mainCanvas, true);
     SetActive(characterSelectUI, false);
+    // All of them stand on the main screen; the tap hint is then decided again just below.
+    for (const Ref<GameObject>& object : hiddenByCharacterSelect) {
+        SetActive(object, true);
+    }
     CheckAvailability();
 }
 

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/GameTypes.h"
 #include "platform/camera_rig.h"
@@ -40,6 +41,9 @@ class UIManager : public Behaviour {
     UIState _UIState = UIState::MainScreen;
     Ref<GameObject> mainCanvas;
     Ref<GameObject> characterSelectUI;
+    // What the main screen shows over the play that would otherwise stand on the hero choice's
+    // own picture (the title, the counters, the tap hint): hidden while it is open.
+    std::vector<Ref<GameObject>> hiddenByCharacterSelect;
     Ref<Text> distanceText;
     Ref<Text> bestDistanceText;
     Ref<Text> coinText;
