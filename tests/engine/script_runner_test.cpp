@@ -300,6 +300,9 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
         {"stick move 0.5 -1", "line 1: stick: input is not available yet", "stick 0 0.5 -1"},
         {"stick shoot release", "line 1: stick: input is not available yet", "stick 1 release"},
         {"key Escape down", "line 1: key: input is not available yet", "key Escape 1"},
+        {"gamepad B up", "line 1: gamepad: input is not available yet", "gamepad B 0"},
+        {"gamepad LeftX -0.5", "line 1: gamepad: input is not available yet",
+         "gamepad LeftX axis -0.5"},
         {"pointer 0.25 0.75 up", "line 1: pointer: input is not available yet",
          "pointer 0.25 0.75 2"},
         {"screenshot shot.png", "line 1: screenshot: rendering is not available yet",
@@ -327,6 +330,14 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
             seen = "key " + k + " " + std::to_string(down);
             return true;
         };
+        host.gamepad = [&](const std::string& n, std::optional<bool> down, float value,
+                           std::string&) {
+            std::ostringstream o;
+            o << "gamepad " << n << " ";
+            down ? o << *down : o << "axis " << value;
+            seen = o.str();
+            return true;
+        };
         host.pointer = [&](Vector2 at, ScriptPointer a, std::string&) {
             std::ostringstream o;
             o << "pointer " << at.x << " " << at.y << " " << static_cast<int>(a);
@@ -349,6 +360,8 @@ TEST_F(ScriptRunnerTest, DeviceCommandsGoThroughTheHostOrSayTheyAreMissing) {
     EXPECT_EQ(Run("press /A/Nope").failure, "line 1: press: no object at \"/A/Nope\"");
     EXPECT_EQ(Run("stick up 1 1").failure.rfind("line 1: ", 0), 0u);
     EXPECT_NE(Run("stick move 2 0").failure.find("[-1, 1]"), std::string::npos);
+    EXPECT_NE(Run("gamepad LeftY 1.5").failure.find("[-1, 1]"), std::string::npos);
+    EXPECT_NE(Run("gamepad A pressed").failure.find("usage: gamepad"), std::string::npos);
 }
 
 TEST_F(ScriptRunnerTest, ReferencesLeadOnToWhatTheyName) {
