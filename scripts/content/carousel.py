@@ -242,7 +242,10 @@ def hero_panel():
     p = "./HeroPanel"
     play_calls = [{"target": "./Carousel:CharacterScrollerController", "operation": "SelectCharacter"}]
     buy_calls = [{"target": "./Carousel:CharacterScrollerController", "operation": "UnlockCharacter"}]
-    return node("HeroPanel", [rect((0, 0), (1, 0), (0, 36), (-60, 730), (0.5, 0)), image(CARD, radius=64)], [
+    # Keyboard and gamepad: the selection lives on the hero's buy or play button, so left and
+    # right are free to turn the carousel; Escape or B leaves through the back button.
+    nav = {"type": "UIPanel", "fields": {"firstSelected": p + "/Play", "cancelButton": "./TopBar/Back"}}
+    return node("HeroPanel", [rect((0, 0), (1, 0), (0, 36), (-60, 730), (0.5, 0)), image(CARD, radius=64), nav], [
         node("Location", [top((0, -24), (900, 70)), text("City", 54, outline=4),
                           localized(p + "/Location", "Key_Basic", table="LocationNames")]),
         node("Name", [top((0, -92), (980, 170)), name_text("", WHITE)]),

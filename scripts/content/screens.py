@@ -305,8 +305,8 @@ def button(name, pos, size, colour, anchor=(0.5, 0.5), key=None, table="UI", tex
                           table=table, bold=True, outline=0))
     if caption:
         ctable, ckey, ctext = caption
-        kids.append(label("Caption", ctext, 40, (0, -h / 2 - 34), (w + 110, 60), key=ckey,
-                          table=ctable))
+        kids.append(shadowed(label("Caption", ctext, 40, (0, -h / 2 - 34), (w + 110, 60),
+                                   key=ckey, table=ctable)))
     comps = [rect(pos, size, anchor), image_c(colour, radius=min(w, h) / 2 if sprite and not
                                                (key or text) else 36),
              {"type": "Button", "fields": {"targetGraphic": "@self:Image"}},
@@ -316,6 +316,31 @@ def button(name, pos, size, colour, anchor=(0.5, 0.5), key=None, table="UI", tex
         comps[-1]["fields"] = {"isTwoStateButton": True, "TrueStateImage": "@self/" + on,
                                "FalseStateImage": "@self/" + off}
     return obj(name, comps, kids + list(children), active)
+
+
+def nav_panel(first=None, cancel=None, dim_colour=None):
+    """Keyboard and gamepad navigation inside a screen: where the selection starts, the button
+    Escape or B presses, and a veil over the play for a panel that draws none of its own."""
+    f = {}
+    if first:
+        f["firstSelected"] = "@self/" + first
+    if cancel:
+        f["cancelButton"] = "@self/" + cancel
+    if dim_colour:
+        f["dimColor"] = dim_colour
+    return {"type": "UIPanel", "fields": f}
+
+
+# Texts standing on the play itself (no card behind them) cast a soft shadow as well as their
+# outline, so they read over bright asphalt and snow alike.
+SHADOW = {"shadowColor": [0.03, 0.02, 0.06, 0.7], "shadowOffset": [4, -6]}
+
+
+def shadowed(o):
+    for c in o.get("components", []):
+        if c["type"] == "Text":
+            c["fields"].update(SHADOW)
+    return o
 
 
 def dim(name="Dim"):
@@ -361,7 +386,8 @@ def fly_clips():
 
 def title():
     def word(name, text, y, colour):
-        o = label(name, text, 170, (0, y), (1000, 200), bold=True, colour=colour, outline=8)
+        o = shadowed(label(name, text, 170, (0, y), (1000, 200), bold=True, colour=colour,
+                           outline=8))
         o["components"].append({"type": "UIClipPlayer", "fields": {"clips": fly_clips()}})
         return o
     return obj("Title", [rect((0, -430), (1080, 460), (0.5, 1))], [
@@ -374,7 +400,7 @@ def main_menu():
     icon_btn = 150
     row_y = 150
     xs = [-390, -130, 130, 390]
-    return obj("MenuUI", [stretch()], [
+    return obj("MenuUI", [stretch(), nav_panel(first="Heroes")], [
         # Games left of the hero and the time to the next one.
         card("Games", (0, -730), (840, 150), [
             icon_obj("Icon", "UiHero", (-350, 0), 96),
@@ -409,22 +435,24 @@ def hud():
     return obj("Hud", [stretch()], [
         icon_obj("ScoreIcon", "UiScore", (84, -85), 84, (0, 1)),
         icon_obj("CoinIcon", "UiCoin", (84, -170), 72, (0, 1)),
-        label("BestDistance", "Best: 0.0 m", 44, (-40, -130), (520, 64), (1, 1), key="Key_BestDistance",
-              template="Best: {Distance} m", align="UpperRight", colour="#c8f0ff", pivot=(1, 1)),
-        label("SpeedBooster", "Speed: 0.0", 48, (-40, -200), (520, 64), (1, 1), key="Key_SpeedBooster",
-              template="Speed: {TimeToEnd}", align="UpperRight", colour="#7ef29a", pivot=(1, 1),
-              active=False),
-        label("DefendBooster", "Shield: 0.0", 48, (-40, -264), (520, 64), (1, 1),
-              key="Key_DefendBooster", template="Shield: {TimeToEnd}", align="UpperRight",
-              colour="#9fd0ff", pivot=(1, 1), active=False),
+        shadowed(label("BestDistance", "Best: 0.0 m", 44, (-40, -130), (520, 64), (1, 1),
+                       key="Key_BestDistance", template="Best: {Distance} m", align="UpperRight",
+                       colour="#c8f0ff", pivot=(1, 1))),
+        shadowed(label("SpeedBooster", "Speed: 0.0", 48, (-40, -200), (520, 64), (1, 1),
+                       key="Key_SpeedBooster", template="Speed: {TimeToEnd}", align="UpperRight",
+                       colour="#7ef29a", pivot=(1, 1), active=False)),
+        shadowed(label("DefendBooster", "Shield: 0.0", 48, (-40, -264), (520, 64), (1, 1),
+                       key="Key_DefendBooster", template="Shield: {TimeToEnd}",
+                       align="UpperRight", colour="#9fd0ff", pivot=(1, 1), active=False)),
         button("Pause", (0, -90), (130, 130), [0.16, 0.13, 0.24, 0.8], (0.5, 1), sprite="UiPause",
                active=False),
-        label("DebugText", "", 40, (30, 20), (1000, 60), (0, 0), align="LowerLeft", pivot=(0, 0)),
+        shadowed(label("DebugText", "", 40, (30, 20), (1000, 60), (0, 0), align="LowerLeft",
+                       pivot=(0, 0))),
     ])
 
 
 def pause_panel():
-    return obj("Pause", [stretch()], [
+    return obj("Pause", [stretch(), nav_panel(first="Resume", cancel="Resume")], [
         dim(),
         label("Title", "Paused", 120, (0, 380), (1000, 160), key="Key_Paused", table="Screens",
               bold=True, colour=GOLD, outline=6),
@@ -501,7 +529,9 @@ def slider_row(name, key, text, y, lo, hi):
 
 
 def settings_panel():
-    return obj("Settings", [stretch()], [
+    # Escape leaves through Save, the one way out the panel has.
+    return obj("Settings", [stretch(), nav_panel(first="Card/FieldOfView/Slider",
+                                                 cancel="Card/Save")], [
         dim(),
         card("Card", (0, 0), (1000, 1500), [
             label("Title", "Settings", 90, (0, 640), (900, 120), key="Key_Settings",
@@ -536,7 +566,7 @@ def settings_panel():
 
 
 def language_panel():
-    return obj("Language", [stretch()], [
+    return obj("Language", [stretch(), nav_panel(cancel="Card/Close")], [
         dim(),
         card("Card", (0, 0), (900, 760), [
             label("Title", "Language", 80, (0, 270), (800, 110), key="Key_Language",
@@ -550,7 +580,7 @@ def language_panel():
 
 
 def how_to_play():
-    return obj("HowToPlayPanel", [stretch()], [
+    return obj("HowToPlayPanel", [stretch(), nav_panel(cancel="Card/Close")], [
         dim(),
         card("Card", (0, 0), (960, 1320), [
             label("Title", "How to play", 80, (0, 570), (880, 110), key="Key_HowToPlay",
@@ -564,7 +594,9 @@ def how_to_play():
 
 
 def popup():
-    return obj("PopupMessage", [stretch(), {"type": "PopupMessageInGameController"}], [
+    # The one panel without a veil of its own: the navigation's dim lays one behind it.
+    return obj("PopupMessage", [stretch(), {"type": "PopupMessageInGameController"},
+                                nav_panel(cancel="Card/Close", dim_colour=DIM)], [
         card("Card", (0, 200), (900, 420), [
             icon_obj("Icon", "UiHero", (0, 110), 110),
             label("Text", "New hero unlocked!", 64, (0, -10), (840, 100), key="Key_HeroUnlocked",
@@ -575,7 +607,7 @@ def popup():
 
 
 def share_panel():
-    return obj("SharePanel", [stretch()], [
+    return obj("SharePanel", [stretch(), nav_panel(cancel="Card/Close")], [
         dim(),
         card("Card", (0, 0), (860, 520), [
             icon_obj("Icon", "UiShare", (0, 130), 120),

@@ -68,6 +68,11 @@ def close_button(path, pos, operation):
                                 localized(path + "/Close/Label", "Key_Close")])])
 
 
+def nav_panel(close):
+    """Keyboard and gamepad: the close button is selected first and Escape or B presses it."""
+    return {"type": "UIPanel", "fields": {"firstSelected": close, "cancelButton": close}}
+
+
 def mystery_hero():
     """A hero still to unlock: a big-headed silhouette with a question mark on its chest."""
     return node("Hero", [rect(pos=(0, 90), size=(420, 520))], [
@@ -81,7 +86,9 @@ def mystery_hero():
 
 def ad_card():
     path = "./AdCard/Card"
-    return node("AdCard", [rect((0, 0), (1, 1), size=(0, 0)), image(DIM)], [
+    # Escape or B closes the card as its button does (a rewarded one then pays nothing).
+    return node("AdCard", [rect((0, 0), (1, 1), size=(0, 0)), image(DIM),
+                           nav_panel(path + "/Close")], [
         node("Card", [rect(size=(900, 1280)), image(CARD, 56)], [
             node("Badge", [rect((0.5, 1), (0.5, 1), pos=(0, -80), size=(300, 70)),
                            image(INK, 35, False)],
@@ -98,7 +105,8 @@ def ad_card():
 
 def leaderboard():
     path = "./Leaderboard/Panel"
-    return node("Leaderboard", [rect((0, 0), (1, 1), size=(0, 0)), image(DIM)], [
+    return node("Leaderboard", [rect((0, 0), (1, 1), size=(0, 0)), image(DIM),
+                                nav_panel(path + "/Close")], [
         node("Panel", [rect(size=(940, 1200)), image(PANEL, 56)], [
             node("Title", [rect((0.5, 1), (0.5, 1), pos=(0, -110), size=(860, 120)),
                            text("Leaderboards", 80, ACCENT, bold=True, outline=4)]),

@@ -13,13 +13,17 @@ namespace vm {
 
 namespace {
 
-constexpr std::array<std::pair<const char*, GamepadButton>, 6> kButtons = {{
+constexpr std::array<std::pair<const char*, GamepadButton>, 10> kButtons = {{
     {"South", GamepadButton::South},
     {"East", GamepadButton::East},
     {"West", GamepadButton::West},
     {"North", GamepadButton::North},
     {"Back", GamepadButton::Back},
     {"Start", GamepadButton::Start},
+    {"Up", GamepadButton::DPadUp},
+    {"Down", GamepadButton::DPadDown},
+    {"Left", GamepadButton::DPadLeft},
+    {"Right", GamepadButton::DPadRight},
 }};
 constexpr std::array<std::pair<const char*, GamepadAxis>, 6> kAxes = {{
     {"LeftX", GamepadAxis::LeftX},

@@ -80,6 +80,8 @@ VM_REFLECT(CharacterScrollerController) {
     b.Operation("SelectCharacter", &Self::SelectCharacter);
     b.Operation("UnlockCharacter", &Self::UnlockCharacter);
     b.Operation("SetGamesLeftText", &Self::SetGamesLeftText);
+    b.Operation("ShowNextCharacter", &Self::ShowNextCharacter);
+    b.Operation("ShowPreviousCharacter", &Self::ShowPreviousCharacter);
     b.Property("isSnapping", &Self::isSnapping);
 }
 
@@ -257,6 +259,7 @@ void CharacterScrollerController::Update() {
         return;
     }
     HandlePointer();
+    HandleBrowseInput();
     SetUIOnCurrentCharacters();
     RefreshTimeToAddGames();
 }
@@ -299,13 +302,78 @@ void CharacterScrollerController::HandlePointer() {
         lastCurrentCharacter = currentCharacter;
         if (scrollerStyle == ScrollerStyle::Circle) {
             currentCharacter = FindCharacterNearestToCenterCircleVer();
-            StartRoutine(SnapAndRotateCircleVer());
+            StartRoutine(SnapAndRotateCircleVer(CircleSnapTarget(currentAngle)));
         } else {
             currentCharacter = FindCharacterNearestToCenter();
             const float x = currentCharacter ? currentCharacter->transform().localPosition().x
                                              : LocalCentre().x;
             StartRoutine(SnapAndRotate(LocalCentre().x - x));
         }
+    }
+}
+
+// ---- keys and gamepad ------------------------------------------------------------------------
+
+void CharacterScrollerController::HandleBrowseInput() {
+    // The up and down arrows stay with the menu navigation (the buy and play buttons); left and
+    // right have nothing to move to there, so they turn the carousel.
+    int step = 0;
+    if (Input::GetKeyDown("Right") || Input::GetGamepadButtonDown(GamepadButton::DPadRight)) {
+        step = 1;
+    } else if (Input::GetKeyDown("Left") || Input::GetGamepadButtonDown(GamepadButton::DPadLeft)) {
+        step = -1;
+    }
+    const float x = Input::GetGamepadAxis(GamepadAxis::LeftX);
+    const float y = Input::GetGamepadAxis(GamepadAxis::LeftY);
+    const int stick = std::fabs(x) >= 0.5f && std::fabs(x) > std::fabs(y) ? (x > 0 ? 1 : -1) : 0;
+    if (stick != stickBrowse_) {
+        stickBrowse_ = stick;
+        if (stick != 0) {
+            step = stick;
+        }
+    }
+    if (step != 0) {
+        Browse(step);
+    }
+}
+
+void CharacterScrollerController::Browse(int step) {
+    if (!Prepare() || listCharacter.empty() || step == 0 || Input::GetMouseButton(0)) {
+        return;
+    }
+    const int count = static_cast<int>(listCharacter.size());
+    const int from = IndexOf(currentCharacter.get());
+    if (from < 0) {
+        return;
+    }
+    int to = -1;
+    // Past any hole in the list (a catalogue entry without a model).
+    for (int k = 1; k < count; ++k) {
+        int candidate = from + (step > 0 ? k : -k);
+        if (scrollerStyle == ScrollerStyle::Circle) {
+            candidate = ((candidate % count) + count) % count;
+        } else if (candidate < 0 || candidate >= count) {
+            break;
+        }
+        if (listCharacter[static_cast<size_t>(candidate)]) {
+            to = candidate;
+            break;
+        }
+    }
+    if (to < 0 || to == from) {
+        return;
+    }
+    if (isCurrentCharacterRotating) {
+        StopRotateCurrentCharacter(true);
+    }
+    lastCurrentCharacter = currentCharacter;
+    currentCharacter = listCharacter[static_cast<size_t>(to)];
+    if (scrollerStyle == ScrollerStyle::Circle) {
+        StartRoutine(SnapAndRotateCircleVer(characterAngleSpace * static_cast<float>(to)));
+    } else {
+        // From where the row stands now, so a step during a snap carries on from there.
+        StartRoutine(
+            SnapAndRotate(LocalCentre().x - currentCharacter->transform().localPosition().x));
     }
 }
 
@@ -478,10 +546,9 @@ Routine CharacterScrollerController::SnapAndRotate(float snapDistance) {
     FinishSnap(true);
 }
 
-Routine CharacterScrollerController::SnapAndRotateCircleVer() {
+Routine CharacterScrollerController::SnapAndRotateCircleVer(float target) {
     const int id = ++routineCounter_;
     snapRoutine = id;
-    const float target = CircleSnapTarget(currentAngle);
     if (AudioManager* audio = AudioManager::instance()) {
         audio->PlaySound(audio->tickSound);
     }

@@ -81,6 +81,11 @@ class CharacterScrollerController : public Behaviour {
     void SelectCharacter();
     void UnlockCharacter();
     void SetGamesLeftText(int pGamesLeft);
+    // The next hero (to the right) or the previous one, as the arrows, the d-pad and the left
+    // stick browse: a row stops at its ends, a circle goes round. Ignored during a drag.
+    void ShowNextCharacter() { Browse(1); }
+    void ShowPreviousCharacter() { Browse(-1); }
+    void Browse(int step);
 
     // ---- the carousel's own steps, public for the tests and the inspector ----
     void MoveAndScale(Transform& tf, const Vector3& moveVector);
@@ -130,11 +135,12 @@ class CharacterScrollerController : public Behaviour {
   private:
     bool Prepare();
     void HandlePointer();
+    void HandleBrowseInput();
     void PlaceCircle();
     void MoveAllLine(float dx);
     void FinishSnap(bool returnPreviousToIdle);
     Routine SnapAndRotate(float snapDistance);
-    Routine SnapAndRotateCircleVer();
+    Routine SnapAndRotateCircleVer(float target);
     Routine CRRotateCharacter(Ref<Transform> charTf, int routineId);
     Routine CRResetCharacterRotation(Ref<Transform> charTf);
     void PlayState(GameObject* pCharacter, const std::string& state);
@@ -170,6 +176,8 @@ class CharacterScrollerController : public Behaviour {
     Ref<LocationsParameters> locationsParameters;
 
     bool prepared_ = false;
+    // -1, 0 or 1: where the left stick was tilted last frame, so one tilt browses one hero.
+    int stickBrowse_ = 0;
     int routineCounter_ = 0;
     // Each model's renderers with the materials they came with, to show an unlocked hero in its
     // own colours.
