@@ -86,12 +86,6 @@ struct ScriptHost {
         stick;
     // A key by name ("Q", "Escape", "Left", ...); the hook rejects names it does not know.
     std::function<bool(const std::string& key, bool down, std::string& error)> key;
-    // The first game controller (connected by the first use): a button by name ("A", "B",
-    // "Start", "Left", ...) held (`down` true) or let go, or, with no `down`, an axis ("LeftX",
-    // "LeftY", ...) set to `value`; the hook rejects names it does not know.
-    std::function<bool(const std::string& control, std::optional<bool> down, float value,
-                       std::string& error)>
-        gamepad;
     // The primary pointer at a normalised screen position (0..1, origin top left).
     std::function<bool(Vector2 position, ScriptPointer action, std::string& error)> pointer;
     // The first game controller: plugged in or out, a button by name, an axis by name to a
