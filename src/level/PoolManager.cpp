@@ -122,8 +122,9 @@ void PoolManager::Return(GameObject* object) {
     if (!object || !object->alive()) {
         return;
     }
+    // Only mesh-only copies are kept: one with behaviours would not start afresh when reused.
     auto it = pools.find(object->name());
-    if (it == pools.end()) {
+    if (it == pools.end() || it->second.plain != 1) {
         gameObject().scene().Destroy(object);
         return;
     }

@@ -43,9 +43,10 @@ class PoolManager : public Behaviour {
     // it): such a copy behaves the same whether new or reused, so it may come from the pool
     // without changing the game.
     bool IsPlain(GameObject& prefab);
-    // Gives back an instance that belongs to an object about to be destroyed: it is switched off
-    // and moved under the pool manager so that it outlives its old parent. The caller gives each
-    // instance back once.
+    // Gives back a mesh-only instance (see IsPlain), for instance one that belongs to an object
+    // about to be destroyed: it is switched off and moved under the pool manager so that it
+    // outlives its old parent. Any other instance is destroyed. The caller gives each instance
+    // back once.
     void Return(GameObject* object);
 
     // Idle instances pooled under that name.
