@@ -12,6 +12,7 @@
 #include "level/PoolManager.h"
 #include "level/RoadController.h"
 #include "level/RowGeometry.h"
+#include "level/SideWalkController.h"
 #include "level/StartPlatformController.h"
 #include "platform/culture.h"
 #include "platform/log.h"
@@ -393,6 +394,12 @@ void LevelGenerator::RemoveAllRoads() {
     while (!RoadsList.empty()) {
         if (Transform* row = RoadsList.back().get()) {
             DeactivateRow(*row);
+            if (RoadController* road = row->gameObject().GetComponent<RoadController>()) {
+                road->ReleasePieces();
+            } else if (SideWalkController* walk =
+                           row->gameObject().GetComponent<SideWalkController>()) {
+                walk->ReleasePieces();
+            }
             gameObject().scene().Destroy(&row->gameObject());
         }
         RoadsList.pop_back();

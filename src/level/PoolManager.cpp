@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "platform/rendering.h"
+
 namespace vm {
 
 Ref<PoolManager> PoolManager::instance_;
@@ -76,6 +78,59 @@ void PoolManager::Despawn(GameObject* object) {
     if (std::find(idle.begin(), idle.end(), object) == idle.end()) {
         idle.emplace_back(object);
     }
+}
+
+GameObject& PoolManager::SpawnUnder(GameObject& prefab, Transform& parent) {
+    GameObject& piece = *Spawn(&prefab, Vector3(0, 0, 0), IdentityRotation());
+    Transform& t = piece.transform();
+    const Transform& source = prefab.transform();
+    t.SetParent(&parent, false);
+    t.setLocalPosition(source.localPosition());
+    t.setLocalRotation(source.localRotation());
+    t.setLocalScale(source.localScale());
+    return piece;
+}
+
+namespace {
+bool OnlyMeshes(const GameObject& object) {
+    for (const auto& c : object.components()) {
+        const Component* component = c.get();
+        if (component != &object.transform() && !dynamic_cast<const MeshFilter*>(component) &&
+            !dynamic_cast<const MeshRenderer*>(component)) {
+            return false;
+        }
+    }
+    for (const Transform* child : object.transform().children()) {
+        if (!OnlyMeshes(child->gameObject())) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+bool PoolManager::IsPlain(GameObject& prefab) {
+    Init(&prefab);
+    Pool& pool = pools[prefab.name()];
+    if (pool.plain < 0) {
+        pool.plain = OnlyMeshes(pool.prefab ? *pool.prefab : prefab) ? 1 : 0;
+    }
+    return pool.plain == 1;
+}
+
+void PoolManager::Return(GameObject* object) {
+    if (!object || !object->alive()) {
+        return;
+    }
+    // Only mesh-only copies are kept: one with behaviours would not start afresh when reused.
+    auto it = pools.find(object->name());
+    if (it == pools.end() || it->second.plain != 1) {
+        gameObject().scene().Destroy(object);
+        return;
+    }
+    object->SetActive(false);
+    object->transform().SetParent(&transform(), false);
+    it->second.inactive.emplace_back(object);
 }
 
 void PoolManager::Preload(GameObject* prefab, int num) {

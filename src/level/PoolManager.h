@@ -22,6 +22,8 @@ class PoolManager : public Behaviour {
         // Idle instances, handed out last in, first out.
         std::vector<Ref<GameObject>> inactive;
         Ref<GameObject> prefab;
+        // 1: copies only show meshes and can be reused as pieces; 0: they cannot; -1: not known.
+        int plain = -1;
     };
     // By template name: an instance is found again by its name.
     std::unordered_map<std::string, Pool> pools;
@@ -34,6 +36,18 @@ class PoolManager : public Behaviour {
     // Gives an instance back (switched off, parent unchanged). An object no pool knows is
     // destroyed; one that is already idle in its pool stays there once.
     void Despawn(GameObject* object);
+    // A copy of the template under `parent` at the template's local pose, as a new copy made
+    // there would be: an idle one when the pool has one.
+    GameObject& SpawnUnder(GameObject& prefab, Transform& parent);
+    // Whether copies of the template are only meshes (no behaviour, collider or body anywhere in
+    // it): such a copy behaves the same whether new or reused, so it may come from the pool
+    // without changing the game.
+    bool IsPlain(GameObject& prefab);
+    // Gives back a mesh-only instance (see IsPlain), for instance one that belongs to an object
+    // about to be destroyed: it is switched off and moved under the pool manager so that it
+    // outlives its old parent. Any other instance is destroyed. The caller gives each instance
+    // back once.
+    void Return(GameObject* object);
 
     // Idle instances pooled under that name.
     int CountInactive(const std::string& name) const;

@@ -4,6 +4,7 @@
 #include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
 #include "level/CarListPooler.h"
+#include "level/PoolManager.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "scoring/CharacterManager.h"
@@ -110,7 +111,7 @@ GameObject* RoadController::PlaceTunnel(float z, bool turned, const Vector3& sca
     if (!prefabRoadTunnel) {
         return nullptr;
     }
-    GameObject& piece = gameObject().scene().Instantiate(*prefabRoadTunnel, &transform());
+    GameObject& piece = TakePiece(*prefabRoadTunnel, transform());
     piece.transform().setLocalScale(scale);
     piece.transform().setLocalPosition(Vector3(0, 0, z));
     if (turned) {
@@ -140,18 +141,17 @@ void RoadController::GenerateRoad() {
     if (tiles.empty()) {
         return;
     }
-    Scene& scene = gameObject().scene();
     const int n = CountRoadElements;
     const float length = RoadElementLenght;
     for (int i = 1; i <= n; ++i) {
         const float z =
             length / 2 - static_cast<float>(n) * length / 2 + static_cast<float>(i - 1) * length;
-        const GameObject* tilePrefab =
+        GameObject* tilePrefab =
             tiles[static_cast<size_t>(Random::Range(0, static_cast<int>(tiles.size())))].get();
         if (!tilePrefab) {
             continue;
         }
-        GameObject& tile = scene.Instantiate(*tilePrefab, &transform());
+        GameObject& tile = TakePiece(*tilePrefab, transform());
         const Vector3 own = tile.transform().localScale();
         tile.transform().setLocalScale(Vector3(own.x, own.y, RoadWidthScale));
         tile.transform().setLocalPosition(Vector3(0, 0, z));
@@ -174,7 +174,7 @@ void RoadController::GenerateRoad() {
                 const Lane* lanes[2] = {&FirstLane, &SecondLane};
                 const float side[2] = {-1, 1};
                 for (int k = 0; k < 2; ++k) {
-                    GameObject& sign = scene.Instantiate(*prefabArrowSign, &transform());
+                    GameObject& sign = TakePiece(*prefabArrowSign, transform());
                     sign.transform().setLocalPosition(Vector3(
                         side[k] * kArrowSignLaneOffset * RoadWidthScale, kArrowSignHeight, z - 3));
                     const float turn =
@@ -200,7 +200,6 @@ void RoadController::ModifyViewRoad() {
     if (isRandomEachNumberOfTile) {
         every = Random::Range(1, every + 1);
     }
-    Scene& scene = gameObject().scene();
     const int count = static_cast<int>(RoadTileList.size());
     for (int k = 0; k + 1 < count; ++k) {
         bool decorated = every < 2;
@@ -220,9 +219,8 @@ void RoadController::ModifyViewRoad() {
             if (!e.prefab) {
                 continue;
             }
-            GameObject& deco =
-                scene.Instantiate(*e.prefab, tile->transform().position(),
-                                  e.prefab->transform().localRotation(), &tile->transform());
+            GameObject& deco = TakePiece(*e.prefab, tile->transform(), tile->transform().position(),
+                                         e.prefab->transform().localRotation());
             deco.transform().Rotate(Vector3(0, 1, 0), 90.0f * static_cast<float>(quarter),
                                     Space::Self);
             if (e.scaleSize) {
@@ -240,6 +238,43 @@ void RoadController::ModifyViewRoad() {
                                               Vector3(dx, 0, dz));
         }
     }
+}
+
+GameObject& RoadController::TakePiece(GameObject& prefab, Transform& parent) {
+    PoolManager* pool = PoolManager::instance();
+    if (!pool || !pool->IsPlain(prefab)) {
+        return gameObject().scene().Instantiate(prefab, &parent);
+    }
+    GameObject& piece = pool->SpawnUnder(prefab, parent);
+    pieces_.emplace_back(&piece);
+    return piece;
+}
+
+GameObject& RoadController::TakePiece(GameObject& prefab, Transform& parent,
+                                      const Vector3& position, const Quaternion& rotation) {
+    PoolManager* pool = PoolManager::instance();
+    if (!pool || !pool->IsPlain(prefab)) {
+        // Placed before it wakes, as its hooks and its body expect.
+        return gameObject().scene().Instantiate(prefab, position, rotation, &parent);
+    }
+    GameObject& piece = pool->SpawnUnder(prefab, parent);
+    piece.transform().setPosition(position);
+    piece.transform().setRotation(rotation);
+    pieces_.emplace_back(&piece);
+    return piece;
+}
+
+void RoadController::ReleasePieces() {
+    PoolManager* pool = PoolManager::instance();
+    // Decorations sit on tiles: the last placed go back first, so a tile leaves with no child.
+    for (size_t i = pieces_.size(); i-- > 0;) {
+        GameObject* piece = pieces_[i].get();
+        if (pool && piece) {
+            pool->Return(piece);
+        }
+    }
+    pieces_.clear();
+    RoadTileList.clear();
 }
 
 void RoadController::RandomizeRoad() {

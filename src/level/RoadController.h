@@ -80,6 +80,9 @@ class RoadController : public Behaviour {
     void GenerateRoad();
     // Another set of decorations.
     void RandomizeRoad();
+    // Gives the tiles, tunnel pieces, signs and decorations back to the pool before the row is
+    // destroyed, so that the next rows reuse them.
+    void ReleasePieces();
 
     int typeOfRoad() const { return TypeOfRoad; }
     float nextCarSpawnTime() const { return randomTimeNextCarSpawn; }
@@ -103,6 +106,12 @@ class RoadController : public Behaviour {
     void SpawnCar();
     Transform& carsParent();
     GameObject* PlaceTunnel(float z, bool turned, const Vector3& scale);
+    // A copy of the template under `parent` at the template's local pose, from the pool when it
+    // has one idle.
+    GameObject& TakePiece(GameObject& prefab, Transform& parent);
+    // The same at that world pose.
+    GameObject& TakePiece(GameObject& prefab, Transform& parent, const Vector3& position,
+                          const Quaternion& rotation);
 
     Ref<CarListPooler> carPooler;
     float randomTimeNextCarSpawn = 0;
@@ -111,6 +120,7 @@ class RoadController : public Behaviour {
     int TypeOfRoad = 0;
     float RoadElementLenght = 20;
     std::string LastPrepareLocationName;
+    std::vector<Ref<GameObject>> pieces_;
 };
 
 }  // namespace vm

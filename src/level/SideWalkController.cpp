@@ -1,9 +1,12 @@
 #include "level/SideWalkController.h"
 
+#include <algorithm>
+
 #include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
 #include "level/LevelGenerator.h"
 #include "level/LevelLineController.h"
+#include "level/PoolManager.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"
 
@@ -196,7 +199,6 @@ void SideWalkController::GenerateSideWalk() {
     if (prefabSidewalkElementsList.empty()) {
         return;
     }
-    Scene& scene = gameObject().scene();
     TypeOfSideWalk = Random::Range(0, static_cast<int>(prefabSidewalkElementsList.size()));
     const SidewalkElement& style = prefabSidewalkElementsList[static_cast<size_t>(TypeOfSideWalk)];
     const int n = CountSideWalkElements;
@@ -218,7 +220,7 @@ void SideWalkController::GenerateSideWalk() {
                 place = true;
             }
             if (place) {
-                GameObject& f = scene.Instantiate(*fence, &transform());
+                GameObject& f = TakePiece(*fence, transform());
                 f.transform().setLocalRotation(fence->transform().localRotation());
                 f.transform().setLocalPosition(Vector3(0, 0, fenceZ));
                 fenceObjects_.emplace_back(&f);
@@ -227,7 +229,7 @@ void SideWalkController::GenerateSideWalk() {
         if (!tileTemplate) {
             continue;
         }
-        GameObject& tile = scene.Instantiate(*tileTemplate, &transform());
+        GameObject& tile = TakePiece(*tileTemplate, transform());
         tile.transform().setLocalRotation(tileTemplate->transform().localRotation());
         tile.transform().setLocalPosition(Vector3(0, 0, TileZ(i)));
         SideWalkTileList.emplace_back(&tile);
@@ -238,7 +240,6 @@ void SideWalkController::ModifyViewSideWalk() {
     if (prefabSidewalkModifierObjectsList.empty()) {
         return;
     }
-    Scene& scene = gameObject().scene();
     int n = ModifyEachNumberOfTile;
     if (isRandomEachNumberOfTile) {
         n = Random::Range(1, n + 1);
@@ -256,8 +257,8 @@ void SideWalkController::ModifyViewSideWalk() {
             if (!prefab) {
                 continue;
             }
-            GameObject& m = scene.Instantiate(*prefab, tile->transform().position(),
-                                              TemplateRotation(*prefab), &tile->transform());
+            GameObject& m = TakePiece(*prefab, tile->transform(), tile->transform().position(),
+                                      TemplateRotation(*prefab));
             m.transform().Rotate(Vector3(0, 1, 0), 90.0f * static_cast<float>(Random::Range(0, 4)),
                                  Space::Self);
             float b = 1;
@@ -355,9 +356,8 @@ void SideWalkController::RandomizeSideWalk() {
 }
 
 void SideWalkController::PlaceLamp(Transform& tile, GameObject& lamp, bool bottom) {
-    GameObject& l = gameObject().scene().Instantiate(
-        lamp, tile.position() + Vector3(0, offsetEnviromenObjectY, 0), TemplateRotation(lamp),
-        &tile);
+    GameObject& l = TakePiece(lamp, tile, tile.position() + Vector3(0, offsetEnviromenObjectY, 0),
+                              TemplateRotation(lamp));
     const float o = CurrentTypeLineOfRoad == TypeLineOfRoad::GrasswalkThin ? 0.0f : 1.5f;
     Vector3 local = l.transform().localPosition();
     if (bottom) {
@@ -369,9 +369,71 @@ void SideWalkController::PlaceLamp(Transform& tile, GameObject& lamp, bool botto
     l.transform().setLocalPosition(local);
 }
 
+GameObject& SideWalkController::TakePiece(GameObject& prefab, Transform& parent) {
+    PoolManager* pool = PoolManager::instance();
+    if (!pool || !pool->IsPlain(prefab)) {
+        GameObject& own = gameObject().scene().Instantiate(prefab, &parent);
+        others_.emplace_back(&own);
+        return own;
+    }
+    GameObject& piece = pool->SpawnUnder(prefab, parent);
+    pieces_.emplace_back(&piece);
+    return piece;
+}
+
+GameObject& SideWalkController::TakePiece(GameObject& prefab, Transform& parent,
+                                          const Vector3& position, const Quaternion& rotation) {
+    PoolManager* pool = PoolManager::instance();
+    if (!pool || !pool->IsPlain(prefab)) {
+        // Placed before it wakes, as its hooks and its body expect.
+        GameObject& own = gameObject().scene().Instantiate(prefab, position, rotation, &parent);
+        others_.emplace_back(&own);
+        return own;
+    }
+    GameObject& piece = pool->SpawnUnder(prefab, parent);
+    piece.transform().setPosition(position);
+    piece.transform().setRotation(rotation);
+    pieces_.emplace_back(&piece);
+    return piece;
+}
+
+void SideWalkController::ReleasePieces() {
+    PoolManager* pool = PoolManager::instance();
+    if (!pool) {
+        return;
+    }
+    // Coins, street objects and the like that this row put on its tiles are no pieces: they go as
+    // they would with the row, last tile first, so their destroy hooks run in the same order.
+    Scene& scene = gameObject().scene();
+    for (size_t t = SideWalkTileList.size(); t-- > 0;) {
+        GameObject* tile = SideWalkTileList[t].get();
+        if (!tile) {
+            continue;
+        }
+        const Transform& tileTransform = tile->transform();
+        for (size_t c = tileTransform.childCount(); c-- > 0;) {
+            Transform* child = tileTransform.GetChild(c);
+            if (child &&
+                std::find(others_.begin(), others_.end(), &child->gameObject()) != others_.end()) {
+                scene.Destroy(&child->gameObject());
+            }
+        }
+    }
+    // Lamps and decorations sit on tiles: the last placed go back first.
+    for (size_t i = pieces_.size(); i-- > 0;) {
+        pool->Return(pieces_[i].get());
+    }
+    pieces_.clear();
+    others_.clear();
+    SideWalkTileList.clear();
+    ModifierObjectsList.clear();
+    fenceObjects_.clear();
+}
+
 void SideWalkController::PlaceCoin(Transform& tile, GameObject& coin) {
     GameObject& c = gameObject().scene().Instantiate(coin, tile.position() + Vector3(0, 1, 0),
                                                      TemplateRotation(coin), &tile);
+    others_.emplace_back(&c);
     Vector3 local = c.transform().localPosition();
     local.x += Random::Range(-1.0f, 1.0f);
     local.z += Random::Range(-1.0f, 1.0f);
@@ -387,6 +449,7 @@ void SideWalkController::PlaceEnvironmentObject(Transform& tile) {
     GameObject& o = gameObject().scene().Instantiate(
         *prefab, tile.position() + Vector3(0, offsetEnviromenObjectY, 0), TemplateRotation(*prefab),
         &tile);
+    others_.emplace_back(&o);
     Vector3 local = o.transform().localPosition();
     local.x += Random::Range(-1.0f, 1.0f);
     local.z += Random::Range(-1.0f, 1.0f);

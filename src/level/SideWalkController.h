@@ -99,6 +99,10 @@ class SideWalkController : public Behaviour {
     std::vector<ExcludedRect> ExcludedModifyRects;
 
     void PrepareLine();
+    // Gives the tiles, fences, lamps and decorations back to the pool before the row is
+    // destroyed (coins and street objects on it go with the row), so that the next rows reuse
+    // them.
+    void ReleasePieces();
     void GenerateSideWalk();
     void RandomizeSideWalk();
 
@@ -142,12 +146,22 @@ class SideWalkController : public Behaviour {
     int CoinBudget() const;
     GameObject* CoinTemplate() const;
     void PlaceLamp(Transform& tile, GameObject& lamp, bool bottom);
+    // A copy of the template under `parent` at the template's local pose, from the pool when it
+    // has one idle.
+    GameObject& TakePiece(GameObject& prefab, Transform& parent);
+    // The same at that world pose.
+    GameObject& TakePiece(GameObject& prefab, Transform& parent, const Vector3& position,
+                          const Quaternion& rotation);
     void PlaceCoin(Transform& tile, GameObject& coin);
     void PlaceEnvironmentObject(Transform& tile);
 
     std::vector<Ref<GameObject>> SideWalkTileList;
     std::vector<Ref<GameObject>> ModifierObjectsList;
     std::vector<Ref<GameObject>> fenceObjects_;
+    // Everything this row took from the pool, in the order taken.
+    std::vector<Ref<GameObject>> pieces_;
+    // What else this row put on its tiles (coins, street objects, pieces with behaviours).
+    std::vector<Ref<GameObject>> others_;
     TypeLineOfRoad CurrentTypeLineOfRoad = TypeLineOfRoad::Sidewalk;
     std::string LastPrepareLocationName;
     bool lampsBottom_ = false;

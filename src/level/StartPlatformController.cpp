@@ -1,6 +1,7 @@
 #include "level/StartPlatformController.h"
 
 #include "core/LocationContent.h"
+#include "level/PoolManager.h"
 #include "platform/random.h"
 #include "scoring/CharacterManager.h"
 #include "world/ResetObjectController.h"
@@ -97,11 +98,31 @@ void StartPlatformController::PrepareListsForLocation() {
     PickLocationContent(LocationFenceElementList, &LocationFenceElement::prefab, name, prefabFence);
 }
 
+GameObject& StartPlatformController::TakePiece(GameObject& prefab, Transform* parent,
+                                               const Vector3& position,
+                                               const Quaternion& rotation) {
+    PoolManager* pool = PoolManager::instance();
+    if (!pool || !parent || !pool->IsPlain(prefab)) {
+        return gameObject().scene().Instantiate(prefab, position, rotation, parent);
+    }
+    GameObject& piece = pool->SpawnUnder(prefab, *parent);
+    piece.transform().setPosition(position);
+    piece.transform().setRotation(rotation);
+    return piece;
+}
+
+void StartPlatformController::GiveBack(GameObject& piece) {
+    if (PoolManager* pool = PoolManager::instance()) {
+        pool->Return(&piece);
+    } else {
+        gameObject().scene().Destroy(&piece);
+    }
+}
+
 void StartPlatformController::RemoveModifiers() {
-    Scene& scene = gameObject().scene();
     while (!ModifierObjectsList.empty()) {
         if (GameObject* m = ModifierObjectsList.back().get()) {
-            scene.Destroy(m);
+            GiveBack(*m);
         }
         ModifierObjectsList.pop_back();
     }
@@ -132,7 +153,6 @@ void StartPlatformController::ModifyViewPlatform() {
     if (prefabSidewalkModifierObjectsList.empty()) {
         return;
     }
-    Scene& scene = gameObject().scene();
     int n = ModifyEachNumberOfTile;
     if (isRandomEachNumberOfTile) {
         n = Random::Range(1, n + 1);
@@ -155,8 +175,8 @@ void StartPlatformController::ModifyViewPlatform() {
             if (!prefab) {
                 continue;
             }
-            GameObject& m = scene.Instantiate(*prefab, tile->transform().position(),
-                                              prefab->transform().rotation(), &tile->transform());
+            GameObject& m = TakePiece(*prefab, &tile->transform(), tile->transform().position(),
+                                      prefab->transform().rotation());
             m.transform().Rotate(Vector3(0, 1, 0), 90.0f * static_cast<float>(Random::Range(0, 4)),
                                  Space::Self);
             if (element.scaleSize) {
@@ -203,10 +223,9 @@ void StartPlatformController::ResetObjects() {
 }
 
 void StartPlatformController::RebuildFence() {
-    Scene& scene = gameObject().scene();
     while (!FenceObjectsList.empty()) {
         if (GameObject* f = FenceObjectsList.back().get()) {
-            scene.Destroy(f);
+            GiveBack(*f);
         }
         FenceObjectsList.pop_back();
     }
@@ -216,7 +235,7 @@ void StartPlatformController::RebuildFence() {
     }
     Transform* parent = transformParentFence.get();
     auto place = [&](const Vector3& position, float turn) {
-        GameObject& f = scene.Instantiate(*piece, position, Quaternion(1, 0, 0, 0), parent);
+        GameObject& f = TakePiece(*piece, parent, position, Quaternion(1, 0, 0, 0));
         if (turn != 0.0f) {
             f.transform().Rotate(Vector3(0, 1, 0), turn, Space::Self);
         }

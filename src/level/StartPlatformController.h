@@ -51,6 +51,11 @@ class StartPlatformController : public Behaviour {
     void ModifyViewPlatform();
     void ResetObjects();
     void RebuildFence();
+    // A copy of the template under `parent` at that world pose; a mesh-only one from the pool.
+    GameObject& TakePiece(GameObject& prefab, Transform* parent, const Vector3& position,
+                          const Quaternion& rotation);
+    // Back to the pool when mesh-only, destroyed otherwise.
+    void GiveBack(GameObject& piece);
 
     std::vector<Ref<GameObject>> SideWalkTileList;
     std::vector<Ref<GameObject>> ModifierObjectsList;

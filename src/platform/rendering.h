@@ -333,6 +333,8 @@ class Camera final : public Behaviour {
 
     static Camera* main();  // the enabled camera tagged "MainCamera", else the first one
     static std::vector<Camera*> allCameras();  // enabled ones, by depth
+    // The same into `out` (emptied first), allocating nothing once `out` has grown.
+    static void AllCameras(std::vector<Camera*>& out);
 };
 
 enum class LightType { Directional };

@@ -4,6 +4,7 @@
 
 #include "actors/CarController.h"
 #include "level_world.h"
+#include "platform/rendering.h"
 
 namespace vm {
 namespace {
@@ -70,6 +71,43 @@ TEST(PoolManagerTest, PreloadTopsUpToAtLeastTheAskedNumber) {
         EXPECT_EQ(w.pool->CountInactive("TestCar"), c.expected);
         EXPECT_EQ(w.scene.FindObjectsOfType<CarController>().size(), 0u) << "all idle";
     }
+}
+
+// Row pieces outlive the row they were given back from, and come back as a new copy would: at
+// the template's local pose, under the new parent. Only mesh-only copies are kept: one with a
+// behaviour would not start again when reused.
+TEST(PoolManagerTest, MeshOnlyPiecesOutliveTheirRowAndComeBackAsNew) {
+    LevelWorld w;
+    GameObject& tileTemplate = w.scene.CreateTemplate("TestTile");
+    tileTemplate.AddComponent<MeshFilter>();
+    tileTemplate.AddComponent<MeshRenderer>();
+    tileTemplate.transform().setLocalPosition(Vector3(0, 0.5f, 0));
+    w.scene.CreateObject("Look", &tileTemplate.transform()).AddComponent<MeshRenderer>();
+    ASSERT_TRUE(w.pool->IsPlain(tileTemplate));
+    EXPECT_FALSE(w.pool->IsPlain(*w.carTemplate));
+
+    Ref<GameObject> row = &w.scene.CreateObject("Row");
+    GameObject& tile = w.pool->SpawnUnder(tileTemplate, row->transform());
+    tile.transform().setLocalPosition(Vector3(3, 0, 4));
+    tile.transform().setLocalScale(Vector3(1, 1, 2));
+    Ref<GameObject> kept = &tile;
+    w.pool->Return(&tile);
+    w.scene.Destroy(row.get());
+    ASSERT_TRUE(kept);
+    EXPECT_FALSE(kept->activeSelf());
+    EXPECT_EQ(kept->transform().childCount(), 1u) << "its own look stays with it";
+
+    GameObject& next = w.scene.CreateObject("NextRow");
+    GameObject& again = w.pool->SpawnUnder(tileTemplate, next.transform());
+    EXPECT_EQ(&again, kept.get());
+    EXPECT_TRUE(again.activeInHierarchy());
+    EXPECT_EQ(again.transform().parent(), &next.transform());
+    EXPECT_EQ(again.transform().localPosition(), Vector3(0, 0.5f, 0));
+    EXPECT_EQ(again.transform().localScale(), Vector3(1, 1, 1));
+
+    Ref<GameObject> car = w.pool->Spawn(w.carTemplate, Vector3(0, 0, 0), IdentityRotation());
+    w.pool->Return(car.get());
+    EXPECT_FALSE(car) << "a copy with behaviours is destroyed, not kept";
 }
 
 TEST(PoolManagerTest, ASecondPoolManagerRemovesItself) {

@@ -179,21 +179,25 @@ Camera::Ray Camera::ScreenPointToRay(const Vector2& screen) const {
 
 std::vector<Camera*> Camera::allCameras() {
     std::vector<Camera*> out;
-    if (!Scene::HasCurrent()) {
-        return out;
-    }
-    for (Camera* c : Scene::Current().FindObjectsOfType<Camera>()) {
-        if (c->isActiveAndEnabled()) {
-            out.push_back(c);
-        }
-    }
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    AllCameras(out);
     return out;
 }
 
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
+    if (!Scene::HasCurrent()) {
+        return;
+    }
+    Scene::Current().FindObjectsOfType(out);
+    std::erase_if(out, [](const Camera* c) { return !c->isActiveAndEnabled(); });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+}
+
 Camera* Camera::main() {
-    const auto cams = allCameras();
+    // Asked for by effects and the pointer every frame: the list is kept between calls.
+    static std::vector<Camera*> cams;
+    AllCameras(cams);
     for (Camera* c : cams) {
         if (c->CompareTag("MainCamera")) {
             return c;

@@ -489,6 +489,8 @@ struct RenderSystem::Backend {
     bool vsync = false;
     bool inspectorReady = false;
     render::Inspector inspector;
+    // This frame's cameras, kept so that listing them allocates nothing.
+    std::vector<Camera*> cameras;
 
     GLuint depth = 0, sky = 0, batch = 0;
     GLuint emptyVao = 0;
@@ -1538,7 +1540,8 @@ void RenderSystem::RenderFrame() {
     b.EnsureTarget(b.screen, w, h);
     bool first = true;
     // One walk of the scene for its cameras, not one a pass.
-    const std::vector<Camera*> cameras = Camera::allCameras();
+    std::vector<Camera*>& cameras = b.cameras;
+    Camera::AllCameras(cameras);
     for (Camera* cam : cameras) {
         if (cam->targetTexture) {
             b.RenderCamera(*cam, true);
