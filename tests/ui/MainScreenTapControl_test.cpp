@@ -11,6 +11,7 @@
 #include "platform/input.h"
 #include "platform/time.h"
 #include "platform/ui.h"
+#include "services/ShareManager.h"
 #include "ui/UIManager.h"
 
 namespace vm {
@@ -65,11 +66,6 @@ class TapControlTest : public test::ShippedSceneFixture {
             Input::InjectKey(key, false);
         }
         Frames(1);
-    }
-    // The share's result says where the picture went in the popup.
-    void ClosePopup() {
-        Frames(2);
-        ui->HidePopupMessageInGame();
     }
     void ToGameOver() {
         gm->StartIntro();
@@ -137,14 +133,13 @@ TEST_F(TapControlTest, NoKeyStartsARunUnderAnOpenPanel) {
 
 TEST_F(TapControlTest, TheGameOverScreenPlaysAgainOnlyWhenNothingCoversIt) {
     ToGameOver();
-    // The share panel, then an advertisement's card: the keys are theirs.
-    ui->ShowScreenshotSharePanel();
+    // The share panel (a share under way), then an advertisement's card: the keys are theirs.
+    At("/Canvas/SharePanel").SetActive(true);
     Frames(1);
     Hit("Space");
     Hit("A");
     EXPECT_EQ(gm->GameState(), GameState::GameOver);
     Press("/Canvas/SharePanel/Card/Close");
-    ClosePopup();
     OpenServiceScreen(*this, "/ServiceScreens/AdCard");
     Frames(1);
     Hit("Return");
@@ -174,10 +169,11 @@ TEST_F(TapControlTest, OnTheGameOverScreenTheArrowsReachEveryButtonAndEscapePlay
     EXPECT_TRUE(UINavigation::Move(UINavigation::Direction::Left));
     EXPECT_EQ(&UINavigation::selected()->gameObject(), &At("/Canvas/GameOver/Result/Share"));
     Hit("A");
-    EXPECT_TRUE(At("/Canvas/SharePanel").activeSelf()) << "A pressed the share button";
+    Frames(2);
+    EXPECT_EQ(ShareManager::instance()->sharesStarted(), 1) << "A pressed the share button";
+    EXPECT_TRUE(ui->popupMessageInGame->activeSelf()) << "the outcome of the share";
     EXPECT_EQ(gm->GameState(), GameState::GameOver);
-    Press("/Canvas/SharePanel/Card/Close");
-    ClosePopup();
+    ui->HidePopupMessageInGame();
     UINavigation::ClearSelection();
     Frames(1);
     Hit("Escape");
