@@ -472,14 +472,15 @@ def game_over():
         ]),
         obj("Reward", [rect((0, -120), (940, 124)), image_c([1, 0.82, 0.25, 0.16], radius=30,
                                                            raycast=False)], [
-            label("WantMore", "Want more coins?", 40, (-175, 28), (570, 56),
+            label("WantMore", "Want more coins?", 40, (-200, 28), (520, 56),
                   key="Key_WantMoreCoins", outline=0),
-            label("Coins", "0", 52, (-250, -28), (200, 64), bold=True, colour=GOLD,
+            label("Coins", "0", 52, (-275, -28), (200, 64), bold=True, colour=GOLD,
                   align="MiddleRight", outline=0),
-            icon_obj("CoinIcon", "UiCoin", (-115, -28), 52),
-            label("Times", "x2", 52, (-45, -28), (90, 64), bold=True, colour=GOLD, outline=0),
-            button("Watch", (285, 0), (340, 100), BLUE, key="Key_Watch", table="Screens",
-                   text="Watch", text_size=44, sprite="UiPlay", icon_size=56),
+            icon_obj("CoinIcon", "UiCoin", (-140, -28), 52),
+            label("Times", "x2", 52, (-70, -28), (90, 64), bold=True, colour=GOLD, outline=0),
+            # Wide enough for the Russian word on one line.
+            button("Watch", (272, 0), (380, 100), BLUE, key="Key_Watch", table="Screens",
+                   text="Watch", text_size=44, sprite="UiPlay", icon_size=48),
         ]),
         # The share glyph needs no word (and "share" runs long in Russian).
         button("Share", (-395, -256), (140, 140), BLUE, sprite="UiShare", icon_size=84),
