@@ -9,6 +9,9 @@ column of body text drawn as grey lines. Every text comes from the "NewsPaperPhr
 """
 
 PAGE_W, PAGE_H = 940, 1420
+# Below the counters along the top of the screen; the result card covers the page from the end
+# of its picture down.
+PAGE_TOP = 214
 MARGIN = 40
 INNER_W = PAGE_W - 2 * MARGIN
 
@@ -90,27 +93,32 @@ def body_lines(name, top, x, width, count, last=0.6):
 def page():
     photo_w = INNER_W
     photo_h = round(photo_w / PHOTO_ASPECT)
-    y = 26
-    edition = label("Edition", y, 36, "Key_Newspaper_Edition", text(28, INK_SOFT, bold=True))
-    y += 40
+    # The front page down to the end of the picture is what the game-over screen shows above
+    # its result card, so the head of the page is kept tight.
+    y = 18
+    edition = label("Edition", y, 34, "Key_Newspaper_Edition", text(28, INK_SOFT, bold=True))
+    y += 38
     top_rule = rule("RuleThick", y, 8)
-    y += 14
-    masthead = label("Masthead", y, 120, "Key_Newspaper_Title", text(72, bold=True, align="MiddleCenter", wrap=False))
-    y += 124
+    y += 12
+    masthead = label("Masthead", y, 96, "Key_Newspaper_Title", text(70, bold=True, align="MiddleCenter", wrap=False))
+    y += 98
     thin = rule("RuleThin", y, 3)
-    y += 10
-    date = node("TitleDateTime", rect((INNER_W, 40), (0, -y)), text(30, INK_SOFT))
-    y += 44
+    y += 8
+    date = node("TitleDateTime", rect((INNER_W, 38), (0, -y)), text(30, INK_SOFT))
+    y += 40
     under_date = rule("RuleDate", y, 3)
-    y += 18
-    headline = node("Headline", rect((INNER_W, 190), (0, -y)),
-                    text(46, bold=True, align="MiddleCenter", spacing=1.05),
+    y += 10
+    # Three lines of the longest Russian headline fit.
+    headline = node("Headline", rect((INNER_W, 140), (0, -y)),
+                    text(40, bold=True, align="MiddleCenter"),
                     localized("Key_Phrase1", "./Sheet/Headline:Text"))
-    y += 196
+    y += 144
     photo = node("PhotoFrame", rect((photo_w + 10, photo_h + 10), (0, -y)), image(INK),
                  children=[node("Photo", rect((-10, -10), stretch=True, pivot=(0.5, 0.5)),
                                 image("#ffffff", preserveAspect=True))])
-    y += photo_h + 10 + 12
+    # The caption stays clear of the picture's lower edge, where the result card begins on a
+    # 9:16 screen (so it never shows cut in half there).
+    y += photo_h + 10 + 30
     caption = node("Caption", rect((INNER_W, 76), (0, -y)),
                    text(28, INK_SOFT, align="UpperLeft"),
                    {"type": "TextFieldParameters", "fields": {"TextForLocalizationValue": ""}},
@@ -157,7 +165,7 @@ def page():
         "name": "NewsPaperPage",
         "layer": "UI",
         "components": [
-            rect((PAGE_W, height), (0, -330), anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
+            rect((PAGE_W, height), (0, -PAGE_TOP), anchor=(0.5, 1), pivot=(0.5, 1)),
             {"type": "NewsPaperScreenshotController",
              "fields": {"localizedTableNewspaperPhrase": TABLE,
                         "textTitleDateTime": "./Sheet/TitleDateTime:Text",

@@ -465,46 +465,55 @@ def pause_panel():
 
 
 def game_over():
-    map_w = 760
-    return obj("Result", [stretch()], [
-        dim(),
-        label("Title", "Game over", 110, (0, -330), (1000, 150), (0.5, 1), key="Key_GameOver",
-              bold=True, colour=GOLD, outline=6),
-        card("Map", (0, -520), (940, 190), [
-            obj("Line", [rect((0, 30), (map_w, 14)), image_c([1, 1, 1, 0.5], radius=7,
+    """The result card of the game-over screen, along the bottom of the screen over the lower
+    part of the newspaper page: the title, the map of the way, the run's figures, the rewarded
+    offer, and the share and next-run buttons. The veil behind both lies on the panel that
+    holds them."""
+    map_w = 740
+    return obj("Result", [rect((0, 14), (1010, 680), (0.5, 0), pivot=(0.5, 0)),
+                          image_c(CARD, radius=48)], [
+        label("Title", "Game over", 68, (0, 288), (940, 90), key="Key_GameOver", bold=True,
+              colour=GOLD, outline=5),
+        obj("Map", [rect((0, 166), (940, 150)), image_c([1, 1, 1, 0.07], radius=30,
+                                                        raycast=False), map_controller()], [
+            obj("Line", [rect((0, 28), (map_w, 12)), image_c([1, 1, 1, 0.5], radius=6,
                                                              raycast=False)]),
-            obj("Start", [rect((-map_w / 2, 30), (96, 96)), image_c(WHITE, sprite="UiHouse",
+            obj("Start", [rect((-map_w / 2, 28), (80, 80)), image_c(WHITE, sprite="UiHouse",
                                                                      raycast=False)]),
-            obj("End", [rect((map_w / 2, 30), (96, 96)), image_c(WHITE, sprite="UiHouse",
+            obj("End", [rect((map_w / 2, 28), (80, 80)), image_c(WHITE, sprite="UiHouse",
                                                                   raycast=False)]),
-            obj("GrandMa", [rect((0, 62), (80, 80)), image_c(WHITE, sprite="UiGrandma",
+            obj("GrandMa", [rect((0, 58), (68, 68)), image_c(WHITE, sprite="UiGrandma",
                                                               raycast=False)]),
-            label("Progress", "0% of the way", 44, (0, -52), (800, 64), key="Key_Progress",
-                  template="{PercentProgress}% of the way"),
-        ], anchor=(0.5, 1), extra=[map_controller()]),
-        card("Stats", (0, -760), (940, 260), [
-            label("DistanceCaption", "Distance", 48, (-200, 80), (460, 70), key="Key_Distance",
-                  table="Screens", align="MiddleLeft"),
-            label("Distance", "0.0 m", 56, (220, 80), (420, 70), bold=True, align="MiddleRight"),
-            label("Best", "Best: 0.0 m", 44, (0, 15), (860, 60), key="Key_BestDistance",
-                  template="Best: {Distance} m", colour="#c8f0ff", align="MiddleRight"),
-            icon_obj("ScoreIcon", "UiScore", (-390, -70), 76),
-            label("Score", "0", 56, (-200, -70), (280, 80), bold=True, align="MiddleLeft"),
-            icon_obj("CoinIcon", "UiCoin", (90, -70), 70),
-            label("Coins", "0", 56, (270, -70), (280, 80), bold=True, colour=GOLD,
-                  align="MiddleLeft"),
-        ], anchor=(0.5, 1)),
-        card("Reward", (0, 450), (940, 220), [
-            label("WantMore", "Want more coins?", 48, (0, 55), (880, 70), key="Key_WantMoreCoins"),
-            icon_obj("CoinIcon", "UiCoin", (-380, -40), 64),
-            label("Coins", "0", 52, (-230, -40), (220, 70), bold=True, colour=GOLD,
-                  align="MiddleLeft"),
-            label("Times", "x2", 52, (-80, -40), (120, 70), bold=True, colour=GOLD),
-            button("Watch", (240, -40), (400, 110), BLUE, key="Key_Watch", table="Screens",
-                   text="Watch", text_size=44, sprite="UiPlay", icon_size=60),
-        ], anchor=(0.5, 0)),
-        button("NextRun", (0, 200), (640, 170), GREEN, (0.5, 0), key="Key_Restart",
-               text="Play again", sprite="UiPlay", text_size=60),
+            label("Progress", "0% of the way", 40, (0, -42), (900, 56), key="Key_Progress",
+                  template="{PercentProgress}% of the way", outline=0),
+        ]),
+        obj("Stats", [rect((0, 22), (940, 130))], [
+            label("Distance", "0.0 m", 64, (-250, 22), (440, 80), bold=True, outline=0),
+            label("Best", "Best: 0.0 m", 40, (-250, -38), (440, 50), key="Key_BestDistance",
+                  template="Best: {Distance} m", colour="#c8f0ff", outline=0),
+            icon_obj("ScoreIcon", "UiScore", (20, 0), 72),
+            label("Score", "0", 60, (162, 0), (184, 80), bold=True, align="MiddleLeft",
+                  outline=0),
+            icon_obj("CoinIcon", "UiCoin", (300, 0), 66),
+            label("Coins", "0", 60, (405, 0), (120, 80), bold=True, colour=GOLD,
+                  align="MiddleLeft", outline=0),
+        ]),
+        obj("Reward", [rect((0, -120), (940, 124)), image_c([1, 0.82, 0.25, 0.16], radius=30,
+                                                           raycast=False)], [
+            label("WantMore", "Want more coins?", 40, (-200, 28), (520, 56),
+                  key="Key_WantMoreCoins", outline=0),
+            label("Coins", "0", 52, (-275, -28), (200, 64), bold=True, colour=GOLD,
+                  align="MiddleRight", outline=0),
+            icon_obj("CoinIcon", "UiCoin", (-140, -28), 52),
+            label("Times", "x2", 52, (-70, -28), (90, 64), bold=True, colour=GOLD, outline=0),
+            # Wide enough for the Russian word on one line.
+            button("Watch", (272, 0), (380, 100), BLUE, key="Key_Watch", table="Screens",
+                   text="Watch", text_size=44, sprite="UiPlay", icon_size=48),
+        ]),
+        # The share glyph needs no word (and "share" runs long in Russian).
+        button("Share", (-395, -256), (140, 140), BLUE, sprite="UiShare", icon_size=84),
+        button("NextRun", (85, -256), (780, 140), GREEN, key="Key_Restart", text="Play again",
+               sprite="UiPlay", text_size=60),
     ])
 
 

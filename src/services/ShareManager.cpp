@@ -101,6 +101,10 @@ void ShareManager::ShareScreenshot() {
 
 void ShareManager::OnShareResult(ShareResult result, const std::string& target) {
     Log::Message(std::string("Share result: ") + ToString(result) + ", selected app: " + target);
+    // The sheet has answered: the panel saying a share is under way goes, whatever the answer.
+    if (UIManager* ui = UIManager::instance()) {
+        ui->HideScreenshotSharePanel();
+    }
     // On a desktop the target is the copy in the pictures folder: tell the player where it is.
     if (result == ShareResult::Shared && !target.empty() && target.front() == '/') {
         ShowPopup(
@@ -110,6 +114,11 @@ void ShareManager::OnShareResult(ShareResult result, const std::string& target) 
 
 void ShareManager::ShowPopup(const std::string& text) {
     UIManager* ui = UIManager::instance();
+    // The share panel only says a share is under way; the popup with the outcome replaces it
+    // rather than sitting hidden behind it.
+    if (ui) {
+        ui->HideScreenshotSharePanel();
+    }
     GameObject* popup = ui ? ui->popupMessageInGame.get() : nullptr;
     if (!popup) {
         Log::Message("Share: " + text);

@@ -15,6 +15,7 @@
 #include "scoring/CharacterParameters.h"
 #include "scoring/LocationsParameters.h"
 #include "scoring/ScoreManager.h"
+#include "services/AnalyticsManager.h"
 #include "services/AudioManager.h"
 #include "ui/TextFieldParameters.h"
 #include "ui/UIManager.h"
@@ -898,13 +899,18 @@ void CharacterScrollerController::UnlockCharacter() {
         // What the unlock event reports: the balances before the purchase and the counts after it.
         const int coinsBefore = sm->coins + p->priceCoin;
         const int scoreBefore = sm->score + p->priceScore;
+        const int open = gm->GetCountUnlockedCharacters();
+        const int openHere = gm->GetCountUnlockedCharactersOnLocation(p->locationName);
         Log::Message("hero choice: unlock character " + p->characterID + " for " +
                      std::to_string(p->priceCoin) + " coins and " + std::to_string(p->priceScore) +
                      " score (account " + std::to_string(coinsBefore) + " coins, " +
-                     std::to_string(scoreBefore) + " score; " +
-                     std::to_string(gm->GetCountUnlockedCharacters()) + " open, " +
-                     std::to_string(gm->GetCountUnlockedCharactersOnLocation(p->locationName)) +
-                     " in " + p->locationName + ")");
+                     std::to_string(scoreBefore) + " score; " + std::to_string(open) + " open, " +
+                     std::to_string(openHere) + " in " + p->locationName + ")");
+        if (AnalyticsManager* analytics = AnalyticsManager::instance()) {
+            analytics->SendEventToAnalyticsUnlockCharacter(p->characterID, p->priceCoin,
+                                                           p->priceScore, coinsBefore, scoreBefore,
+                                                           open, openHere);
+        }
     }
     PlayAnimationByUnlockCharacter();
     RefreshUnlockedCharacters();

@@ -32,6 +32,39 @@ bool OnMainScreen() {
     return !ui || ui->uiState() == UIState::MainScreen;
 }
 
+// A panel over the screen (settings, the hero choice, how to play, a popup, the share panel, an
+// advertisement, the leaderboard) takes the taps and keys meant for it: the screen under it
+// neither starts nor leaves a run. `screen` is the screen's own object; the navigation panel on
+// it, or one holding it, is no panel over it.
+bool PanelOverScreen(const GameObject* screen) {
+    if (const UIManager* ui = UIManager::instance()) {
+        for (const Ref<GameObject>* panel :
+             {&ui->panelSettings, &ui->panelLanguage, &ui->panelHowToPlay, &ui->popupMessageInGame,
+              &ui->panelScreenshotShare, &ui->characterSelectUI}) {
+            if (*panel && (*panel)->activeInHierarchy()) {
+                return true;
+            }
+        }
+    }
+    const UIPanel* top = UINavigation::topmostPanel();
+    if (!top) {
+        return false;
+    }
+    return !screen || (&screen->transform() != &top->transform() &&
+                       !screen->transform().IsChildOf(&top->transform()));
+}
+
+GameObject* ScreenObject(Ref<GameObject> UIManager::*member) {
+    UIManager* ui = UIManager::instance();
+    return ui ? (ui->*member).get() : nullptr;
+}
+
+bool EnterPressed() {
+    // Alt+Enter is the window's fullscreen switch.
+    const bool alt = Input::GetKey("Left Alt") || Input::GetKey("Right Alt");
+    return !alt && (Input::GetKeyDown("Return") || Input::GetKeyDown("Keypad Enter"));
+}
+
 bool CurrentHeroHasGames(const GameManager& gm) {
     const CharacterManager* cm = CharacterManager::instance();
     return gm.GetGamesLeftByCharacterID(cm ? cm->CurrentCharacterID : std::string()) > 0;
@@ -48,7 +81,8 @@ void MainScreenTapControl::Tap() {
         case GameState::Prepare:
             // With no games left the main screen says so; a tap starts nothing and rebuilds
             // nothing.
-            if (!OnMainScreen() || !CurrentHeroHasGames(*gm)) {
+            if (!OnMainScreen() || PanelOverScreen(ScreenObject(&UIManager::grpMenuUIElements)) ||
+                !CurrentHeroHasGames(*gm)) {
                 return;
             }
             gm->StartIntro();
@@ -72,7 +106,9 @@ void MainScreenTapControl::Tap() {
             }
             break;
         case GameState::GameOver:
-            gm->PrepareGame();
+            if (!PanelOverScreen(ScreenObject(&UIManager::panelGameOver))) {
+                gm->PrepareGame();
+            }
             break;
         default:
             break;
@@ -109,7 +145,8 @@ void MainScreenTapControl::Update() {
         }
     }
     const bool click = Input::GetMouseButtonDown(0) && !UISystem::IsPointerOverUI();
-    if (click || start || Input::GetKeyDown("Space") ||
+    // Enter reaches here only when the menus left it: no control is selected.
+    if (click || start || Input::GetKeyDown("Space") || EnterPressed() ||
         Input::GetGamepadButtonDown(GamepadButton::South)) {
         Tap();
     }

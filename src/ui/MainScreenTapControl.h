@@ -1,8 +1,9 @@
 #pragma once
-// The taps that are not on a control: on the main screen a tap, a click or Space starts a run
-// (not while another panel is open, nor when the hero has no games left); on the training panel
-// it carries on; during a pause it starts the resume countdown (Escape pauses a run through the
-// pause panel and resumes it too); after the game-over screen it prepares the next run.
+// The taps that are not on a control: on the main screen a tap, a click, Space, Enter or gamepad
+// A starts a run (not while another panel is open over it, nor when the hero has no games left);
+// on the training panel it carries on; during a pause it starts the resume countdown (Escape
+// pauses a run through the pause panel and resumes it too); on the game-over screen it prepares
+// the next run, again only while no panel is open over it.
 
 #include "platform/scene.h"
 

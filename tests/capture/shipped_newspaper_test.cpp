@@ -10,6 +10,7 @@
 #include "platform/localization.h"
 #include "platform/rendering.h"
 #include "platform/ui.h"
+#include "services/ShareManager.h"
 
 namespace vm {
 namespace {
@@ -35,6 +36,11 @@ TEST_F(ShippedNewspaper, PicturesLandOnThePageAndThePageHasItsLabels) {
         EXPECT_TRUE(image->transform().IsChildOf(&page->transform()));
         EXPECT_TRUE(image->preserveAspect);
     }
+    // The share sends the picture with its overlay, the one the page shows large.
+    const ShareManager* share = scene.FindObjectOfType<ShareManager>();
+    ASSERT_NE(share, nullptr);
+    EXPECT_EQ(share->screenshotImageWithUI.get(), capture->screenshotImageWithUI.get());
+    EXPECT_EQ(capture->screenshotImageWithUI->gameObject().name(), "Photo");
     // Drawn only when asked, and its overlay only into its pictures.
     ASSERT_TRUE(capture->captureCamera);
     EXPECT_FALSE(capture->captureCamera->enabled());

@@ -16,6 +16,8 @@ struct ShareFixture {
         image = picture.AddComponent<Image>();
         s.share->screenshotImageWithUI = image;
         label = s.w.popup->AddComponent<Text>();
+        sharePanel = &s.w.scene.CreateObject("SharePanel");
+        s.w.ui->panelScreenshotShare = sharePanel;
     }
     // A 4x2 picture of one colour.
     void Show(Color colour) {
@@ -39,6 +41,7 @@ struct ShareFixture {
     ServicesWorld s;
     Image* image = nullptr;
     Text* label = nullptr;
+    GameObject* sharePanel = nullptr;
     const std::filesystem::path file = Paths::CacheDirectory() / "VantryMobbelShare.png";
 };
 
@@ -49,8 +52,11 @@ TEST(ShareManagerTest, SharingWritesThePictureAndKeepsADatedCopyInThePicturesFol
     EXPECT_EQ(f.s.share->sharesStarted(), 0);
 
     f.Show({1, 0, 0, 1});
-    f.s.share->ShareScreenshot();
+    f.s.w.ui->ShowScreenshotSharePanel();
+    EXPECT_TRUE(f.sharePanel->activeSelf());
     f.s.w.Frame();
+    // The popup with the outcome takes the share panel's place.
+    EXPECT_FALSE(f.sharePanel->activeSelf());
     const std::string first = test::ReadFileText(f.file);
     EXPECT_EQ(first.substr(1, 3), "PNG");
     EXPECT_EQ(Paths::PicturesDirectory(), f.s.w.root / "pictures");
@@ -84,8 +90,9 @@ TEST(ShareManagerTest, APictureThatCannotBeWrittenIsNotShared) {
 
     f.Show({0, 1, 0, 1});
     SetAtomicWriteFaultForTesting(AtomicWriteFault::OnWrite);
-    f.s.share->ShareScreenshot();
+    f.s.w.ui->ShowScreenshotSharePanel();
     SetAtomicWriteFaultForTesting(AtomicWriteFault::None);
+    EXPECT_FALSE(f.sharePanel->activeSelf());
     f.s.w.Frame();
     EXPECT_EQ(f.s.share->sharesStarted(), 1);
     EXPECT_EQ(f.Pictures().size(), 1u);  // the old picture was not sent again

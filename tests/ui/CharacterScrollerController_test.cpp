@@ -8,6 +8,7 @@
 #include "platform/audio.h"
 #include "platform/input.h"
 #include "scoring/CharacterParameters.h"
+#include "services/AnalyticsManager.h"
 #include "ui/TextFieldParameters.h"
 
 namespace vm {
@@ -268,6 +269,29 @@ TEST(CharacterScrollerPanel, A500CoinHeroIsBoughtWithExactly500Coins) {
     EXPECT_FALSE(k.Shown(k.c->btnUnlock));
     EXPECT_EQ(k.c->gamesLeftText->text, "Games: 10");
     EXPECT_TRUE(Log::Contains("unlock character ID_Hero1 for 500 coins"));
+}
+
+TEST(CharacterScrollerPanel, APurchaseReportsTheBalancesBeforeItAndTheCountsAfterIt) {
+    Carousel k(8, ScrollerStyle::Line, [](GameWorld& w) {
+        auto* p = w.templates[1]->GetComponent<CharacterParameters>();
+        p->priceCoin = 100;
+        p->priceScore = 50;
+        w.scene.CreateObject("Analytics").AddComponent<AnalyticsManager>();
+    });
+    k.Drag(400, 100);
+    k.world.Seconds(0.5f);
+    ASSERT_EQ(k.c->centredCharacter(), k.c->characters()[1].get());
+    k.world.score->coins = 130;
+    k.world.score->score = 70;
+    k.world.Frame();
+    k.c->UnlockCharacter();
+    // A second try on the hero now owned sends nothing more.
+    k.c->UnlockCharacter();
+    k.world.Seconds(0.5f);
+    EXPECT_EQ(test::ReadFileText(Paths::DataDirectory() / "analytics.jsonl"),
+              "{\"event\":\"event_unlock_character\",\"params\":{\"Character\":\"ID_Hero1\","
+              "\"PriceCoin\":100,\"PriceScore\":50,\"CoinOnAccount\":130,\"ScoreOnAccount\":70,"
+              "\"CountOpenCharacters\":1,\"CountOpenCharactersOnLocation\":1}}\n");
 }
 
 TEST(CharacterScrollerPanel, SecretAndComingSoonHeroesShowOnlyTheirText) {
