@@ -34,17 +34,8 @@ Scene* gCurrentScene = nullptr;
 
 }  // namespace
 
-Object::Object() {
-    HandleTable& t = Handles();
-    if (!t.freeList.empty()) {
-        index_ = t.freeList.back();
-        t.freeList.pop_back();
-    } else {
-        index_ = static_cast<uint32_t>(t.slots.size());
-        t.slots.push_back({nullptr, 1});
-    }
-    t.slots[index_].object = this;
-    generation_ = t.slots[index_].generation;
+Object::Object() : index_(UINT32_MAX), generation_(0) {
+    TakeNewHandle();
 }
 
 Object::~Object() {
@@ -64,6 +55,20 @@ Object* Object::Resolve(uint32_t index, uint32_t generation) {
     }
     const HandleSlot& s = t.slots[index];
     return s.generation == generation ? s.object : nullptr;
+}
+
+void Object::TakeNewHandle() {
+    InvalidateHandles();
+    HandleTable& t = Handles();
+    if (!t.freeList.empty()) {
+        index_ = t.freeList.back();
+        t.freeList.pop_back();
+    } else {
+        index_ = static_cast<uint32_t>(t.slots.size());
+        t.slots.push_back({nullptr, 1});
+    }
+    t.slots[index_].object = this;
+    generation_ = t.slots[index_].generation;
 }
 
 void Object::InvalidateHandles() {
@@ -534,9 +539,30 @@ struct Scene::Impl {
         std::vector<GameObject*> objects;
     };
     std::vector<TypeIndex> typeIndexes;
+    // Instantiate's scratch, kept so that a copy allocates nothing once these have grown.
+    RemapTable remap;
+    std::vector<std::pair<const Component*, Component*>> copiedComponents;
+    // Destroyed copies of templates: those of this frame, then the idle ones per template.
+    std::vector<GameObject*> recycling;
+    struct IdleCopies {
+        Ref<GameObject> source;  // reads none if the template went: its copies are then freed
+        std::vector<GameObject*> copies;
+    };
+    std::unordered_map<const GameObject*, IdleCopies> idle;
 };
 
 Behaviour::~Behaviour() = default;
+
+Behaviour& Behaviour::operator=(const Behaviour& other) {
+    Component::operator=(other);
+    enabled_ = other.enabled_;
+    awoken_ = false;
+    enableCalled_ = false;
+    started_ = false;
+    startQueued_ = false;
+    updateIndex_ = SIZE_MAX;
+    return *this;
+}
 
 void Behaviour::setEnabled(bool enabled) {
     if (enabled_ == enabled) {
@@ -825,61 +851,187 @@ void Scene::RemoveRoot(GameObject* go) {
     std::erase(templateRoots_, go);
 }
 
+namespace {
+// At most this many destroyed copies of one template wait to be refilled; more are freed. Rows
+// of the level release a few dozen pieces at once.
+constexpr size_t kMaxIdleCopies = 96;
+
+// Whether `copy`, a destroyed copy of `source`, still has its shape: the same objects with the
+// same component types in the same places, every one of which can be refilled.
+bool Refillable(const GameObject& copy, const GameObject& source) {
+    const auto& cc = copy.components();
+    const auto& sc = source.components();
+    if (cc.size() != sc.size() ||
+        copy.transform().childCount() != source.transform().childCount()) {
+        return false;
+    }
+    for (size_t i = 0; i < sc.size(); ++i) {
+        const TypeInfo& type = sc[i]->type();
+        if (&cc[i]->type() != &type) {
+            return false;
+        }
+        if (sc[i].get() != &source.transform() &&
+            (!sc[i]->alive() || !type.create || !type.refill)) {
+            return false;
+        }
+    }
+    for (size_t i = 0; i < source.transform().childCount(); ++i) {
+        if (!Refillable(copy.transform().GetChild(i)->gameObject(),
+                        source.transform().GetChild(i)->gameObject())) {
+            return false;
+        }
+    }
+    return true;
+}
+}  // namespace
+
+GameObject& Scene::CopyHierarchy(const GameObject& src, Transform* into) {
+    GameObject& dst = NewObject(src.name(), false);
+    dst.tag_ = src.tag_;
+    dst.layer_ = src.layer_;
+    dst.activeSelf_ = src.activeSelf_;
+    dst.activeInHierarchy_ = false;
+    if (into) {
+        dst.transform_->parent_ = into;
+        into->children_.push_back(dst.transform_);
+    }
+    const Transform& st = *src.transform_;
+    dst.transform_->localPosition_ = st.localPosition_;
+    dst.transform_->localRotation_ = st.localRotation_;
+    dst.transform_->localScale_ = st.localScale_;
+    impl_->remap.Add(&src, &dst);
+    impl_->remap.Add(src.transform_, dst.transform_);
+    for (const auto& c : src.components_) {
+        if (c.get() == src.transform_ || !c->alive()) {
+            continue;
+        }
+        const TypeInfo& type = c->type();
+        if (!type.create) {
+            continue;
+        }
+        std::unique_ptr<Component> nc = type.create();
+        nc->owner_ = &dst;
+        // Run-time state starts afresh in the copy, as a new component's.
+        type.ForEachField([&](const FieldInfo& f) {
+            if (!f.runtime) {
+                f.copy(*nc, *c);
+            }
+        });
+        if (auto* sb = dynamic_cast<const Behaviour*>(c.get())) {
+            static_cast<Behaviour*>(nc.get())->enabled_ = sb->enabled_;
+        }
+        impl_->remap.Add(c.get(), nc.get());
+        impl_->copiedComponents.emplace_back(c.get(), nc.get());
+        dst.components_.push_back(std::move(nc));
+        NoteStructureChange();
+    }
+    for (Transform* child : st.children_) {
+        CopyHierarchy(child->gameObject(), dst.transform_);
+    }
+    return dst;
+}
+
+void Scene::RefillHierarchy(GameObject& dst, const GameObject& src) {
+    // The state a new copy would start with, written over what the destroyed one left.
+    dst.TakeNewHandle();
+    dst.destroyed_ = false;
+    dst.name_ = src.name_;
+    dst.tag_ = src.tag_;
+    dst.layer_ = src.layer_;
+    dst.activeSelf_ = src.activeSelf_;
+    dst.activeInHierarchy_ = false;
+    dst.dontDestroyOnLoad = false;
+    dst.source_.reset();
+    dst.objectIndex_ = objects_.size();
+    objects_.push_back(&dst);
+    Transform& dt = *dst.transform_;
+    const Transform& st = *src.transform_;
+    dt.TakeNewHandle();
+    dt.localPosition_ = st.localPosition_;
+    dt.localRotation_ = st.localRotation_;
+    dt.localScale_ = st.localScale_;
+    dt.dirty_ = true;
+    impl_->remap.Add(&src, &dst);
+    impl_->remap.Add(src.transform_, &dt);
+    for (size_t i = 0; i < src.components_.size(); ++i) {
+        const Component* sc = src.components_[i].get();
+        if (sc == src.transform_) {
+            continue;
+        }
+        Component* dc = dst.components_[i].get();
+        dc->TakeNewHandle();
+        sc->type().refill(*dc, *sc);
+        impl_->remap.Add(sc, dc);
+        impl_->copiedComponents.emplace_back(sc, dc);
+    }
+    NoteStructureChange();
+    for (size_t i = 0; i < st.children_.size(); ++i) {
+        RefillHierarchy(dt.children_[i]->gameObject(), st.children_[i]->gameObject());
+    }
+}
+
+GameObject* Scene::TakeIdleCopy(const GameObject& source) {
+    auto it = impl_->idle.find(&source);
+    if (it == impl_->idle.end()) {
+        return nullptr;
+    }
+    Impl::IdleCopies& idle = it->second;
+    while (!idle.copies.empty()) {
+        GameObject* copy = idle.copies.back();
+        idle.copies.pop_back();
+        // The template may have changed shape since the copy went idle.
+        if (idle.source.get() == &source && Refillable(*copy, source)) {
+            return copy;
+        }
+        FreeHierarchy(copy);
+    }
+    return nullptr;
+}
+
+void Scene::KeepIdleCopies() {
+    for (GameObject* copy : impl_->recycling) {
+        GameObject* source = copy->source_.get();
+        if (!source) {
+            FreeHierarchy(copy);
+            continue;
+        }
+        Impl::IdleCopies& idle = impl_->idle[source];
+        if (idle.source.get() != source) {
+            // A new template where a freed one was: the old one's copies are not its copies.
+            for (GameObject* stale : idle.copies) {
+                FreeHierarchy(stale);
+            }
+            idle.copies.clear();
+            idle.source = Ref<GameObject>(source);
+        }
+        if (idle.copies.size() >= kMaxIdleCopies) {
+            FreeHierarchy(copy);
+            continue;
+        }
+        idle.copies.push_back(copy);
+    }
+    impl_->recycling.clear();
+}
+
 GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
-    RemapTable map;
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    std::vector<GameObject*> created;
+    RemapTable& map = impl_->remap;
+    auto& pairs = impl_->copiedComponents;
+    map.clear();
+    pairs.clear();
 
-    // Build the copy inactive so no hook runs before every field and reference is in place.
-    std::function<GameObject&(const GameObject&, Transform*)> copy =
-        [&](const GameObject& src, Transform* into) -> GameObject& {
-        GameObject& dst = NewObject(src.name(), false);
-        dst.tag_ = src.tag_;
-        dst.layer_ = src.layer_;
-        dst.activeSelf_ = src.activeSelf_;
-        dst.activeInHierarchy_ = false;
-        if (into) {
-            dst.transform_->parent_ = into;
-            into->children_.push_back(dst.transform_);
-        }
-        const Transform& st = *src.transform_;
-        dst.transform_->localPosition_ = st.localPosition_;
-        dst.transform_->localRotation_ = st.localRotation_;
-        dst.transform_->localScale_ = st.localScale_;
-        map[&src] = &dst;
-        map[src.transform_] = dst.transform_;
-        for (const auto& c : src.components_) {
-            if (c.get() == src.transform_ || !c->alive()) {
-                continue;
-            }
-            const TypeInfo& type = c->type();
-            if (!type.create) {
-                continue;
-            }
-            std::unique_ptr<Component> nc = type.create();
-            nc->owner_ = &dst;
-            // Run-time state starts afresh in the copy, as a new component's.
-            type.ForEachField([&](const FieldInfo& f) {
-                if (!f.runtime) {
-                    f.copy(*nc, *c);
-                }
-            });
-            if (auto* sb = dynamic_cast<const Behaviour*>(c.get())) {
-                static_cast<Behaviour*>(nc.get())->enabled_ = sb->enabled_;
-            }
-            map[c.get()] = nc.get();
-            pairs.emplace_back(c.get(), nc.get());
-            dst.components_.push_back(std::move(nc));
-            NoteStructureChange();
-        }
-        created.push_back(&dst);
-        for (Transform* child : st.children_) {
-            copy(child->gameObject(), dst.transform_);
-        }
-        return dst;
-    };
-
-    GameObject& root = copy(original, nullptr);
+    // Built inactive so no hook runs before every field and reference is in place. A destroyed
+    // copy of the same template is refilled rather than a new one built: the level makes and
+    // drops row pieces, birds and coins all the time.
+    GameObject* root = original.template_ ? TakeIdleCopy(original) : nullptr;
+    if (root) {
+        RefillHierarchy(*root, original);
+    } else {
+        root = &CopyHierarchy(original, nullptr);
+    }
+    if (original.template_) {
+        root->source_ = Ref<GameObject>(const_cast<GameObject*>(&original));
+    }
+    map.Seal();
     for (auto& pair : pairs) {
         Component* dst = pair.second;
         dst->type().ForEachField([&](const FieldInfo& f) {
@@ -889,17 +1041,17 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
         });
     }
     if (parent) {
-        root.transform_->parent_ = parent;
-        parent->children_.push_back(root.transform_);
+        root->transform_->parent_ = parent;
+        parent->children_.push_back(root->transform_);
     } else {
-        roots_.push_back(&root);
+        roots_.push_back(root);
     }
-    root.transform_->dirty_ = false;
-    root.transform_->MarkDirty();
+    root->transform_->dirty_ = false;
+    root->transform_->MarkDirty();
     // Activation order: parents before children, components in order.
-    root.activeInHierarchy_ = false;
-    root.PropagateActive(parent ? parent->gameObject().activeInHierarchy() : true);
-    return root;
+    root->activeInHierarchy_ = false;
+    root->PropagateActive(parent ? parent->gameObject().activeInHierarchy() : true);
+    return *root;
 }
 
 GameObject& Scene::Instantiate(const GameObject& original, const Vector3& position,
@@ -917,10 +1069,25 @@ GameObject& Scene::Instantiate(const GameObject& original, const Vector3& positi
 }
 
 void Scene::DestroyHierarchy(GameObject* go) {
+    EndHierarchy(go);
+    ReleaseHierarchy(go);
+}
+
+void Scene::EndHierarchy(GameObject* go) {
     go->destroyed_ = true;
-    // Children first, so a parent's destroy hook still sees a consistent object.
-    while (!go->transform_->children_.empty()) {
-        DestroyHierarchy(&go->transform_->children_.back()->gameObject());
+    // Children first, so a parent's destroy hook still sees a consistent object. Their hooks
+    // may take siblings away: the walk goes back from the end and keeps to the list's length.
+    const std::vector<Transform*>& children = go->transform_->children_;
+    for (size_t i = children.size(); i > 0;) {
+        i = std::min(i, children.size());
+        if (i == 0) {
+            break;
+        }
+        --i;
+        GameObject& child = children[i]->gameObject();
+        if (!child.destroyed_) {
+            EndHierarchy(&child);
+        }
     }
     for (size_t i = go->components_.size(); i-- > 0;) {
         Component* c = go->components_[i].get();
@@ -932,15 +1099,54 @@ void Scene::DestroyHierarchy(GameObject* go) {
         c->InvalidateHandles();
     }
     go->InvalidateHandles();
-    go->transform_->DetachFromParent();
     if (!go->template_ && go->objectIndex_ < objects_.size() && objects_[go->objectIndex_] == go) {
         objects_[go->objectIndex_] = nullptr;
     }
     NoteStructureChange();
+    impl_->compactObjects = true;
+}
+
+void Scene::ReleaseHierarchy(GameObject* go) {
+    SplitOffCopies(*go);
+    if (GameObject* source = go->source_.get(); source && Refillable(*go, *source)) {
+        go->transform_->DetachFromParent();
+        impl_->recycling.push_back(go);
+        return;
+    }
+    go->source_.reset();
+    std::vector<Transform*>& children = go->transform_->children_;
+    while (!children.empty()) {
+        ReleaseHierarchy(&children.back()->gameObject());
+    }
+    go->transform_->DetachFromParent();
     if (go->ownedIndex_ < impl_->owned.size() && impl_->owned[go->ownedIndex_].get() == go) {
         impl_->graveyard.push_back(std::move(impl_->owned[go->ownedIndex_]));
     }
-    impl_->compactObjects = true;
+}
+
+void Scene::SplitOffCopies(GameObject& go) {
+    // Copies placed anywhere below this one go their own way; an object a hook put here
+    // meanwhile ends with it.
+    std::vector<Transform*>& children = go.transform_->children_;
+    for (size_t i = children.size(); i-- > 0;) {
+        if (i >= children.size()) {
+            continue;
+        }
+        GameObject& child = children[i]->gameObject();
+        if (!child.destroyed_) {
+            EndHierarchy(&child);
+        }
+        if (child.source_) {
+            ReleaseHierarchy(&child);
+        } else {
+            SplitOffCopies(child);
+        }
+    }
+}
+
+void Scene::FreeHierarchy(GameObject* go) {
+    go->source_.reset();
+    ReleaseHierarchy(go);
 }
 
 void Scene::Destroy(GameObject* go) {
@@ -1174,6 +1380,7 @@ void Scene::RunFrame(float unscaledDelta) {
     }
 
     // Deferred frees and list compaction.
+    KeepIdleCopies();
     impl_->graveyard.clear();
     impl_->deadComponents.clear();
     if (impl_->compactUpdateList) {

@@ -44,8 +44,29 @@ class Component;
 class GameObject;
 struct TypeInfo;
 
-// Maps objects of a template hierarchy to their copies while instantiating.
-using RemapTable = std::unordered_map<const Object*, Object*>;
+// Maps objects of a template hierarchy to their copies while instantiating. A sorted list
+// rather than a hash map: the scene keeps one between copies, so once it has grown a copy adds
+// and looks up entries without allocating.
+class RemapTable {
+  public:
+    using Entry = std::pair<const Object*, Object*>;
+    using const_iterator = std::vector<Entry>::const_iterator;
+
+    void clear() { entries_.clear(); }
+    void Add(const Object* from, Object* to) { entries_.emplace_back(from, to); }
+    // Call once every entry is in, before the first find.
+    void Seal() { std::sort(entries_.begin(), entries_.end()); }
+    const_iterator find(const Object* from) const {
+        auto it = std::lower_bound(entries_.begin(), entries_.end(), from,
+                                   [](const Entry& e, const Object* key) { return e.first < key; });
+        return it != entries_.end() && it->first == from ? it : entries_.end();
+    }
+    const_iterator end() const { return entries_.end(); }
+    size_t size() const { return entries_.size(); }
+
+  private:
+    std::vector<Entry> entries_;
+};
 
 // What a field needs while it is read from content or from a script: a way to turn a reference
 // path into an object, and a queue for references that can only be resolved once everything exists.
@@ -123,6 +144,10 @@ struct TypeInfo {
     std::string name;
     const TypeInfo* base = nullptr;
     std::function<std::unique_ptr<Component>()> create;  // empty for abstract types
+    // Turns `into`, a component of this very type whose object was destroyed, into what a new
+    // copy of `from` is, keeping the memory it holds (strings and lists keep their room). Empty
+    // for types that cannot be assigned; objects holding one are never taken back.
+    void (*refill)(Component& into, const Component& from) = nullptr;
     std::function<bool(const Component&)> isInstance;
     std::vector<FieldInfo> fields;
     std::vector<PropertyInfo> properties;
@@ -662,6 +687,11 @@ const TypeInfo& BuildType(const char* name, void (*reflect)(TypeBuilder<C>&)) {
     }
     if constexpr (std::is_default_constructible_v<C> && !std::is_abstract_v<C>) {
         info.create = [] { return std::unique_ptr<Component>(new C()); };
+    }
+    if constexpr (std::is_copy_assignable_v<C> && !std::is_abstract_v<C>) {
+        info.refill = [](Component& into, const Component& from) {
+            static_cast<C&>(into) = static_cast<const C&>(from);
+        };
     }
     info.isInstance = [](const Component& c) { return dynamic_cast<const C*>(&c) != nullptr; };
     TypeBuilder<C> builder(info);

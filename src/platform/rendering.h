@@ -175,6 +175,8 @@ class Material {
     Material();
     explicit Material(Color c, std::string name = {});
     std::shared_ptr<Material> Clone() const;
+    // Makes this material what Clone of `source` would be, reusing this one's memory.
+    void BecomeCopyOf(const Material& source);
 
     Color color() const { return GetColor("_Color"); }
     void setColor(const Color& c) { SetColor("_Color", c); }
@@ -257,6 +259,12 @@ class Renderer : public Component {
     }
 
     bool isVisible() const;
+
+  protected:
+    // Takes the other's settings and materials. Copies this renderer made of its own stay
+    // its own, refilled from the other's materials, so that a recycled object fading again makes
+    // no new copy.
+    Renderer& operator=(const Renderer& other);
 
   private:
     std::vector<bool> owned_;

@@ -32,7 +32,6 @@ class Object {
     Object();
     virtual ~Object();
     Object(const Object&) = delete;
-    Object& operator=(const Object&) = delete;
 
     uint32_t handleIndex() const { return index_; }
     uint32_t handleGeneration() const { return generation_; }
@@ -42,8 +41,14 @@ class Object {
     static Object* Resolve(uint32_t index, uint32_t generation);
 
   protected:
+    // Assigning one object to another copies what derived classes hold, never the identity: a
+    // handle keeps naming the object it was made for.
+    Object& operator=(const Object&) { return *this; }
     // Every handle to this object reads as none from now on.
     void InvalidateHandles();
+    // A destroyed object taken back into the scene: a fresh identity, so that no handle made
+    // before its destruction finds it again.
+    void TakeNewHandle();
 
   private:
     uint32_t index_;
@@ -108,6 +113,11 @@ class Component : public Object {
   protected:
     friend class GameObject;
     friend class Scene;
+    // Copies the derived class's state; the component stays on its own object.
+    Component& operator=(const Component& other) {
+        Object::operator=(other);
+        return *this;
+    }
     // Engine-level notifications used by behaviours; plain components ignore them.
     virtual void HandleActivated() {}
     virtual void HandleDeactivated() {}
@@ -205,6 +215,10 @@ class Behaviour : public Component {
     void StopAllRoutines();
 
   protected:
+    // Takes the other's enabled flag; the life (awake, enabled, started) begins again, as a new
+    // behaviour's.
+    Behaviour& operator=(const Behaviour& other);
+
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
@@ -305,6 +319,9 @@ class GameObject final : public Object {
     std::vector<std::unique_ptr<Component>> components_;
     size_t ownedIndex_ = SIZE_MAX;
     size_t objectIndex_ = SIZE_MAX;
+    // The template this object is the root of a copy of, if any: once destroyed, the copy
+    // waits to be refilled as that template's next copy.
+    Ref<GameObject> source_;
 };
 
 template <class T>
@@ -563,6 +580,16 @@ class Scene {
     void QueueStart(Behaviour* b);
     void RunPendingStarts();
     void DestroyHierarchy(GameObject* go);
+    // The destroy hooks of a hierarchy, children first; the hierarchy stays linked.
+    void EndHierarchy(GameObject* go);
+    // Hands an ended hierarchy to the frame's end: to be freed, or kept for its template.
+    void ReleaseHierarchy(GameObject* go);
+    void SplitOffCopies(GameObject& go);
+    void FreeHierarchy(GameObject* go);
+    GameObject& CopyHierarchy(const GameObject& src, Transform* into);
+    void RefillHierarchy(GameObject& dst, const GameObject& src);
+    GameObject* TakeIdleCopy(const GameObject& source);
+    void KeepIdleCopies();
     void RemoveRoot(GameObject* go);
 
     std::vector<GameObject*> objects_;  // every live non-template object, creation order (holes)

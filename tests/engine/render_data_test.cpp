@@ -45,6 +45,25 @@ TEST_F(GraphicsDataTest, EachRendererFadesItsOwnMaterialCopy) {
     EXPECT_FLOAT_EQ(ra.material()->color().a, 0.25f);
 }
 
+TEST_F(GraphicsDataTest, ARefilledCopyKeepsItsMaterialCopyWithTheTemplateColour) {
+    auto shared = std::make_shared<Material>(Color{0.2f, 0.4f, 0.6f, 1}, "CarRed");
+    GameObject& tmpl = scene.CreateTemplate("Car");
+    AddRenderer(tmpl, shared);
+    GameObject& a = scene.Instantiate(tmpl);
+    MaterialPtr faded = a.GetComponent<MeshRenderer>()->material();
+    faded->setColor({0.2f, 0.4f, 0.6f, 0.25f});
+    scene.Destroy(&a);
+    scene.RunFrame(1.0f / 60);
+
+    GameObject& again = scene.Instantiate(tmpl);
+    ASSERT_EQ(&again, &a);
+    MeshRenderer& r = *again.GetComponent<MeshRenderer>();
+    EXPECT_EQ(r.material(), faded);  // no new copy for the next fade
+    EXPECT_FLOAT_EQ(r.material()->color().a, 1.0f);
+    EXPECT_EQ(r.material()->name, "CarRed (Instance)");
+    EXPECT_FLOAT_EQ(shared->color().a, 1.0f);
+}
+
 TEST_F(GraphicsDataTest, AlphaIsClampedColoursAreNot) {
     Material m;
     const std::vector<std::pair<float, float>> cases = {

@@ -279,6 +279,75 @@ TEST_F(SceneTest, RuntimeStateIsNotCopiedFromALiveObject) {
     EXPECT_EQ(c.value, 2);
 }
 
+TEST_F(SceneTest, ADestroyedCopyOfATemplateComesBackAsANewCopy) {
+    GameObject& tmpl = scene.CreateTemplate("Bird");
+    GameObject& wing = scene.CreateObject("Wing", &tmpl.transform());
+    wing.transform().setLocalPosition({1, 0, 0});
+    auto* body = tmpl.AddComponent<Recorder>();
+    body->target = &wing;
+    body->value = 7;
+    wing.AddComponent<Recorder>()->setEnabled(false);
+
+    GameObject& first = scene.Instantiate(tmpl, {5, 0, 0}, IdentityRotation());
+    scene.RunFrame(kFrame);
+    Recorder& r = *first.GetComponent<Recorder>();
+    r.value = 99;
+    r.hits = 3;
+    first.setName("Renamed");
+    first.transform().GetChild(0)->setLocalPosition({9, 9, 9});
+    const Ref<GameObject> oldHandle(&first);
+    const Ref<Recorder> oldRecorder(&r);
+    scene.Destroy(&first);
+    // Its memory lives to the frame's end, so it is not handed out again before.
+    GameObject& sameFrame = scene.Instantiate(tmpl);
+    EXPECT_NE(&sameFrame, &first);
+    scene.Destroy(&sameFrame);
+    scene.RunFrame(kFrame);
+    Take();
+
+    GameObject& again = scene.Instantiate(tmpl, {2, 0, 0}, IdentityRotation());
+    EXPECT_TRUE(&again == &first || &again == &sameFrame);
+    const Recorder& c = *again.GetComponent<Recorder>();
+    EXPECT_EQ(again.name(), "Bird");
+    EXPECT_EQ(c.value, 7);
+    EXPECT_EQ(c.hits, 0);
+    EXPECT_EQ(again.transform().position(), Vector3(2, 0, 0));
+    EXPECT_EQ(again.transform().GetChild(0)->localPosition(), Vector3(1, 0, 0));
+    EXPECT_EQ(c.target.get(), &again.transform().GetChild(0)->gameObject());
+    EXPECT_FALSE(again.transform().GetChild(0)->gameObject().GetComponent<Recorder>()->enabled());
+    // Handles to the destroyed copy stay none: the refilled one has a new identity.
+    EXPECT_FALSE(oldHandle);
+    EXPECT_FALSE(oldRecorder);
+    EXPECT_TRUE(Ref<GameObject>(&again));
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Bird.Awake", "Bird.OnEnable", "Wing.Awake",
+                                                "Bird.Start", "Bird.Update"}));
+    EXPECT_EQ(c.positionAtStart, Vector3(2, 0, 0));
+    EXPECT_EQ(scene.Find("/Bird"), &again);
+}
+
+TEST_F(SceneTest, ACopyPlacedUnderAnotherGoesBackOnItsOwnAndAReshapedCopyIsFreed) {
+    GameObject& tileTemplate = scene.CreateTemplate("Tile");
+    GameObject& birdTemplate = scene.CreateTemplate("Bird");
+    birdTemplate.AddComponent<Recorder>()->value = 3;
+    GameObject& tile = scene.Instantiate(tileTemplate);
+    GameObject& bird = scene.Instantiate(birdTemplate, &tile.transform());
+    GameObject& reshaped = scene.Instantiate(birdTemplate);
+    reshaped.AddComponent<Recorder>();
+    scene.Destroy(&tile);
+    scene.Destroy(&reshaped);
+    Recorder::destructed = 0;
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(Recorder::destructed, 2);  // the reshaped copy's two; the bird's waits
+
+    // The tile's copy lost the bird it carried, so it is whole again; the bird is whole too.
+    EXPECT_EQ(&scene.Instantiate(tileTemplate), &tile);
+    EXPECT_EQ(tile.transform().childCount(), 0u);
+    GameObject& nextBird = scene.Instantiate(birdTemplate);
+    EXPECT_EQ(&nextBird, &bird);
+    EXPECT_EQ(nextBird.components().size(), 2u);
+}
+
 TEST_F(SceneTest, TransformHierarchyAndLookAt) {
     GameObject& parent = scene.CreateObject("p");
     parent.transform().setPosition({10, 0, 0});

@@ -452,11 +452,16 @@ Material::Material(Color c, std::string n) : name(std::move(n)) {
 }
 
 std::shared_ptr<Material> Material::Clone() const {
-    auto m = std::make_shared<Material>(*this);
-    if (!m->name.empty() && !m->name.ends_with(" (Instance)")) {
-        m->name += " (Instance)";
-    }
+    auto m = std::make_shared<Material>();
+    m->BecomeCopyOf(*this);
     return m;
+}
+
+void Material::BecomeCopyOf(const Material& source) {
+    *this = source;
+    if (!name.empty() && !name.ends_with(" (Instance)")) {
+        name += " (Instance)";
+    }
 }
 
 void Material::SetColor(std::string_view property, const Color& c) {

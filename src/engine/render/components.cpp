@@ -116,6 +116,30 @@ void Renderer::setMaterial(MaterialPtr m) {
     owned_[0] = false;
 }
 
+Renderer& Renderer::operator=(const Renderer& other) {
+    Component::operator=(other);
+    enabled = other.enabled;
+    castShadows = other.castShadows;
+    receiveShadows = other.receiveShadows;
+    const size_t n = other.sharedMaterials.size();
+    const size_t kept = std::min(n, sharedMaterials.size());
+    owned_.resize(sharedMaterials.size(), false);
+    for (size_t i = 0; i < kept; ++i) {
+        if (owned_[i] && sharedMaterials[i] && other.sharedMaterials[i]) {
+            sharedMaterials[i]->BecomeCopyOf(*other.sharedMaterials[i]);
+        } else {
+            sharedMaterials[i] = other.sharedMaterials[i];
+            owned_[i] = false;
+        }
+    }
+    sharedMaterials.resize(n);
+    owned_.resize(n, false);
+    for (size_t i = kept; i < n; ++i) {
+        sharedMaterials[i] = other.sharedMaterials[i];
+    }
+    return *this;
+}
+
 bool Renderer::isVisible() const {
     return enabled && gameObject().activeInHierarchy();
 }
