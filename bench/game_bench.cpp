@@ -5,7 +5,11 @@
 //
 //   game: frames N, per frame U us, allocations per frame A, active objects O, cars C
 //
-//   game_bench [--frames N] [--warmup N] [--seed N] [--trace-allocations N]
+//   game_bench [--frames N] [--warmup N] [--warmup-runs N] [--seed N] [--trace-allocations N]
+//
+// The warm-up lasts --warmup frames and at least until --warmup-runs runs have ended (at most a
+// minute of frames more): a level left behind at a game over is what the next level is made
+// from, so the pools are full only once a few levels have come and gone.
 //
 // --trace-allocations prints the call stack of the first N allocations made in the timed frames
 // to stderr (build with debug information to read them: RelWithDebInfo).
@@ -51,6 +55,12 @@ int LiveCars() {
     return cars;
 }
 
+// Levels built so far: the first one and one after each game over.
+int LevelBuilds() {
+    LevelGenerator* level = LevelGenerator::instance();
+    return level ? level->levelBuildCount() : 0;
+}
+
 int gTraceLeft = 0;
 bool gInTrace = false;
 
@@ -74,6 +84,7 @@ void TraceAllocation(std::size_t size) {
 struct Options {
     int frames = 3600;
     int warmup = 2400;
+    int warmupRuns = 2;
     uint32_t seed = 20240;
     int trace = 0;
 };
@@ -104,6 +115,10 @@ int Run(const Options& opt) {
                 difficulty->difficultyMultiplier = 1e6f;
             }
             for (int i = 0; i < opt.warmup; ++i) {
+                app.RunFrame();
+            }
+            constexpr int kMaxExtraWarmup = 3600;
+            for (int i = 0; i < kMaxExtraWarmup && LevelBuilds() <= opt.warmupRuns; ++i) {
                 app.RunFrame();
             }
             // A first backtrace loads the unwinder, which allocates: done before the count.
@@ -161,14 +176,16 @@ int main(int argc, char** argv) {
             opt.frames = static_cast<int>(value);
         } else if (std::strcmp(argv[i], "--warmup") == 0) {
             opt.warmup = static_cast<int>(value);
+        } else if (std::strcmp(argv[i], "--warmup-runs") == 0) {
+            opt.warmupRuns = static_cast<int>(value);
         } else if (std::strcmp(argv[i], "--seed") == 0) {
             opt.seed = static_cast<uint32_t>(value);
         } else if (std::strcmp(argv[i], "--trace-allocations") == 0) {
             opt.trace = static_cast<int>(value);
         } else {
             std::fprintf(stderr,
-                         "usage: game_bench [--frames N] [--warmup N] [--seed N] "
-                         "[--trace-allocations N]\n");
+                         "usage: game_bench [--frames N] [--warmup N] [--warmup-runs N] "
+                         "[--seed N] [--trace-allocations N]\n");
             return 2;
         }
     }

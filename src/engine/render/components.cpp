@@ -121,21 +121,27 @@ Renderer& Renderer::operator=(const Renderer& other) {
     enabled = other.enabled;
     castShadows = other.castShadows;
     receiveShadows = other.receiveShadows;
+    // A slot past the end of owned_ is shared: renderers never asked for a material of their
+    // own keep an empty list.
     const size_t n = other.sharedMaterials.size();
     const size_t kept = std::min(n, sharedMaterials.size());
-    owned_.resize(sharedMaterials.size(), false);
     for (size_t i = 0; i < kept; ++i) {
-        if (owned_[i] && sharedMaterials[i] && other.sharedMaterials[i]) {
+        const bool own = i < owned_.size() && owned_[i];
+        if (own && sharedMaterials[i] && other.sharedMaterials[i]) {
             sharedMaterials[i]->BecomeCopyOf(*other.sharedMaterials[i]);
         } else {
             sharedMaterials[i] = other.sharedMaterials[i];
-            owned_[i] = false;
+            if (i < owned_.size()) {
+                owned_[i] = false;
+            }
         }
     }
     sharedMaterials.resize(n);
-    owned_.resize(n, false);
     for (size_t i = kept; i < n; ++i) {
         sharedMaterials[i] = other.sharedMaterials[i];
+    }
+    if (owned_.size() > n) {
+        owned_.resize(n);
     }
     return *this;
 }
