@@ -8,7 +8,7 @@
 //   game_bench [--frames N] [--warmup N] [--warmup-runs N] [--seed N] [--trace-allocations N]
 //
 // The warm-up lasts --warmup frames and at least until --warmup-runs runs have ended (at most a
-// minute of frames more): a level left behind at a game over is what the next level is made
+// few minutes of frames more): a level left behind at a game over is what the next level is made
 // from, so the pools are full only once a few levels have come and gone.
 //
 // --trace-allocations prints the call stack of the first N allocations made in the timed frames
@@ -117,7 +117,7 @@ int Run(const Options& opt) {
             for (int i = 0; i < opt.warmup; ++i) {
                 app.RunFrame();
             }
-            constexpr int kMaxExtraWarmup = 3600;
+            constexpr int kMaxExtraWarmup = 30000;  // eight minutes of play
             for (int i = 0; i < kMaxExtraWarmup && LevelBuilds() <= opt.warmupRuns; ++i) {
                 app.RunFrame();
             }
