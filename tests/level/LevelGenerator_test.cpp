@@ -217,7 +217,9 @@ TEST(LevelGeneratorTest, VisibilityWindowFollowsTheHeroAndTheGrandMa) {
         return std::min(std::fabs(xs[i] - w.hero->position().x),
                         std::fabs(xs[i] - w.grandMa->position().x));
     };
-    auto check = [&](const char* when) {
+    // A row given up lies beyond `given` from both: the release distance while both only went
+    // ahead, the visible distance once one walks back toward the rows given up.
+    auto check = [&](const char* when, float given = LevelGenerator::kVisibleDistance) {
         SCOPED_TRACE(when);
         for (size_t i = 0; i + 1 < rows.size(); ++i) {
             if (distance(i) < 60) {
@@ -229,7 +231,7 @@ TEST(LevelGeneratorTest, VisibilityWindowFollowsTheHeroAndTheGrandMa) {
                     rows[i]->gameObject().GetComponent<LevelLineController>()->indexLineInRoadList,
                     static_cast<int>(i));
             } else if (!rows[i]) {
-                EXPECT_GT(distance(i), LevelGenerator::kReleaseDistance) << i;
+                EXPECT_GT(distance(i), given) << i;
             }
         }
         EXPECT_TRUE(rows.back()->gameObject().activeSelf());
@@ -250,13 +252,13 @@ TEST(LevelGeneratorTest, VisibilityWindowFollowsTheHeroAndTheGrandMa) {
         w.grandMa->setPosition(w.grandMa->position() + Vector3(0.25f, 0, 0));
         frame();
     }
-    check("both ahead");
+    check("both ahead", LevelGenerator::kReleaseDistance);
     int off = 0;
     int released = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i]) {
             ++released;
-        } else if (distance(i) > 70) {
+        } else if (xs[i] < w.hero->position().x - 70 && xs[i] < w.grandMa->position().x - 70) {
             EXPECT_FALSE(rows[i]->gameObject().activeSelf()) << i;
             ++off;
             if (auto* road = rows[i]->gameObject().GetComponent<RoadController>()) {
