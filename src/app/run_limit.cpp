@@ -10,6 +10,7 @@
 
 #include "app/game_app.h"
 #include "flow/GameManager.h"
+#include "level/LevelGenerator.h"
 #include "platform/log.h"
 
 namespace vm {
@@ -41,10 +42,16 @@ void RunLimit::OnFrameEnd() {
     const bool over = gm->GameState() == GameState::GameOver;
     if (over && !inGameOver_) {
         ++finished_;
-        char line[120];
+        // The level is still the finished run's: its rows and the objects of the run's end.
+        const LevelGenerator* level = LevelGenerator::instance();
+        const Scene& scene = app_.scene();
+        char line[200];
         std::snprintf(line, sizeof line,
-                      "Run limit: run %d of %d finished, resident %.1f MB, peak %.1f MB", finished_,
-                      runs_, ResidentMb(), PeakMb());
+                      "Run limit: run %d of %d finished, resident %.1f MB, peak %.1f MB, rows %d "
+                      "(%d kept), objects %zu (%zu active)",
+                      finished_, runs_, ResidentMb(), PeakMb(), level ? level->roadCount() : 0,
+                      level ? level->liveRoadCount() : 0, scene.CountObjects(),
+                      scene.CountActiveObjects());
         Log::Message(line);
         if (finished_ >= runs_) {
             app_.RequestQuit();

@@ -77,6 +77,7 @@ VM_REFLECT(LevelGenerator) {
     b.Property("builtLocationName", &Self::builtLocationName);
     b.Property("levelBuildCount", &Self::levelBuildCount);
     b.Property("roadCount", &Self::roadCount);
+    b.Property("liveRoadCount", &Self::liveRoadCount);
     b.Property("generatedDistance", &Self::GeneratedDistance);
     b.Property("nextExtraGrassWalkIndex", &Self::nextExtraGrassWalkIndex);
     b.Property("firstVisibleRoad", &Self::firstVisibleRoad);
@@ -250,20 +251,33 @@ void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
                        : std::string("LevelGenerator: no row template for this type"));
         return;
     }
-    GameObject* row = nullptr;
-    if (PoolManager* pool = PoolManager::instance()) {
-        row = pool->Spawn(prefab, Vector3(0, 0, 0), IdentityRotation());
-    } else {
-        row = &gameObject().scene().Instantiate(*prefab, Vector3(0, 0, 0), IdentityRotation());
-    }
-    row->transform().SetParent(ParentFor(type), false);
     Vector3 position = startPosition;
     float offset = width / 2;
-    if (n > 0 && RoadsList.back()) {
+    if (n > 0) {
         offset += rowWidths_.back() / 2;
-        position = RoadsList.back()->position();
+        position = rowPositions_.back();
     }
-    row->transform().setPosition(position + Vector3(offset, 0, 0));
+    position += Vector3(offset, 0, 0);
+    rowWidths_.push_back(width);
+    rowPositions_.push_back(position);
+    rowTemplates_.emplace_back(prefab);
+    GameObject* row = PlaceRow(*prefab, type, n, position);
+    RoadsList.emplace_back(&row->transform());
+    if (pAddNextTypeOfRoad) {
+        AddNextTypeLineOfRoadToList(true, TypeLineOfRoad::Road);
+    }
+}
+
+GameObject* LevelGenerator::PlaceRow(GameObject& prefab, TypeLineOfRoad type, size_t index,
+                                     const Vector3& position) {
+    GameObject* row = nullptr;
+    if (PoolManager* pool = PoolManager::instance()) {
+        row = pool->Spawn(&prefab, Vector3(0, 0, 0), IdentityRotation());
+    } else {
+        row = &gameObject().scene().Instantiate(prefab, Vector3(0, 0, 0), IdentityRotation());
+    }
+    row->transform().SetParent(ParentFor(type), false);
+    row->transform().setPosition(position);
     row->transform().setRotation(IdentityRotation());
     // A row shows its location's look from the start; sidewalk rows dress the rest themselves.
     ShowLocationChildren(row->transform(), builtLocation_,
@@ -271,13 +285,9 @@ void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
                              ? CharacterManager::instance()->CurrentAdditionalLocationLayersList
                              : std::vector<std::string>{});
     if (LevelLineController* line = row->GetComponent<LevelLineController>()) {
-        line->indexLineInRoadList = static_cast<int>(n);
+        line->indexLineInRoadList = static_cast<int>(index);
     }
-    RoadsList.emplace_back(&row->transform());
-    rowWidths_.push_back(width);
-    if (pAddNextTypeOfRoad) {
-        AddNextTypeLineOfRoadToList(true, TypeLineOfRoad::Road);
-    }
+    return row;
 }
 
 void LevelGenerator::SetParametersForNextExtraGrasswalk() {
@@ -327,18 +337,16 @@ void LevelGenerator::PrepareStartRoads() {
 
 // ---- the visibility window ------------------------------------------------------------------
 
-bool LevelGenerator::IsFar(const Transform& row) const {
-    const float x = row.position().x;
+bool LevelGenerator::IsFar(float x, float distance) const {
     if (!player && !grandMa) {
-        return std::fabs(x - startPosition.x) > kVisibleDistance;
+        return std::fabs(x - startPosition.x) > distance;
     }
-    const bool farFromHero = !player || std::fabs(x - player->position().x) > kVisibleDistance;
-    const bool farFromGrandMa = !grandMa || std::fabs(x - grandMa->position().x) > kVisibleDistance;
+    const bool farFromHero = !player || std::fabs(x - player->position().x) > distance;
+    const bool farFromGrandMa = !grandMa || std::fabs(x - grandMa->position().x) > distance;
     return farFromHero && farFromGrandMa;
 }
 
-bool LevelGenerator::IsNear(const Transform& row) const {
-    const float x = row.position().x;
+bool LevelGenerator::IsNear(float x) const {
     if (!player && !grandMa) {
         return std::fabs(x - startPosition.x) < kVisibleDistance;
     }
@@ -368,43 +376,77 @@ void LevelGenerator::CheckRoadForVisible() {
     if (i >= n - 1) {
         return;
     }
+    auto row = [this](int k) { return RoadsList[static_cast<size_t>(k)].get(); };
+    auto x = [this](int k) { return rowPositions_[static_cast<size_t>(k)].x; };
     bool walked = false;
-    while (i < n - 1 && RoadsList[static_cast<size_t>(i)] &&
-           IsFar(*RoadsList[static_cast<size_t>(i)])) {
-        DeactivateRow(*RoadsList[static_cast<size_t>(i)]);
+    while (i < n - 1 && IsFar(x(i))) {
+        if (Transform* r = row(i)) {
+            DeactivateRow(*r);
+        }
         ++i;
         walked = true;
     }
     if (walked && i == n - 1) {
         indexFirstVisibleRoad = i;
+        ReleaseFarRoads();
         return;
     }
     // Down to row 0 included: a hero walking back over the start rows sees the first one too.
-    while (i >= 0 && RoadsList[static_cast<size_t>(i)] &&
-           IsNear(*RoadsList[static_cast<size_t>(i)])) {
-        ActivateRow(*RoadsList[static_cast<size_t>(i)]);
+    while (i >= 0 && IsNear(x(i))) {
+        if (!row(i)) {
+            RebuildRow(static_cast<size_t>(i));
+        }
+        ActivateRow(*row(i));
         --i;
     }
     indexFirstVisibleRoad = std::max(i, 0);
+    ReleaseFarRoads();
+}
+
+// Only rows the window has already switched off, from the oldest on, so that the rows given up
+// are always the first ones and the window never walks over an empty entry it did not expect.
+void LevelGenerator::ReleaseFarRoads() {
+    while (firstKeptRoad_ < indexFirstVisibleRoad &&
+           IsFar(rowPositions_[static_cast<size_t>(firstKeptRoad_)].x, kReleaseDistance)) {
+        if (Transform* r = RoadsList[static_cast<size_t>(firstKeptRoad_)].get()) {
+            ReleaseRow(*r);
+        }
+        RoadsList[static_cast<size_t>(firstKeptRoad_)].reset();
+        ++firstKeptRoad_;
+    }
+}
+
+void LevelGenerator::RebuildRow(size_t index) {
+    const TypeLineOfRoad type = GetTypeLineOfRoadByIndex(static_cast<int>(index));
+    GameObject* row = PlaceRow(*rowTemplates_[index], type, index, rowPositions_[index]);
+    RoadsList[index] = &row->transform();
+    // The window walks back one row at a time, so the rebuilt row is the last one given up.
+    firstKeptRoad_ = std::min(firstKeptRoad_, static_cast<int>(index));
 }
 
 // ---- reset, death points and the best distance ----------------------------------------------
 
+void LevelGenerator::ReleaseRow(Transform& row) {
+    DeactivateRow(row);
+    if (RoadController* road = row.gameObject().GetComponent<RoadController>()) {
+        road->ReleasePieces();
+    } else if (SideWalkController* walk = row.gameObject().GetComponent<SideWalkController>()) {
+        walk->ReleasePieces();
+    }
+    gameObject().scene().Destroy(&row.gameObject());
+}
+
 void LevelGenerator::RemoveAllRoads() {
     while (!RoadsList.empty()) {
         if (Transform* row = RoadsList.back().get()) {
-            DeactivateRow(*row);
-            if (RoadController* road = row->gameObject().GetComponent<RoadController>()) {
-                road->ReleasePieces();
-            } else if (SideWalkController* walk =
-                           row->gameObject().GetComponent<SideWalkController>()) {
-                walk->ReleasePieces();
-            }
-            gameObject().scene().Destroy(&row->gameObject());
+            ReleaseRow(*row);
         }
         RoadsList.pop_back();
-        rowWidths_.pop_back();
     }
+    rowWidths_.clear();
+    rowPositions_.clear();
+    rowTemplates_.clear();
+    firstKeptRoad_ = 0;
     TypeLineOfRoadList.clear();
 }
 

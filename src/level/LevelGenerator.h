@@ -44,6 +44,12 @@ class LevelGenerator : public Behaviour {
     // switched off when farther than kVisibleDistance from both.
     static constexpr float kGrowDistance = 40;
     static constexpr float kVisibleDistance = 60;
+    // Rows farther than this from both are given up (their pieces back to the pools) so that a
+    // long run costs no more than a short one. Their place, type and width are kept, and one
+    // of the two walking back within kVisibleDistance gets a new row of the same kind there.
+    // Twice the visible distance: a hero pacing about the edge of the window does not rebuild
+    // rows, and giving them up a little later would only keep more rows alive.
+    static constexpr float kReleaseDistance = 2 * kVisibleDistance;
     // The best distance is marked only beyond this.
     static constexpr float kMinBestDistanceToDraw = 50;
 
@@ -63,7 +69,8 @@ class LevelGenerator : public Behaviour {
     Ref<Transform> grandMa;
     Ref<GameObject> charcoalSiluettePrefab;
     float sidewalkChance = 0.1f;
-    // Rows since the last reset, in creation order: the position is the row's index.
+    // Rows since the last reset, in creation order: the position is the row's index. Rows
+    // given up far behind leave an empty entry (see kReleaseDistance).
     std::vector<Ref<Transform>> RoadsList;
     // Entry i is the type of row i; normally one entry ahead of RoadsList.
     std::vector<TypeLineOfRoad> TypeLineOfRoadList;
@@ -91,6 +98,8 @@ class LevelGenerator : public Behaviour {
     const std::string& builtLocationName() const { return builtLocation_; }
     int levelBuildCount() const { return builds_; }
     int roadCount() const { return static_cast<int>(RoadsList.size()); }
+    // Rows that exist now: roadCount() less those given up far behind.
+    int liveRoadCount() const { return static_cast<int>(RoadsList.size()) - firstKeptRoad_; }
     int firstVisibleRoad() const { return indexFirstVisibleRoad; }
     int nextExtraGrassWalkIndex() const { return indexNextExtraGrassWalk; }
     float nextExtraGrassWalkDistance() const { return distanceNextExtragrassWalk; }
@@ -109,11 +118,20 @@ class LevelGenerator : public Behaviour {
     void AddNextTypeLineOfRoadToList(bool pIsRandomType, TypeLineOfRoad pTypeLine);
     void CreateRoad(bool pAddNextTypeOfRoad);
     void SetParametersForNextExtraGrasswalk();
+    // Makes the row at that index from that template and puts it in its place.
+    GameObject* PlaceRow(GameObject& prefab, TypeLineOfRoad type, size_t index,
+                         const Vector3& position);
     void CheckRoadForVisible();
+    void ReleaseFarRoads();
+    // Switches the row off, gives its pieces back and destroys it.
+    void ReleaseRow(Transform& row);
+    // A new row in the place of one given up.
+    void RebuildRow(size_t index);
     void DrawCharcoalSiluettes();
     void RemoveAllRoads();
-    bool IsFar(const Transform& row) const;
-    bool IsNear(const Transform& row) const;
+    // Whether a row at that x is more than `distance` from both the hero and the grandma.
+    bool IsFar(float x, float distance = kVisibleDistance) const;
+    bool IsNear(float x) const;
     void ActivateRow(Transform& row);
     void DeactivateRow(Transform& row);
     Transform* ParentFor(TypeLineOfRoad type) const;
@@ -126,8 +144,12 @@ class LevelGenerator : public Behaviour {
     Ref<CarListPooler> carPooler;
     Ref<StartPlatformController> startPlatformController;
     std::vector<Ref<GameObject>> CharcoilSiluetteList;
-    // Parallel to RoadsList.
+    // Parallel to RoadsList, also for rows given up: a row's width, place and template.
     std::vector<float> rowWidths_;
+    std::vector<Vector3> rowPositions_;
+    std::vector<Ref<GameObject>> rowTemplates_;
+    // Rows before this index have been given up.
+    int firstKeptRoad_ = 0;
     int indexFirstVisibleRoad = 0;
     int indexNextExtraGrassWalk = -1;
     float distanceNextExtragrassWalk = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <set>
 
@@ -192,43 +193,72 @@ TEST(LevelGeneratorTest, MilestonesInOrderAndNoneAfterTheLast) {
 }
 
 // A row stays on while it is near either of the two; the window switches off only what both
-// have left behind, and its cars go back to the pool.
+// have left behind, and its cars go back to the pool. What both have left far behind is given
+// up, and comes back, the same row kind in the same place, when one of them walks back to it.
 TEST(LevelGeneratorTest, VisibilityWindowFollowsTheHeroAndTheGrandMa) {
     GeneratorWorld w;
     w.StartLevel();
-    auto check = [&](const char* when) {
+    const auto& rows = w.level->RoadsList;
+    // Where each row was made and from which template, kept while the rows exist.
+    std::vector<float> xs;
+    std::vector<std::string> names;
+    auto note = [&] {
+        for (size_t i = xs.size(); i < rows.size(); ++i) {
+            xs.push_back(rows[i]->position().x);
+            names.push_back(rows[i]->gameObject().name());
+        }
+    };
+    auto frame = [&] {
+        w.Frame();
+        note();
+    };
+    note();
+    auto distance = [&](size_t i) {
+        return std::min(std::fabs(xs[i] - w.hero->position().x),
+                        std::fabs(xs[i] - w.grandMa->position().x));
+    };
+    // A row given up lies beyond `given` from both: the release distance while both only went
+    // ahead, the visible distance once one walks back toward the rows given up.
+    auto check = [&](const char* when, float given = LevelGenerator::kVisibleDistance) {
         SCOPED_TRACE(when);
-        const auto& rows = w.level->RoadsList;
         for (size_t i = 0; i + 1 < rows.size(); ++i) {
-            const float x = rows[i]->position().x;
-            const bool near = std::fabs(x - w.hero->position().x) < 60 ||
-                              std::fabs(x - w.grandMa->position().x) < 60;
-            if (near) {
+            if (distance(i) < 60) {
+                ASSERT_TRUE(rows[i]) << i;
                 EXPECT_TRUE(rows[i]->gameObject().activeSelf()) << i;
+                EXPECT_EQ(rows[i]->position().x, xs[i]) << i;
+                EXPECT_EQ(rows[i]->gameObject().name(), names[i]) << i;
+                EXPECT_EQ(
+                    rows[i]->gameObject().GetComponent<LevelLineController>()->indexLineInRoadList,
+                    static_cast<int>(i));
+            } else if (!rows[i]) {
+                EXPECT_GT(distance(i), given) << i;
             }
         }
         EXPECT_TRUE(rows.back()->gameObject().activeSelf());
+        EXPECT_EQ(w.level->liveRoadCount(),
+                  std::count_if(rows.begin(), rows.end(), [](const auto& r) { return bool(r); }));
     };
     // The grandma walks on, the hero stays at the start.
     for (int f = 0; f < 60 * 40; ++f) {
         w.grandMa->setPosition(w.grandMa->position() + Vector3(0.25f, 0, 0));
-        w.Frame();
+        frame();
     }
     ASSERT_GT(w.grandMa->position().x, 500.0f);
     check("hero left behind");
-    EXPECT_TRUE(w.level->RoadsList[1]->gameObject().activeSelf());
+    EXPECT_TRUE(rows[1]->gameObject().activeSelf());
     // The hero catches up: what both left behind goes off, with its traffic.
     for (int f = 0; f < 60 * 10; ++f) {
         w.hero->setPosition(w.hero->position() + Vector3(1, 0, 0));
         w.grandMa->setPosition(w.grandMa->position() + Vector3(0.25f, 0, 0));
-        w.Frame();
+        frame();
     }
-    check("both ahead");
-    const auto& rows = w.level->RoadsList;
+    check("both ahead", LevelGenerator::kReleaseDistance);
     int off = 0;
+    int released = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const float x = rows[i]->position().x;
-        if (x < w.hero->position().x - 70 && x < w.grandMa->position().x - 70) {
+        if (!rows[i]) {
+            ++released;
+        } else if (xs[i] < w.hero->position().x - 70 && xs[i] < w.grandMa->position().x - 70) {
             EXPECT_FALSE(rows[i]->gameObject().activeSelf()) << i;
             ++off;
             if (auto* road = rows[i]->gameObject().GetComponent<RoadController>()) {
@@ -236,23 +266,46 @@ TEST(LevelGeneratorTest, VisibilityWindowFollowsTheHeroAndTheGrandMa) {
             }
         }
     }
-    EXPECT_GT(off, 20);
+    EXPECT_GT(off, 5);
+    EXPECT_GT(released, 30);
     // The hero walks back: the rows around him come on again.
     const float back = w.hero->position().x - 200;
     while (w.hero->position().x > back) {
         w.hero->setPosition(w.hero->position() - Vector3(1, 0, 0));
-        w.Frame();
+        frame();
     }
     check("hero walked back");
     // ... all the way to the start: the first row is shown again too.
-    ASSERT_FALSE(w.level->RoadsList[0]->gameObject().activeSelf());
+    ASSERT_FALSE(rows[0]);
     while (w.hero->position().x > w.level->startPosition.x) {
         w.hero->setPosition(w.hero->position() - Vector3(1, 0, 0));
-        w.Frame();
+        frame();
     }
     check("hero back at the start");
-    EXPECT_TRUE(w.level->RoadsList[0]->gameObject().activeSelf());
+    EXPECT_TRUE(rows[0]->gameObject().activeSelf());
     EXPECT_EQ(w.level->firstVisibleRoad(), 0);
+}
+
+// However long the run, the rows alive and the objects they take from the pools stay as many
+// as the stretch around the two needs.
+TEST(LevelGeneratorTest, LongRunKeepsABoundedLevel) {
+    GeneratorWorld w;
+    w.StartLevel();
+    auto walk = [&](float to) {
+        size_t most = 0;
+        while (w.grandMa->position().x < to) {
+            w.grandMa->setPosition(w.grandMa->position() + Vector3(0.5f, 0, 0));
+            w.hero->setPosition(w.grandMa->position() + Vector3(3, 0, 0));
+            w.Frame();
+            most = std::max(most, w.scene.CountObjects());
+            EXPECT_LE(w.level->liveRoadCount(), 60);
+        }
+        return most;
+    };
+    const size_t first = walk(1000);
+    const size_t second = walk(3000);
+    EXPECT_GT(w.level->roadCount(), 300);
+    EXPECT_LE(second, first + first / 10);
 }
 
 float SilhouetteTheta(const Transform& t) {
