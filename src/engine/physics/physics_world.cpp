@@ -247,9 +247,16 @@ btTransform PoseInBody(const Collider& c, const ShapeDescription& d, const Vecto
     return btTransform(ToBt(rot), ToBt(origin));
 }
 
+// A root's world position is its local one. Reading it directly spares working out the world
+// matrix of an object that code moves every frame; adding zero turns a -0 into 0, as the matrix
+// product does, so the two agree bit for bit.
+Vector3 WorldPosition(const Transform& t) {
+    return t.parent() ? t.position() : t.localPosition() + Vector3(0.0f);
+}
+
 btTransform BodyWorldPose(const Rigidbody& rb) {
     const Transform& t = rb.transform();
-    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+    return btTransform(ToBt(t.rotation()), ToBt(WorldPosition(t)));
 }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -868,7 +875,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     if (!rb.useGravity) {
         body.setGravity(btVector3(0, 0, 0));
     }
-    b.writtenPosition = rb.transform().position();
+    b.writtenPosition = WorldPosition(rb.transform());
     b.writtenRotation = rb.transform().rotation();
     b.poseKnown = true;
     b.needsRebuild = false;
@@ -958,8 +965,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
         }
-        const btTransform pose =
-            BodyWorldPose(*rec.body->rb) * PlaceInBody(rec, rec.body->rb->transform());
+        const btTransform pose = rec.body->objectPose * PlaceInBody(rec, rec.body->rb->transform());
         if (!SamePose(pose, rec.pose)) {
             rec.pose = pose;
             rec.object->setWorldTransform(pose);
@@ -998,6 +1004,10 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
 
 void PhysicsWorld::SyncBody(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
+    const Transform& t = rb.transform();
+    const Vector3 pos = WorldPosition(t);
+    const Quaternion rot = t.rotation();
+    b.objectPose = btTransform(ToBt(rot), ToBt(pos));
     const int freeze = (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) |
                        (rb.freezePositionZ ? 4 : 0) | (rb.freezeRotationX ? 8 : 0) |
                        (rb.freezeRotationY ? 16 : 0) | (rb.freezeRotationZ ? 32 : 0);
@@ -1008,10 +1018,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
         return;
     }
     btRigidBody& body = *b.body;
-    const Transform& t = rb.transform();
-    const Vector3 pos = t.position();
-    const Quaternion rot = t.rotation();
-    const btTransform pose = btTransform(ToBt(rot), ToBt(pos)) * b.offset;
+    const btTransform pose = b.objectPose * b.offset;
     if (b.category == Category::Kinematic) {
         const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
         static_cast<PoseState*>(b.motion.get())->pose = pose;
@@ -1196,14 +1203,9 @@ void PhysicsWorld::CollectTouches() {
         AddSeen(c0, c1, trigger, ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
                 ToVm(p.m_normalWorldOnB), p.getDistance());
     }
-    // Trigger touches found without a manifold; the point only matters to solid contacts.
+    // Trigger touches found without a manifold; a trigger's report carries no point or normal.
     for (const QuickTouch& q : quickTouches_) {
-        const Vector3 from = q.b->transform().position();
-        const Vector3 to = q.a->transform().position();
-        const Vector3 between = to - from;
-        const float len = glm::length(between);
-        AddSeen(q.a, q.b, true, (from + to) * 0.5f, len > 1e-6f ? between / len : Vector3(0, 1, 0),
-                0);
+        AddSeen(q.a, q.b, true, Vector3(0), Vector3(0, 1, 0), 0);
     }
     quickTouches_.clear();
     // By key, and for one key in manifold order, so that the first contact seen is kept.

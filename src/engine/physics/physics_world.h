@@ -74,6 +74,8 @@ struct BodyRecord : ObjectEntry {
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
     bool builtKinematic = false, builtGravity = true;
     int builtFreeze = -1;
+    // The object's world pose as the last sync read it, for the triggers riding on the body.
+    btTransform objectPose = btTransform::getIdentity();
     // The pose written to the transform after the last step, to notice moves made by code.
     Vector3 writtenPosition{0, 0, 0};
     Quaternion writtenRotation{1, 0, 0, 0};
