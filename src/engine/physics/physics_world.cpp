@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -381,6 +382,69 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
 };
 
 namespace {
+
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) {
+            if (std::bit_cast<uint32_t>(a[i][j]) != std::bit_cast<uint32_t>(b[i][j])) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Before each step Bullet derives every kinematic body's velocity from its last two poses. Most
+// of the work is the turn between the two bases, and a body driven straight ahead keeps its
+// basis: its turn rate is then the one Bullet worked out for that basis before, and only the
+// linear part is new. Everything else is left to Bullet, so the velocities come out the same.
+class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config, PhysicsWorld& world)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), world_(world) {}
+
+  protected:
+    void saveKinematicState(btScalar dt) override {
+        if (dt == btScalar(0)) {
+            return;
+        }
+        for (const auto& rec : world_.bodies_) {
+            BodyRecord& b = *rec;
+            if (!b.inWorld || !b.body->isKinematicObject() ||
+                b.body->getActivationState() == ISLAND_SLEEPING) {
+                continue;
+            }
+            btRigidBody& body = *b.body;
+            const btTransform& now = static_cast<PoseState*>(b.motion.get())->pose;
+            const btTransform before = body.getInterpolationWorldTransform();
+            const bool steady = SameBits(now.getBasis(), before.getBasis());
+            if (steady && b.spinKnown && SameBits(now.getBasis(), b.spinBasis)) {
+                const btVector3 velocity = (now.getOrigin() - before.getOrigin()) / dt;
+                body.setWorldTransform(now);
+                body.setInterpolationWorldTransform(now);
+                body.setLinearVelocity(velocity);
+                body.setAngularVelocity(b.spin);
+                body.setInterpolationLinearVelocity(velocity);
+                body.setInterpolationAngularVelocity(b.spin);
+                continue;
+            }
+            body.saveKinematicState(dt);
+            if (steady) {
+                b.spinBasis = now.getBasis();
+                b.spin = body.getAngularVelocity();
+                b.spinKnown = true;
+            }
+        }
+    }
+
+  private:
+    PhysicsWorld& world_;
+};
+
+namespace {
 // An empty slot of the trigger-key table: no key has both halves all ones.
 constexpr uint64_t kNoKey = ~uint64_t{0};
 
@@ -461,8 +525,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
         broadphase_ = std::move(dbvt);
     }
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get(), *this);
     filter_ = std::make_unique<PairFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Resting objects keep their boxes; the world refreshes the ones that move.

@@ -80,6 +80,11 @@ struct BodyRecord : ObjectEntry {
     Vector3 writtenPosition{0, 0, 0};
     Quaternion writtenRotation{1, 0, 0, 0};
     bool poseKnown = false;
+    // Bullet's turn rate for a kinematic body whose basis stayed this one over a step: it depends
+    // on the basis alone, so a body that keeps its heading reuses it.
+    btMatrix3x3 spinBasis;
+    btVector3 spin{0, 0, 0};
+    bool spinKnown = false;
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -121,6 +126,7 @@ class PhysicsWorld final : public EngineSystem {
 
   private:
     class TouchAwareDispatcher;
+    class DynamicsWorld;
     struct Touch {
         uint64_t key = 0;
         Collider* a = nullptr;
