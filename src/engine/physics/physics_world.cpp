@@ -1,6 +1,7 @@
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <atomic>
@@ -370,6 +371,19 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         btVector3 ha, hb;
         if (!LoneBox(a, pa, ha) || !LoneBox(b, pb, hb)) {
             return true;
+        }
+        // The broad phase's own boxes hold the shapes and are fresh for every object that moved
+        // (until Bullet gives up on one it finds absurdly large): apart, they settle a pair of boxes
+        // at once, which is so for about half the pairs its fattened leaves report.
+        if (a->getActivationState() != DISABLE_SIMULATION &&
+            b->getActivationState() != DISABLE_SIMULATION) {
+            const btBroadphaseProxy* pxa = a->getBroadphaseHandle();
+            const btBroadphaseProxy* pxb = b->getBroadphaseHandle();
+            if (pxa && pxb &&
+                !TestAabbAgainstAabb2(pxa->m_aabbMin, pxa->m_aabbMax, pxb->m_aabbMin,
+                                      pxb->m_aabbMax)) {
+                return false;
+            }
         }
         if (BoxesOverlap(pa, ha, pb, hb)) {
             world_.quickTouches_.push_back({ca, cb});
