@@ -373,8 +373,8 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
             return true;
         }
         // The broad phase's own boxes hold the shapes and are fresh for every object that moved
-        // (until Bullet gives up on one it finds absurdly large): apart, they settle a pair of boxes
-        // at once, which is so for about half the pairs its fattened leaves report.
+        // (until Bullet gives up on one it finds absurdly large): apart, they settle a pair of
+        // boxes at once, which is so for about half the pairs its fattened leaves report.
         if (a->getActivationState() != DISABLE_SIMULATION &&
             b->getActivationState() != DISABLE_SIMULATION) {
             const btBroadphaseProxy* pxa = a->getBroadphaseHandle();
@@ -397,18 +397,36 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
 
 namespace {
 
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
+}
+
 bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
-    for (int i = 0; i < 3; ++i) {
-        for (int j = 0; j < 3; ++j) {
-            if (std::bit_cast<uint32_t>(a[i][j]) != std::bit_cast<uint32_t>(b[i][j])) {
-                return false;
-            }
-        }
-    }
-    return true;
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 
 }  // namespace
+
+btTransform PoseProduct::Of(const btTransform& outer, const btTransform& inner) {
+    if (!known || !SameBits(outer.getBasis(), outerBasis) ||
+        !SameBits(inner.getBasis(), innerBasis) || !SameBits(inner.getOrigin(), innerOrigin)) {
+        outerBasis = outer.getBasis();
+        innerBasis = inner.getBasis();
+        innerOrigin = inner.getOrigin();
+        basis = outerBasis * innerBasis;
+        turned = innerOrigin.dot3(outerBasis[0], outerBasis[1], outerBasis[2]);
+        known = true;
+    }
+    return btTransform(basis, turned + outer.getOrigin());
+}
 
 // Before each step Bullet derives every kinematic body's velocity from its last two poses. Most
 // of the work is the turn between the two bases, and a body driven straight ahead keeps its
@@ -1043,7 +1061,8 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
         }
-        const btTransform pose = rec.body->objectPose * PlaceInBody(rec, rec.body->rb->transform());
+        const btTransform pose =
+            rec.onBody.Of(rec.body->objectPose, PlaceInBody(rec, rec.body->rb->transform()));
         if (!SamePose(pose, rec.pose)) {
             rec.pose = pose;
             rec.object->setWorldTransform(pose);
@@ -1085,7 +1104,12 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
     const Transform& t = rb.transform();
     const Vector3 pos = WorldPosition(t);
     const Quaternion rot = t.rotation();
-    b.objectPose = btTransform(ToBt(rot), ToBt(pos));
+    if (!b.objectRotationKnown || !SameBits(rot, b.objectRotation)) {
+        b.objectPose.setRotation(ToBt(rot));
+        b.objectRotation = rot;
+        b.objectRotationKnown = true;
+    }
+    b.objectPose.setOrigin(ToBt(pos));
     const int freeze = (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) |
                        (rb.freezePositionZ ? 4 : 0) | (rb.freezeRotationX ? 8 : 0) |
                        (rb.freezeRotationY ? 16 : 0) | (rb.freezeRotationZ ? 32 : 0);
@@ -1096,7 +1120,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
         return;
     }
     btRigidBody& body = *b.body;
-    const btTransform pose = b.objectPose * b.offset;
+    const btTransform pose = b.centre.Of(b.objectPose, b.offset);
     if (b.category == Category::Kinematic) {
         const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
         static_cast<PoseState*>(b.motion.get())->pose = pose;

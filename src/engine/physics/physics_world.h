@@ -15,6 +15,17 @@ namespace vm {
 
 struct BodyRecord;
 
+// The product of two poses that keeps its rotation part: while both bases stay as they were (a
+// body driven straight ahead), only the translation is worked out again. The sums are Bullet's
+// own, so the product comes out the same bit for bit.
+struct PoseProduct {
+    btTransform Of(const btTransform& outer, const btTransform& inner);
+
+    btMatrix3x3 outerBasis, innerBasis, basis;
+    btVector3 innerOrigin, turned;
+    bool known = false;
+};
+
 // A record is either a collider's own collision object or a body's rigid body; Bullet's user
 // pointer on each collision object points at one.
 struct ObjectEntry {
@@ -42,7 +53,8 @@ struct ColliderRecord : ObjectEntry {
     Vector3 builtScale{1, 1, 1};
     bool builtTrigger = false;
     bool builtAttachedSolid = false;
-    btTransform pose;  // world pose (own object) or pose in the body (compound child)
+    btTransform pose;    // world pose (own object) or pose in the body (compound child)
+    PoseProduct onBody;  // a trigger's pose from its body's
     // The world matrix the pose of an own object was last taken from.
     Matrix4 lastMatrix{1.0f};
     bool matrixKnown = false;
@@ -74,8 +86,12 @@ struct BodyRecord : ObjectEntry {
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
     bool builtKinematic = false, builtGravity = true;
     int builtFreeze = -1;
-    // The object's world pose as the last sync read it, for the triggers riding on the body.
+    // The object's world pose as the last sync read it, for the triggers riding on the body, and
+    // the rotation its basis was built from.
     btTransform objectPose = btTransform::getIdentity();
+    Quaternion objectRotation{1, 0, 0, 0};
+    bool objectRotationKnown = false;
+    PoseProduct centre;  // Bullet's pose of the body: the object's moved by the offset
     // The pose written to the transform after the last step, to notice moves made by code.
     Vector3 writtenPosition{0, 0, 0};
     Quaternion writtenRotation{1, 0, 0, 0};
