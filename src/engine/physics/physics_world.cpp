@@ -273,14 +273,13 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 namespace {
 
 // A box shape as Bullet poses it: an own object's box, or a lone-box body's.
-bool LoneBox(const btCollisionObject* o, btTransform& pose, btVector3& half) {
+const btTransform* LoneBox(const btCollisionObject* o, btVector3& half) {
     const btCollisionShape* shape = o->getCollisionShape();
     if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-        return false;
+        return nullptr;
     }
-    pose = o->getWorldTransform();
     half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    return true;
+    return &o->getWorldTransform();
 }
 
 // Whether two boxes overlap, by the separating axis test over their 15 axes. Boxes that only
@@ -367,9 +366,10 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         if (!awake) {
             return false;
         }
-        btTransform pa, pb;
         btVector3 ha, hb;
-        if (!LoneBox(a, pa, ha) || !LoneBox(b, pb, hb)) {
+        const btTransform* pa = LoneBox(a, ha);
+        const btTransform* pb = pa ? LoneBox(b, hb) : nullptr;
+        if (!pb) {
             return true;
         }
         // The broad phase's own boxes hold the shapes and are fresh for every object that moved
@@ -385,7 +385,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
                 return false;
             }
         }
-        if (BoxesOverlap(pa, ha, pb, hb)) {
+        if (BoxesOverlap(*pa, ha, *pb, hb)) {
             world_.quickTouches_.push_back({ca, cb});
         }
         return false;
@@ -415,15 +415,20 @@ bool SameBits(const Quaternion& a, const Quaternion& b) {
 
 }  // namespace
 
-btTransform PoseProduct::Of(const btTransform& outer, const btTransform& inner) {
-    if (!known || !SameBits(outer.getBasis(), outerBasis) ||
-        !SameBits(inner.getBasis(), innerBasis) || !SameBits(inner.getOrigin(), innerOrigin)) {
-        outerBasis = outer.getBasis();
-        innerBasis = inner.getBasis();
-        innerOrigin = inner.getOrigin();
-        basis = outerBasis * innerBasis;
-        turned = innerOrigin.dot3(outerBasis[0], outerBasis[1], outerBasis[2]);
-        known = true;
+uint64_t PoseProduct::NewStamp() {
+    static uint64_t last = 0;  // the main thread's alone, like the rest of physics
+    return ++last;
+}
+
+btTransform PoseProduct::Of(const btTransform& outer, uint64_t outerStampNow,
+                            const btTransform& inner, uint64_t innerStampNow) {
+    if (outerStampNow == 0 || innerStampNow == 0 || outerStampNow != outerStamp ||
+        innerStampNow != innerStamp) {
+        basis = outer.getBasis() * inner.getBasis();
+        turned =
+            inner.getOrigin().dot3(outer.getBasis()[0], outer.getBasis()[1], outer.getBasis()[2]);
+        outerStamp = outerStampNow;
+        innerStamp = innerStampNow;
     }
     return btTransform(basis, turned + outer.getOrigin());
 }
@@ -891,6 +896,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     b.loneHandle = b.lone ? b.lone->handleIndex() : 0;
     b.offset = b.direct ? b.children[0]->pose : btTransform::getIdentity();
     b.inverseOffset = b.offset.inverse();
+    b.offsetStamp = PoseProduct::NewStamp();
     if (!b.direct) {
         for (ColliderRecord* cr : b.children) {
             b.compound->addChildShape(cr->pose, cr->shape.get());
@@ -999,6 +1005,7 @@ const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transfor
         return rec.inBody;
     }
     rec.inBody = PoseInBody(*rec.collider, rec.built, rec.builtScale, body);
+    rec.inBodyStamp = PoseProduct::NewStamp();
     rec.placedPosition = t.localPosition();
     rec.placedRotation = t.localRotation();
     rec.placedScale = t.localScale();
@@ -1061,8 +1068,9 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
         }
-        const btTransform pose =
-            rec.onBody.Of(rec.body->objectPose, PlaceInBody(rec, rec.body->rb->transform()));
+        const btTransform& inBody = PlaceInBody(rec, rec.body->rb->transform());
+        const btTransform pose = rec.onBody.Of(rec.body->objectPose, rec.body->objectBasisStamp,
+                                               inBody, rec.inBodyStamp);
         if (!SamePose(pose, rec.pose)) {
             rec.pose = pose;
             rec.object->setWorldTransform(pose);
@@ -1104,10 +1112,10 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
     const Transform& t = rb.transform();
     const Vector3 pos = WorldPosition(t);
     const Quaternion rot = t.rotation();
-    if (!b.objectRotationKnown || !SameBits(rot, b.objectRotation)) {
+    if (b.objectBasisStamp == 0 || !SameBits(rot, b.objectRotation)) {
         b.objectPose.setRotation(ToBt(rot));
         b.objectRotation = rot;
-        b.objectRotationKnown = true;
+        b.objectBasisStamp = PoseProduct::NewStamp();
     }
     b.objectPose.setOrigin(ToBt(pos));
     const int freeze = (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) |
@@ -1120,7 +1128,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
         return;
     }
     btRigidBody& body = *b.body;
-    const btTransform pose = b.centre.Of(b.objectPose, b.offset);
+    const btTransform pose = b.centre.Of(b.objectPose, b.objectBasisStamp, b.offset, b.offsetStamp);
     if (b.category == Category::Kinematic) {
         const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
         static_cast<PoseState*>(b.motion.get())->pose = pose;

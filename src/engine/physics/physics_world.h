@@ -17,13 +17,16 @@ struct BodyRecord;
 
 // The product of two poses that keeps its rotation part: while both bases stay as they were (a
 // body driven straight ahead), only the translation is worked out again. The sums are Bullet's
-// own, so the product comes out the same bit for bit.
+// own, so the product comes out the same bit for bit. Each side comes with a stamp that changes
+// whenever its basis (or, for the inner side, anything) changes; no two poses share a stamp.
 struct PoseProduct {
-    btTransform Of(const btTransform& outer, const btTransform& inner);
+    static uint64_t NewStamp();
+    btTransform Of(const btTransform& outer, uint64_t outerStamp, const btTransform& inner,
+                   uint64_t innerStamp);
 
-    btMatrix3x3 outerBasis, innerBasis, basis;
-    btVector3 innerOrigin, turned;
-    bool known = false;
+    btMatrix3x3 basis;
+    btVector3 turned;
+    uint64_t outerStamp = 0, innerStamp = 0;  // 0: nothing kept
 };
 
 // A record is either a collider's own collision object or a body's rigid body; Bullet's user
@@ -66,6 +69,7 @@ struct ColliderRecord : ObjectEntry {
     Quaternion placedRotation{1, 0, 0, 0};
     Vector3 placedScale{1, 1, 1};
     bool inBodyKnown = false;
+    uint64_t inBodyStamp = 0;
 };
 
 struct BodyRecord : ObjectEntry {
@@ -90,7 +94,8 @@ struct BodyRecord : ObjectEntry {
     // the rotation its basis was built from.
     btTransform objectPose = btTransform::getIdentity();
     Quaternion objectRotation{1, 0, 0, 0};
-    bool objectRotationKnown = false;
+    uint64_t objectBasisStamp = 0;  // 0 until the first sync
+    uint64_t offsetStamp = 0;
     PoseProduct centre;  // Bullet's pose of the body: the object's moved by the offset
     // The pose written to the transform after the last step, to notice moves made by code.
     Vector3 writtenPosition{0, 0, 0};
