@@ -443,6 +443,44 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
                   btConstraintSolver* solver, btCollisionConfiguration* config, PhysicsWorld& world)
         : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), world_(world) {}
 
+    // Bullet's own refresh, with the boxes of plain box shapes that need no sweep worked out in
+    // place: the same sums as Bullet's box bounds, without two calls through the shape per object.
+    void updateAabbs() override {
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        const bool continuous = getDispatchInfo().m_useContinuous;
+        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            if (!m_forceUpdateAllAabbs && !o->isActive()) {
+                continue;
+            }
+            const btCollisionShape* shape = o->getCollisionShape();
+            const bool swept = continuous &&
+                               o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                               !o->isStaticOrKinematicObject();
+            if (swept || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                updateSingleAabb(o);
+                continue;
+            }
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            const btScalar margin = box->getMargin();
+            const btVector3 half =
+                box->getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+            const btTransform& t = o->getWorldTransform();
+            const btMatrix3x3 turn = t.getBasis().absolute();
+            const btVector3 extent = half.dot3(turn[0], turn[1], turn[2]);
+            btVector3 low = t.getOrigin() - extent;
+            btVector3 high = t.getOrigin() + extent;
+            low -= threshold;
+            high += threshold;
+            if (!o->isStaticObject() && (high - low).length2() >= btScalar(1e12)) {
+                updateSingleAabb(o);  // Bullet gives up on it, and says so
+                continue;
+            }
+            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+        }
+    }
+
   protected:
     void saveKinematicState(btScalar dt) override {
         if (dt == btScalar(0)) {
