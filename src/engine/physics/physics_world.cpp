@@ -137,7 +137,20 @@ class PoseState final : public btMotionState {
     btTransform pose = btTransform::getIdentity();
 };
 
-Vector3 AbsScale(const Vector3& s) {
+// Transform::lossyScale, with its products in the same order, for the shallow hierarchies
+// every step goes through.
+Vector3 LossyScale(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (!parent) {
+        return t.localScale();
+    }
+    if (!parent->parent()) {
+        return parent->localScale() * t.localScale();
+    }
+    return t.lossyScale();
+}
+
+inline Vector3 AbsScale(const Vector3& s) {
     const auto fix = [](float v) { return std::max(std::fabs(v), 1e-4f); };
     return {fix(s.x), fix(s.y), fix(s.z)};
 }
@@ -289,16 +302,16 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
     const btMatrix3x3& a = ta.getBasis();
     const btMatrix3x3& b = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    const btVector3 bj[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
     float r[3][3], ar[3][3], t[3];
+    // Each of a's axes is tested as soon as its row is known: most pairs part on one of them.
     for (int i = 0; i < 3; ++i) {
         const btVector3 ai = a.getColumn(i);
         t[i] = ai.dot(d);
         for (int j = 0; j < 3; ++j) {
-            r[i][j] = ai.dot(b.getColumn(j));
+            r[i][j] = ai.dot(bj[j]);
             ar[i][j] = std::fabs(r[i][j]);
         }
-    }
-    for (int i = 0; i < 3; ++i) {
         const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
         if (std::fabs(t[i]) >= ha[i] + rb) {
             return false;
@@ -651,6 +664,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     }
     std::unique_ptr<ColliderRecord> rec = NewColliderRecord();
     rec->collider = &c;
+    rec->transform = &c.transform();
     rec->lone = &c;
     rec->loneHandle = c.handleIndex();
     c.record_ = rec.get();
@@ -738,6 +752,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     }
     std::unique_ptr<BodyRecord> rec = NewBodyRecord();
     rec->rb = &rb;
+    rec->transform = &rb.transform();
     rec->isBody = true;
     rec->owner = rec.get();
     rec->motion = std::make_unique<PoseState>();
@@ -1034,7 +1049,7 @@ const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transfor
     // On the body's own object the place depends on the shape and scale alone (a change to
     // either rebuilds the record); on a child, on the child's local transform too. Deeper ones
     // are worked out every time.
-    const Transform& t = rec.collider->transform();
+    const Transform& t = *rec.transform;
     const bool own = &t == &body;
     const bool child = t.parent() == &body;
     if (rec.inBodyKnown && !rec.built.upright &&
@@ -1077,7 +1092,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         // Part of a body: only a move against the body matters, and the pose in the body is
         // exact, so any difference is a real one.
         BodyRecord& body = *rec.body;
-        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        const Vector3 scale = AbsScale(LossyScale(*rec.transform));
         if (scale != rec.builtScale) {
             rec.builtScale = scale;
             rec.inBodyKnown = false;
@@ -1085,7 +1100,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
             return;
         }
-        const btTransform& inBody = PlaceInBody(rec, body.rb->transform());
+        const btTransform& inBody = PlaceInBody(rec, *body.transform);
         if (!(inBody == rec.pose)) {
             rec.pose = inBody;
             if (body.direct) {
@@ -1100,13 +1115,13 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
     if (rec.body && rec.object) {
         // A trigger riding on a body: the body's pose and its exact place on the body, without
         // working out its own world matrix every step.
-        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        const Vector3 scale = AbsScale(LossyScale(*rec.transform));
         if (scale != rec.builtScale) {
             rec.builtScale = scale;
             rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
         }
-        const btTransform& inBody = PlaceInBody(rec, rec.body->rb->transform());
+        const btTransform& inBody = PlaceInBody(rec, *rec.body->transform);
         const btTransform pose = rec.onBody.Of(rec.body->objectPose, rec.body->objectBasisStamp,
                                                inBody, rec.inBodyStamp);
         if (!SamePose(pose, rec.pose)) {
@@ -1117,13 +1132,13 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         return;
     }
     // Nothing moved (the common case for the level's dressing): nothing to do.
-    const Matrix4& world = c.transform().localToWorldMatrix();
+    const Matrix4& world = rec.transform->localToWorldMatrix();
     if (rec.matrixKnown && world == rec.lastMatrix) {
         return;
     }
     rec.matrixKnown = true;
     rec.lastMatrix = world;
-    const Vector3 scale = AbsScale(c.transform().lossyScale());
+    const Vector3 scale = AbsScale(LossyScale(*rec.transform));
     if (scale != rec.builtScale) {
         rec.builtScale = scale;
         rec.shape->setLocalScaling(ShapeScaling(d, scale));
@@ -1147,7 +1162,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
 
 void PhysicsWorld::SyncBody(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
-    const Transform& t = rb.transform();
+    const Transform& t = *b.transform;
     const Vector3 pos = WorldPosition(t);
     const Quaternion rot = t.rotation();
     if (b.objectBasisStamp == 0 || !SameBits(rot, b.objectRotation)) {

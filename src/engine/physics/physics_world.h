@@ -45,7 +45,8 @@ struct ObjectEntry {
 
 struct ColliderRecord : ObjectEntry {
     Collider* collider = nullptr;
-    BodyRecord* body = nullptr;  // attached body, or null
+    Transform* transform = nullptr;  // the collider's, which an object keeps for life
+    BodyRecord* body = nullptr;      // attached body, or null
     std::unique_ptr<btCollisionShape> shape;
     // Own collision object: for body-less colliders and for triggers.
     std::unique_ptr<btCollisionObject> object;
@@ -74,6 +75,7 @@ struct ColliderRecord : ObjectEntry {
 
 struct BodyRecord : ObjectEntry {
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;  // the body's
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btMotionState> motion;
