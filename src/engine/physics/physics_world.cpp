@@ -356,27 +356,50 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
 class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
   public:
     TouchAwareDispatcher(btCollisionConfiguration* config, PhysicsWorld& world)
-        : btCollisionDispatcher(config), world_(world) {}
+        : btCollisionDispatcher(config), world_(world) {
+        setNearCallback(&NearCallback);
+    }
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        // False for two sleeping objects: nothing can have changed between them.
-        const bool awake = btCollisionDispatcher::needsCollision(a, b);
+        return Judge(a, b);
+    }
+
+  private:
+    // Pairs settled here never reach Bullet's pair machinery; the rest go through it as usual
+    // (which asks needsCollision again, with the same answer and nothing noted twice).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        auto& self = static_cast<TouchAwareDispatcher&>(dispatcher);
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (self.Judge(a, b)) {
+            defaultNearCallback(pair, dispatcher, info);
+        }
+    }
+
+    // Bullet's own test: false for two sleeping objects, as nothing can have changed between
+    // them, and for pairs told to ignore each other.
+    static bool Awake(const btCollisionObject* a, const btCollisionObject* b) {
+        return (a->isActive() || b->isActive()) && a->checkCollideWith(b) && b->checkCollideWith(a);
+    }
+
+    bool Judge(const btCollisionObject* a, const btCollisionObject* b) {
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
-            return awake;
+            return Awake(a, b);
         }
         Collider* ca = ea->lone;
         Collider* cb = eb->lone;
         if (!ca || !cb) {
-            return awake;
+            return Awake(a, b);
         }
         // A touch goes on while both sleep, as it would have without them falling asleep.
         if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
             world_.quickTouches_.push_back({ca, cb});
             return false;
         }
-        if (!awake) {
+        if (!Awake(a, b)) {
             return false;
         }
         btVector3 ha, hb;
@@ -404,7 +427,6 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         return false;
     }
 
-  private:
     PhysicsWorld& world_;
 };
 
