@@ -118,6 +118,13 @@ const ObjectEntry* EntryOf(const btCollisionObject* o) {
     return o ? static_cast<const ObjectEntry*>(o->getUserPointer()) : nullptr;
 }
 
+// Called whenever an object's shape is set or scaled.
+void NoteShape(ObjectEntry& e, const btCollisionShape* shape) {
+    e.box = shape && shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    e.boxHalf = e.box ? static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()
+                      : btVector3(0, 0, 0);
+}
+
 class PairFilter final : public btOverlapFilterCallback {
   public:
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
@@ -285,14 +292,20 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 namespace {
 
-// A box shape as Bullet poses it: an own object's box, or a lone-box body's.
-const btTransform* LoneBox(const btCollisionObject* o, btVector3& half) {
-    const btCollisionShape* shape = o->getCollisionShape();
-    if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-        return nullptr;
-    }
-    half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    return &o->getWorldTransform();
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
+}
+
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 
 // Whether two boxes overlap, by the separating axis test over their 15 axes. Boxes that only
@@ -361,7 +374,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     }
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        return Judge(a, b);
+        return Judge(a, b, a->getBroadphaseHandle(), b->getBroadphaseHandle());
     }
 
   private:
@@ -372,7 +385,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         auto& self = static_cast<TouchAwareDispatcher&>(dispatcher);
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
-        if (self.Judge(a, b)) {
+        if (self.Judge(a, b, pair.m_pProxy0, pair.m_pProxy1)) {
             defaultNearCallback(pair, dispatcher, info);
         }
     }
@@ -383,7 +396,8 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         return (a->isActive() || b->isActive()) && a->checkCollideWith(b) && b->checkCollideWith(a);
     }
 
-    bool Judge(const btCollisionObject* a, const btCollisionObject* b) {
+    bool Judge(const btCollisionObject* a, const btCollisionObject* b, const btBroadphaseProxy* pxa,
+               const btBroadphaseProxy* pxb) {
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
@@ -402,10 +416,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         if (!Awake(a, b)) {
             return false;
         }
-        btVector3 ha, hb;
-        const btTransform* pa = LoneBox(a, ha);
-        const btTransform* pb = pa ? LoneBox(b, hb) : nullptr;
-        if (!pb) {
+        if (!ea->box || !eb->box) {
             return true;
         }
         // The broad phase's own boxes hold the shapes and are fresh for every object that moved
@@ -413,15 +424,14 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         // boxes at once, which is so for about half the pairs its fattened leaves report.
         if (a->getActivationState() != DISABLE_SIMULATION &&
             b->getActivationState() != DISABLE_SIMULATION) {
-            const btBroadphaseProxy* pxa = a->getBroadphaseHandle();
-            const btBroadphaseProxy* pxb = b->getBroadphaseHandle();
             if (pxa && pxb &&
                 !TestAabbAgainstAabb2(pxa->m_aabbMin, pxa->m_aabbMax, pxb->m_aabbMin,
                                       pxb->m_aabbMax)) {
                 return false;
             }
         }
-        if (BoxesOverlap(*pa, ha, *pb, hb)) {
+        if (BoxesOverlap(a->getWorldTransform(), ea->boxHalf, b->getWorldTransform(),
+                         eb->boxHalf)) {
             world_.quickTouches_.push_back({ca, cb});
         }
         return false;
@@ -430,25 +440,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     PhysicsWorld& world_;
 };
 
-namespace {
-
-bool SameBits(float a, float b) {
-    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
-}
-
-bool SameBits(const btVector3& a, const btVector3& b) {
-    return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
-}
-
-bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
-    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
-}
-
-bool SameBits(const Quaternion& a, const Quaternion& b) {
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
-}
-
-}  // namespace
+namespace {}  // namespace
 
 uint64_t PoseProduct::NewStamp() {
     static uint64_t last = 0;  // the main thread's alone, like the rest of physics
@@ -912,6 +904,7 @@ void PhysicsWorld::BuildColliderObject(ColliderRecord& rec) {
     }
     btCollisionObject& o = *rec.object;
     o.setCollisionShape(rec.shape.get());
+    NoteShape(rec, rec.shape.get());
     o.setUserPointer(static_cast<ObjectEntry*>(&rec));
     int flags = 0;
     if (rec.category == Category::Static) {
@@ -1001,6 +994,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
             shape->calculateLocalInertia(mass, inertia);
         }
     }
+    NoteShape(b, shape);
     if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
         b.body = std::make_unique<btRigidBody>(info);
@@ -1142,6 +1136,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.builtScale = scale;
             rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
+            NoteShape(rec, rec.shape.get());
         }
         const btTransform& inBody = PlaceInBody(rec, *rec.body->transform);
         const btTransform pose = rec.onBody.Of(rec.body->objectPose, rec.body->objectBasisStamp,
@@ -1164,6 +1159,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
     if (scale != rec.builtScale) {
         rec.builtScale = scale;
         rec.shape->setLocalScaling(ShapeScaling(d, scale));
+        NoteShape(rec, rec.shape.get());
         if (rec.object && rec.object->getBroadphaseHandle()) {
             world_->updateSingleAabb(rec.object.get());
         }

@@ -41,6 +41,10 @@ struct ObjectEntry {
     // The one collider the object stands for (none for a body of several), and its handle.
     Collider* lone = nullptr;
     uint32_t loneHandle = 0;
+    // The half extents (with margin) when the object's shape is a plain box, kept here so that
+    // the pair tests of every step need not visit the shape.
+    bool box = false;
+    btVector3 boxHalf{0, 0, 0};
 };
 
 struct ColliderRecord : ObjectEntry {
