@@ -157,12 +157,50 @@ void NoteShape(ObjectEntry& e, const btCollisionShape* shape) {
                       : btVector3(0, 0, 0);
 }
 
+// What the pair filter needs of an entry rides in its broad-phase proxy as the group and mask,
+// since the tree walk that asks has the proxies at hand and the entries lie elsewhere. Bullet
+// reads groups and masks nowhere else here: the pair filter replaces its own test, and the
+// queries take every group.
+constexpr int kFilterKnown = 1;
+constexpr int kFilterTrigger = 2;
+constexpr int kFilterCategoryShift = 2;
+
+int FilterGroup(const ObjectEntry& e) {
+    return kFilterKnown | (e.trigger ? kFilterTrigger : 0) |
+           (static_cast<int>(e.category) << kFilterCategoryShift);
+}
+
+int FilterMask(const ObjectEntry& e) {
+    return static_cast<int>(e.ownerId);
+}
+
+uint32_t NewOwnerId() {
+    static uint32_t last = 0;
+    if (++last == 0) {
+        ++last;
+    }
+    return last;
+}
+
 class PairFilter final : public btOverlapFilterCallback {
   public:
+    // PairWanted, on the copies in the proxies.
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const ObjectEntry* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        const ObjectEntry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        return a && b && PairWanted(*a, *b);
+        const int g0 = p0->m_collisionFilterGroup;
+        const int g1 = p1->m_collisionFilterGroup;
+        if (!(g0 & kFilterKnown) || !(g1 & kFilterKnown)) {
+            return false;
+        }
+        const int owner0 = p0->m_collisionFilterMask;
+        if (owner0 != 0 && owner0 == p1->m_collisionFilterMask) {
+            return false;
+        }
+        const auto category0 = static_cast<Category>(g0 >> kFilterCategoryShift);
+        const auto category1 = static_cast<Category>(g1 >> kFilterCategoryShift);
+        if ((g0 | g1) & kFilterTrigger) {
+            return category0 != Category::Static || category1 != Category::Static;
+        }
+        return category0 == Category::Dynamic || category1 == Category::Dynamic;
     }
 };
 
@@ -801,6 +839,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     rec->transform = &rb.transform();
     rec->isBody = true;
     rec->owner = rec.get();
+    rec->ownerId = NewOwnerId();
     rec->motion = std::make_unique<PoseState>();
     rb.record_ = rec.get();
     BodyRecord& b = *rec;
@@ -921,6 +960,7 @@ void PhysicsWorld::RemoveColliderObject(ColliderRecord& rec) {
 void PhysicsWorld::UpdateCategory(ColliderRecord& rec) {
     rec.trigger = rec.builtTrigger;
     rec.owner = rec.body;
+    rec.ownerId = rec.body ? rec.body->ownerId : 0;
     if (rec.body) {
         rec.category = rec.body->category;
     } else {
@@ -951,7 +991,7 @@ void PhysicsWorld::BuildColliderObject(ColliderRecord& rec) {
     rec.pose = ColliderWorldPose(*rec.collider, rec.built, rec.builtScale);
     o.setWorldTransform(rec.pose);
     o.setInterpolationWorldTransform(rec.pose);
-    world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world_->addCollisionObject(&o, FilterGroup(rec), FilterMask(rec));
     // Still objects sleep (the world refreshes their boxes when they move); moving ones stay
     // awake so that resting neighbours still meet them.
     o.forceActivationState(rec.category == Category::Static ? ISLAND_SLEEPING
@@ -1067,7 +1107,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
         body.setLinearVelocity(ToBt(rb.velocity_));
         body.setAngularVelocity(ToBt(rb.angularVelocity_));
     }
-    world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world_->addRigidBody(&body, FilterGroup(b), FilterMask(b));
     b.inWorld = true;
     if (rb.isKinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
@@ -1558,7 +1598,7 @@ class RayCallback final : public btCollisionWorld::ClosestRayResultCallback {
         if (!e || (e->trigger && !triggers_)) {
             return false;
         }
-        return ClosestRayResultCallback::needsCollision(proxy);
+        return true;  // every group: the proxies' groups carry the pair filter's data
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -1591,7 +1631,7 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
         if (!e || e->trigger || e == self_ || (selfBody_ && e->owner == selfBody_)) {
             return false;
         }
-        return ClosestConvexResultCallback::needsCollision(proxy);
+        return true;  // every group, as for rays
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {

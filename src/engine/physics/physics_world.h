@@ -37,6 +37,7 @@ struct ObjectEntry {
     Category category = Category::Static;
     bool trigger = false;
     BodyRecord* owner = nullptr;  // the body the object belongs to (itself for a body)
+    uint32_t ownerId = 0;         // a number of that body's own, 0 for none
     int groupMask = 0;
     // The one collider the object stands for (none for a body of several), and its handle.
     Collider* lone = nullptr;
