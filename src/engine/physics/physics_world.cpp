@@ -1462,24 +1462,27 @@ void PhysicsWorld::CollectTouches() {
     }
     quickTouches_.clear();
     // By key, and for one key in manifold order, so that the first contact seen is kept.
-    std::sort(seen_.begin(), seen_.end(), [](const Touch& x, const Touch& y) {
-        return x.key != y.key ? x.key < y.key : x.lastStep < y.lastStep;
-    });
-    seen_.erase(std::unique(seen_.begin(), seen_.end(),
-                            [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                seen_.end());
+    // Sorted through small (key, order) pairs rather than moving whole touches about.
+    order_.clear();
+    for (size_t k = 0; k < seen_.size(); ++k) {
+        order_.push_back({seen_[k].key, static_cast<uint32_t>(k)});
+    }
+    std::sort(order_.begin(), order_.end());
+    order_.erase(std::unique(order_.begin(), order_.end(),
+                             [](const auto& x, const auto& y) { return x.first == y.first; }),
+                 order_.end());
 
     merged_.clear();
     events_.clear();
     size_t i = 0, j = 0;
-    while (i < seen_.size() || j < pairs_.size()) {
-        if (j == pairs_.size() || (i < seen_.size() && seen_[i].key < pairs_[j].key)) {
-            Touch fresh = seen_[i];
+    while (i < order_.size() || j < pairs_.size()) {
+        if (j == pairs_.size() || (i < order_.size() && order_[i].first < pairs_[j].key)) {
+            Touch fresh = seen_[order_[i].second];
             fresh.lastStep = stepCount_;
             merged_.push_back(fresh);
             events_.push_back(fresh);
             ++i;
-        } else if (i == seen_.size() || pairs_[j].key < seen_[i].key) {
+        } else if (i == order_.size() || pairs_[j].key < order_[i].first) {
             if (stepCount_ - pairs_[j].lastStep <= kHysteresisSteps) {
                 merged_.push_back(pairs_[j]);
             }

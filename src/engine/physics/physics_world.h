@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/physics.h"
@@ -212,6 +213,7 @@ class PhysicsWorld final : public EngineSystem {
 
     // Touches: those seen this step (sorted, unique), and those remembered (sorted by key).
     std::vector<Touch> seen_;
+    std::vector<std::pair<uint64_t, uint32_t>> order_;  // seen_ by key, then discovery
     // Trigger touches the dispatcher found (or kept) without Bullet's narrow phase this step.
     struct QuickTouch {
         Collider* a;
