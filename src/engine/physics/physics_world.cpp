@@ -1357,12 +1357,43 @@ void PhysicsWorld::OnFixedStep(float dt) {
     stepping_ = false;
 }
 
+namespace {
+
+template <class Record>
+void PrefetchWhole(const Record& rec) {
+    const char* at = reinterpret_cast<const char*>(&rec);
+    for (size_t line = 0; line < sizeof(Record); line += 64) {
+        __builtin_prefetch(at + line);
+    }
+}
+
+}  // namespace
+
 void PhysicsWorld::SyncAll() {
     // Bodies first (a rebuild places the compound), then every collider against its body.
+    // The records, their components and transforms lie all over the heap: the next ones are
+    // asked for while this one is worked on.
     for (size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + 2 < bodies_.size()) {
+            const BodyRecord& next = *bodies_[i + 2];
+            __builtin_prefetch(next.rb);
+            __builtin_prefetch(next.transform);
+            __builtin_prefetch(next.motion.get());
+        }
+        if (i + 4 < bodies_.size()) {
+            PrefetchWhole(*bodies_[i + 4]);
+        }
         SyncBody(*bodies_[i]);
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {
+        if (i + 2 < colliders_.size()) {
+            const ColliderRecord& next = *colliders_[i + 2];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(next.transform);
+        }
+        if (i + 4 < colliders_.size()) {
+            PrefetchWhole(*colliders_[i + 4]);
+        }
         SyncCollider(*colliders_[i]);
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
