@@ -546,8 +546,21 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
         const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
                                   gContactBreakingThreshold);
         const bool continuous = getDispatchInfo().m_useContinuous;
-        for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        const int count = m_collisionObjects.size();
+        for (int i = 0; i < count; ++i) {
             btCollisionObject* o = m_collisionObjects[i];
+            // The objects lie all over the heap: the next few are asked for ahead of time.
+            if (i + 4 < count) {
+                const char* ahead = reinterpret_cast<const char*>(m_collisionObjects[i + 4]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 192);
+                __builtin_prefetch(ahead + 256);
+            }
+            if (i + 2 < count) {
+                __builtin_prefetch(m_collisionObjects[i + 2]->getCollisionShape());
+                __builtin_prefetch(m_collisionObjects[i + 2]->getBroadphaseHandle());
+            }
             if (!m_forceUpdateAllAabbs && !o->isActive()) {
                 continue;
             }
@@ -583,8 +596,18 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
         if (dt == btScalar(0)) {
             return;
         }
-        for (const auto& rec : world_.bodies_) {
-            BodyRecord& b = *rec;
+        const auto& bodies = world_.bodies_;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (i + 3 < bodies.size()) {
+                // Bodies lie all over the heap: the next ones are asked for ahead of time.
+                const BodyRecord& next = *bodies[i + 3];
+                const char* body = reinterpret_cast<const char*>(next.body.get());
+                __builtin_prefetch(body + 64);
+                __builtin_prefetch(body + 128);
+                __builtin_prefetch(body + 192);
+                __builtin_prefetch(next.motion.get());
+            }
+            BodyRecord& b = *bodies[i];
             if (!b.inWorld || !b.body->isKinematicObject() ||
                 b.body->getActivationState() == ISLAND_SLEEPING) {
                 continue;
