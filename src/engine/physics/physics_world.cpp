@@ -453,10 +453,43 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
                              const btDispatcherInfo& info) {
         auto& self = static_cast<TouchAwareDispatcher&>(dispatcher);
+        self.PrefetchAfter(pair);
         const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
         const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
         if (self.Judge(a, b, pair.m_pProxy0, pair.m_pProxy1)) {
             defaultNearCallback(pair, dispatcher, info);
+        }
+    }
+
+    // Bullet walks its pairs in order, and their proxies, objects and entries lie all over the
+    // heap: each is asked for a few pairs ahead, the proxies first, then what they lead to.
+    void PrefetchAfter(const btBroadphasePair& pair) {
+        const btBroadphasePairArray& pairs =
+            world_.world_->getPairCache()->getOverlappingPairArray();
+        const int n = pairs.size();
+        if (n == 0 || &pair < &pairs[0] || &pair >= &pairs[0] + n) {
+            return;
+        }
+        const int at = static_cast<int>(&pair - &pairs[0]);
+        if (at + 6 < n) {
+            __builtin_prefetch(pairs[at + 6].m_pProxy0);
+            __builtin_prefetch(pairs[at + 6].m_pProxy1);
+        }
+        if (at + 4 < n) {
+            for (const btBroadphaseProxy* proxy :
+                 {pairs[at + 4].m_pProxy0, pairs[at + 4].m_pProxy1}) {
+                const auto* object = static_cast<const char*>(proxy->m_clientObject);
+                for (int line = 0; line < 5; ++line) {
+                    __builtin_prefetch(object + line * 64);
+                }
+            }
+        }
+        if (at + 2 < n) {
+            for (const btBroadphaseProxy* proxy :
+                 {pairs[at + 2].m_pProxy0, pairs[at + 2].m_pProxy1}) {
+                __builtin_prefetch(
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            }
         }
     }
 
