@@ -513,7 +513,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         }
         // A touch goes on while both sleep, as it would have without them falling asleep.
         if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
-            world_.quickTouches_.push_back({ca, cb});
+            world_.quickTouches_.push_back({ca, cb, ea->loneHandle, eb->loneHandle});
             return false;
         }
         if (!Awake(a, b)) {
@@ -535,7 +535,7 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         }
         if (BoxesOverlap(a->getWorldTransform(), ea->boxHalf, b->getWorldTransform(),
                          eb->boxHalf)) {
-            world_.quickTouches_.push_back({ca, cb});
+            world_.quickTouches_.push_back({ca, cb, ea->loneHandle, eb->loneHandle});
         }
         return false;
     }
@@ -1490,8 +1490,14 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
 
 void PhysicsWorld::AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point,
                            Vector3 normalOn0, float separation) {
-    if (c0->handleIndex() > c1->handleIndex()) {
+    AddSeen(c0, c0->handleIndex(), c1, c1->handleIndex(), trigger, point, normalOn0, separation);
+}
+
+void PhysicsWorld::AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1, bool trigger,
+                           const Vector3& point, Vector3 normalOn0, float separation) {
+    if (h0 > h1) {
         std::swap(c0, c1);
+        std::swap(h0, h1);
         normalOn0 = -normalOn0;
     }
     Touch t;
@@ -1501,7 +1507,7 @@ void PhysicsWorld::AddSeen(Collider* c0, Collider* c1, bool trigger, const Vecto
     t.a = c0;
     t.b = c1;
     t.normalOnA = normalOn0;
-    t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
+    t.key = (static_cast<uint64_t>(h0) << 32) | h1;
     // Until the merge, lastStep holds the order of discovery.
     t.lastStep = static_cast<int64_t>(seen_.size());
     seen_.push_back(t);
@@ -1545,7 +1551,7 @@ void PhysicsWorld::CollectTouches() {
     }
     // Trigger touches found without a manifold; a trigger's report carries no point or normal.
     for (const QuickTouch& q : quickTouches_) {
-        AddSeen(q.a, q.b, true, Vector3(0), Vector3(0, 1, 0), 0);
+        AddSeen(q.a, q.handleA, q.b, q.handleB, true, Vector3(0), Vector3(0, 1, 0), 0);
     }
     quickTouches_.clear();
     // By key, and for one key in manifold order, so that the first contact seen is kept.

@@ -187,6 +187,8 @@ class PhysicsWorld final : public EngineSystem {
     void CollectTouches();
     void AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point, Vector3 normalOn0,
                  float separation);
+    void AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1, bool trigger,
+                 const Vector3& point, Vector3 normalOn0, float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
     void NoteTriggerKeys();
@@ -218,6 +220,7 @@ class PhysicsWorld final : public EngineSystem {
     struct QuickTouch {
         Collider* a;
         Collider* b;
+        uint32_t handleA, handleB;  // their handle indices, from the entries
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
