@@ -1,10 +1,13 @@
 #include "engine/physics/physics_world.h"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
+#include <LinearMath/btAabbUtil2.h>
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <new>
@@ -44,54 +47,85 @@ constexpr bool kPoolBlocks = true;
 // Counting the heap requests shows whether a step allocates.
 std::atomic<uint64_t> gBulletAllocations{0};
 
-constexpr int kBlockClasses = 12;       // 32 bytes to 64 KiB; bigger ones go to the heap
-constexpr size_t kBlockHeader = 16;     // keeps malloc's 16-byte alignment
+// Blocks are carved from 64 KiB chunks, each of one size class (64 bytes to 32 KiB) and named
+// by a header at the chunk's start, so a block needs no header of its own: blocks of one class
+// lie side by side, and every block starts on a cache line. A broad-phase node or a small shape
+// then fills one line instead of straddling two, which is most of what a step's tree walks and
+// pair tests wait for. Bigger requests get a chunk-aligned run of their own.
+constexpr size_t kChunk = size_t{64} * 1024;
+constexpr size_t kChunkHeader = 64;
+constexpr int kBlockClasses = 10;  // 64 bytes to 32 KiB
+constexpr int kLargeBlock = -1;
 void* gFreeBlocks[kBlockClasses] = {};  // each free block starts with the next one's address
+char* gCarve[kBlockClasses] = {};       // the unused rest of each class's newest chunk
+char* gCarveEnd[kBlockClasses] = {};
 
-void* PooledAlloc(size_t size) {
+char* NewChunk(size_t bytes, int cls) {
+    gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
+    auto* chunk = static_cast<char*>(std::aligned_alloc(kChunk, bytes));
+    if (chunk) {
+        *reinterpret_cast<int*>(chunk) = cls;
+    }
+    return chunk;
+}
+
+void* PooledAlignedAlloc(size_t size, int alignment) {
     if (!kPoolBlocks) {
         gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-        return std::malloc(size);
+        const size_t align = std::max<size_t>(static_cast<size_t>(alignment), alignof(void*));
+        return std::aligned_alloc(align, (size + align - 1) / align * align);
     }
-    const size_t total = size + kBlockHeader;
+    const auto align = static_cast<size_t>(std::max(alignment, 1));
     int cls = 0;
-    size_t capacity = 32;
-    while (capacity < total && cls < kBlockClasses) {
+    size_t capacity = 64;
+    while (capacity < size && cls < kBlockClasses) {
         capacity <<= 1;
         ++cls;
     }
-    char* block = nullptr;
-    if (cls < kBlockClasses && gFreeBlocks[cls]) {
-        block = static_cast<char*>(gFreeBlocks[cls]);
-        gFreeBlocks[cls] = *reinterpret_cast<void**>(block);
-    } else {
-        gBulletAllocations.fetch_add(1, std::memory_order_relaxed);
-        block = static_cast<char*>(std::malloc(cls < kBlockClasses ? capacity : total));
-        if (!block) {
+    if (cls >= kBlockClasses || align > kChunkHeader) {
+        const size_t offset = std::max(kChunkHeader, align);
+        char* chunk = NewChunk((size + offset + kChunk - 1) / kChunk * kChunk, kLargeBlock);
+        return chunk ? chunk + offset : nullptr;
+    }
+    if (void* block = gFreeBlocks[cls]) {
+        gFreeBlocks[cls] = *static_cast<void**>(block);
+        return block;
+    }
+    if (static_cast<size_t>(gCarveEnd[cls] - gCarve[cls]) < capacity) {
+        char* chunk = NewChunk(kChunk, cls);
+        if (!chunk) {
             return nullptr;
         }
+        gCarve[cls] = chunk + kChunkHeader;
+        gCarveEnd[cls] = chunk + kChunk;
     }
-    *reinterpret_cast<int*>(block) = cls;
-    return block + kBlockHeader;
+    char* block = gCarve[cls];
+    gCarve[cls] += capacity;
+    return block;
 }
 
-void PooledFree(void* p) {
+void PooledAlignedFree(void* p) {
     if (!kPoolBlocks || !p) {
         std::free(p);
         return;
     }
-    char* block = static_cast<char*>(p) - kBlockHeader;
-    const int cls = *reinterpret_cast<int*>(block);
-    if (cls >= kBlockClasses) {
-        std::free(block);
+    char* chunk = reinterpret_cast<char*>(reinterpret_cast<uintptr_t>(p) & ~(kChunk - 1));
+    const int cls = *reinterpret_cast<int*>(chunk);
+    if (cls == kLargeBlock) {
+        std::free(chunk);
         return;
     }
-    *reinterpret_cast<void**>(block) = gFreeBlocks[cls];
-    gFreeBlocks[cls] = block;
+    *static_cast<void**>(p) = gFreeBlocks[cls];
+    gFreeBlocks[cls] = p;
+}
+
+void* PooledAlloc(size_t size) {
+    return PooledAlignedAlloc(size, 16);
 }
 
 [[maybe_unused]] const bool kAllocatorInstalled = [] {
-    btAlignedAllocSetCustom(&PooledAlloc, &PooledFree);
+    btAlignedAllocSetCustom(&PooledAlloc, &PooledAlignedFree);
+    btAlignedAllocSetCustomAligned(&PooledAlignedAlloc, &PooledAlignedFree);
     return true;
 }();
 
@@ -116,12 +150,57 @@ const ObjectEntry* EntryOf(const btCollisionObject* o) {
     return o ? static_cast<const ObjectEntry*>(o->getUserPointer()) : nullptr;
 }
 
+// Called whenever an object's shape is set or scaled.
+void NoteShape(ObjectEntry& e, const btCollisionShape* shape) {
+    e.box = shape && shape->getShapeType() == BOX_SHAPE_PROXYTYPE;
+    e.boxHalf = e.box ? static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin()
+                      : btVector3(0, 0, 0);
+}
+
+// What the pair filter needs of an entry rides in its broad-phase proxy as the group and mask,
+// since the tree walk that asks has the proxies at hand and the entries lie elsewhere. Bullet
+// reads groups and masks nowhere else here: the pair filter replaces its own test, and the
+// queries take every group.
+constexpr int kFilterKnown = 1;
+constexpr int kFilterTrigger = 2;
+constexpr int kFilterCategoryShift = 2;
+
+int FilterGroup(const ObjectEntry& e) {
+    return kFilterKnown | (e.trigger ? kFilterTrigger : 0) |
+           (static_cast<int>(e.category) << kFilterCategoryShift);
+}
+
+int FilterMask(const ObjectEntry& e) {
+    return static_cast<int>(e.ownerId);
+}
+
+uint32_t NewOwnerId() {
+    static uint32_t last = 0;
+    if (++last == 0) {
+        ++last;
+    }
+    return last;
+}
+
 class PairFilter final : public btOverlapFilterCallback {
   public:
+    // PairWanted, on the copies in the proxies.
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
-        const ObjectEntry* a = EntryOf(static_cast<btCollisionObject*>(p0->m_clientObject));
-        const ObjectEntry* b = EntryOf(static_cast<btCollisionObject*>(p1->m_clientObject));
-        return a && b && PairWanted(*a, *b);
+        const int g0 = p0->m_collisionFilterGroup;
+        const int g1 = p1->m_collisionFilterGroup;
+        if (!(g0 & kFilterKnown) || !(g1 & kFilterKnown)) {
+            return false;
+        }
+        const int owner0 = p0->m_collisionFilterMask;
+        if (owner0 != 0 && owner0 == p1->m_collisionFilterMask) {
+            return false;
+        }
+        const auto category0 = static_cast<Category>(g0 >> kFilterCategoryShift);
+        const auto category1 = static_cast<Category>(g1 >> kFilterCategoryShift);
+        if ((g0 | g1) & kFilterTrigger) {
+            return category0 != Category::Static || category1 != Category::Static;
+        }
+        return category0 == Category::Dynamic || category1 == Category::Dynamic;
     }
 };
 
@@ -135,7 +214,20 @@ class PoseState final : public btMotionState {
     btTransform pose = btTransform::getIdentity();
 };
 
-Vector3 AbsScale(const Vector3& s) {
+// Transform::lossyScale, with its products in the same order, for the shallow hierarchies
+// every step goes through.
+Vector3 LossyScale(const Transform& t) {
+    const Transform* parent = t.parent();
+    if (!parent) {
+        return t.localScale();
+    }
+    if (!parent->parent()) {
+        return parent->localScale() * t.localScale();
+    }
+    return t.lossyScale();
+}
+
+inline Vector3 AbsScale(const Vector3& s) {
     const auto fix = [](float v) { return std::max(std::fabs(v), 1e-4f); };
     return {fix(s.x), fix(s.y), fix(s.z)};
 }
@@ -247,9 +339,16 @@ btTransform PoseInBody(const Collider& c, const ShapeDescription& d, const Vecto
     return btTransform(ToBt(rot), ToBt(origin));
 }
 
+// A root's world position is its local one. Reading it directly spares working out the world
+// matrix of an object that code moves every frame; adding zero turns a -0 into 0, as the matrix
+// product does, so the two agree bit for bit.
+Vector3 WorldPosition(const Transform& t) {
+    return t.parent() ? t.position() : t.localPosition() + Vector3(0.0f);
+}
+
 btTransform BodyWorldPose(const Rigidbody& rb) {
     const Transform& t = rb.transform();
-    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+    return btTransform(ToBt(t.rotation()), ToBt(WorldPosition(t)));
 }
 
 bool SamePose(const btTransform& a, const btTransform& b) {
@@ -263,15 +362,20 @@ bool SamePose(const btTransform& a, const btTransform& b) {
 
 namespace {
 
-// A box shape as Bullet poses it: an own object's box, or a lone-box body's.
-bool LoneBox(const btCollisionObject* o, btTransform& pose, btVector3& half) {
-    const btCollisionShape* shape = o->getCollisionShape();
-    if (!shape || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
-        return false;
-    }
-    pose = o->getWorldTransform();
-    half = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
-    return true;
+bool SameBits(float a, float b) {
+    return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b);
+}
+
+bool SameBits(const btVector3& a, const btVector3& b) {
+    return SameBits(a.x(), b.x()) && SameBits(a.y(), b.y()) && SameBits(a.z(), b.z());
+}
+
+bool SameBits(const btMatrix3x3& a, const btMatrix3x3& b) {
+    return SameBits(a[0], b[0]) && SameBits(a[1], b[1]) && SameBits(a[2], b[2]);
+}
+
+bool SameBits(const Quaternion& a, const Quaternion& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z) && SameBits(a.w, b.w);
 }
 
 // Whether two boxes overlap, by the separating axis test over their 15 axes. Boxes that only
@@ -281,16 +385,16 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
     const btMatrix3x3& a = ta.getBasis();
     const btMatrix3x3& b = tb.getBasis();
     const btVector3 d = tb.getOrigin() - ta.getOrigin();
+    const btVector3 bj[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
     float r[3][3], ar[3][3], t[3];
+    // Each of a's axes is tested as soon as its row is known: most pairs part on one of them.
     for (int i = 0; i < 3; ++i) {
         const btVector3 ai = a.getColumn(i);
         t[i] = ai.dot(d);
         for (int j = 0; j < 3; ++j) {
-            r[i][j] = ai.dot(b.getColumn(j));
+            r[i][j] = ai.dot(bj[j]);
             ar[i][j] = std::fabs(r[i][j]);
         }
-    }
-    for (int i = 0; i < 3; ++i) {
         const float rb = hb[0] * ar[i][0] + hb[1] * ar[i][1] + hb[2] * ar[i][2];
         if (std::fabs(t[i]) >= ha[i] + rb) {
             return false;
@@ -335,38 +439,233 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
 class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
   public:
     TouchAwareDispatcher(btCollisionConfiguration* config, PhysicsWorld& world)
-        : btCollisionDispatcher(config), world_(world) {}
+        : btCollisionDispatcher(config), world_(world) {
+        setNearCallback(&NearCallback);
+    }
 
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override {
-        // False for two sleeping objects: nothing can have changed between them.
-        const bool awake = btCollisionDispatcher::needsCollision(a, b);
+        return Judge(a, b, a->getBroadphaseHandle(), b->getBroadphaseHandle());
+    }
+
+  private:
+    // Pairs settled here never reach Bullet's pair machinery; the rest go through it as usual
+    // (which asks needsCollision again, with the same answer and nothing noted twice).
+    static void NearCallback(btBroadphasePair& pair, btCollisionDispatcher& dispatcher,
+                             const btDispatcherInfo& info) {
+        auto& self = static_cast<TouchAwareDispatcher&>(dispatcher);
+        self.PrefetchAfter(pair);
+        const auto* a = static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject);
+        if (self.Judge(a, b, pair.m_pProxy0, pair.m_pProxy1)) {
+            defaultNearCallback(pair, dispatcher, info);
+        }
+    }
+
+    // Bullet walks its pairs in order, and their proxies, objects and entries lie all over the
+    // heap: each is asked for a few pairs ahead, the proxies first, then what they lead to.
+    void PrefetchAfter(const btBroadphasePair& pair) {
+        const btBroadphasePairArray& pairs =
+            world_.world_->getPairCache()->getOverlappingPairArray();
+        const int n = pairs.size();
+        if (n == 0 || &pair < &pairs[0] || &pair >= &pairs[0] + n) {
+            return;
+        }
+        const int at = static_cast<int>(&pair - &pairs[0]);
+        if (at + 6 < n) {
+            __builtin_prefetch(pairs[at + 6].m_pProxy0);
+            __builtin_prefetch(pairs[at + 6].m_pProxy1);
+        }
+        if (at + 4 < n) {
+            for (const btBroadphaseProxy* proxy :
+                 {pairs[at + 4].m_pProxy0, pairs[at + 4].m_pProxy1}) {
+                const auto* object = static_cast<const char*>(proxy->m_clientObject);
+                for (int line = 0; line < 5; ++line) {
+                    __builtin_prefetch(object + line * 64);
+                }
+            }
+        }
+        if (at + 2 < n) {
+            for (const btBroadphaseProxy* proxy :
+                 {pairs[at + 2].m_pProxy0, pairs[at + 2].m_pProxy1}) {
+                __builtin_prefetch(
+                    static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
+            }
+        }
+    }
+
+    // Bullet's own test: false for two sleeping objects, as nothing can have changed between
+    // them, and for pairs told to ignore each other.
+    static bool Awake(const btCollisionObject* a, const btCollisionObject* b) {
+        return (a->isActive() || b->isActive()) && a->checkCollideWith(b) && b->checkCollideWith(a);
+    }
+
+    bool Judge(const btCollisionObject* a, const btCollisionObject* b, const btBroadphaseProxy* pxa,
+               const btBroadphaseProxy* pxb) {
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
         if (!ea || !eb || !(ea->trigger || eb->trigger)) {
-            return awake;
+            return Awake(a, b);
         }
         Collider* ca = ea->lone;
         Collider* cb = eb->lone;
         if (!ca || !cb) {
-            return awake;
+            return Awake(a, b);
         }
         // A touch goes on while both sleep, as it would have without them falling asleep.
         if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
-            world_.quickTouches_.push_back({ca, cb});
+            world_.quickTouches_.push_back({ca, cb, ea->loneHandle, eb->loneHandle});
             return false;
         }
-        if (!awake) {
+        if (!Awake(a, b)) {
             return false;
         }
-        btTransform pa, pb;
-        btVector3 ha, hb;
-        if (!LoneBox(a, pa, ha) || !LoneBox(b, pb, hb)) {
+        if (!ea->box || !eb->box) {
             return true;
         }
-        if (BoxesOverlap(pa, ha, pb, hb)) {
-            world_.quickTouches_.push_back({ca, cb});
+        // The broad phase's own boxes hold the shapes and are fresh for every object that moved
+        // (until Bullet gives up on one it finds absurdly large): apart, they settle a pair of
+        // boxes at once, which is so for about half the pairs its fattened leaves report.
+        if (a->getActivationState() != DISABLE_SIMULATION &&
+            b->getActivationState() != DISABLE_SIMULATION) {
+            if (pxa && pxb &&
+                !TestAabbAgainstAabb2(pxa->m_aabbMin, pxa->m_aabbMax, pxb->m_aabbMin,
+                                      pxb->m_aabbMax)) {
+                return false;
+            }
+        }
+        if (BoxesOverlap(a->getWorldTransform(), ea->boxHalf, b->getWorldTransform(),
+                         eb->boxHalf)) {
+            world_.quickTouches_.push_back({ca, cb, ea->loneHandle, eb->loneHandle});
         }
         return false;
+    }
+
+    PhysicsWorld& world_;
+};
+
+namespace {}  // namespace
+
+uint64_t PoseProduct::NewStamp() {
+    static uint64_t last = 0;  // the main thread's alone, like the rest of physics
+    return ++last;
+}
+
+btTransform PoseProduct::Of(const btTransform& outer, uint64_t outerStampNow,
+                            const btTransform& inner, uint64_t innerStampNow) {
+    if (outerStampNow == 0 || innerStampNow == 0 || outerStampNow != outerStamp ||
+        innerStampNow != innerStamp) {
+        basis = outer.getBasis() * inner.getBasis();
+        turned =
+            inner.getOrigin().dot3(outer.getBasis()[0], outer.getBasis()[1], outer.getBasis()[2]);
+        outerStamp = outerStampNow;
+        innerStamp = innerStampNow;
+    }
+    return btTransform(basis, turned + outer.getOrigin());
+}
+
+// Before each step Bullet derives every kinematic body's velocity from its last two poses. Most
+// of the work is the turn between the two bases, and a body driven straight ahead keeps its
+// basis: its turn rate is then the one Bullet worked out for that basis before, and only the
+// linear part is new. Everything else is left to Bullet, so the velocities come out the same.
+class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
+  public:
+    DynamicsWorld(btDispatcher* dispatcher, btBroadphaseInterface* broadphase,
+                  btConstraintSolver* solver, btCollisionConfiguration* config, PhysicsWorld& world)
+        : btDiscreteDynamicsWorld(dispatcher, broadphase, solver, config), world_(world) {}
+
+    // Bullet's own refresh, with the boxes of plain box shapes that need no sweep worked out in
+    // place: the same sums as Bullet's box bounds, without two calls through the shape per object.
+    void updateAabbs() override {
+        const btVector3 threshold(gContactBreakingThreshold, gContactBreakingThreshold,
+                                  gContactBreakingThreshold);
+        const bool continuous = getDispatchInfo().m_useContinuous;
+        const int count = m_collisionObjects.size();
+        for (int i = 0; i < count; ++i) {
+            btCollisionObject* o = m_collisionObjects[i];
+            // The objects lie all over the heap: the next few are asked for ahead of time.
+            if (i + 4 < count) {
+                const char* ahead = reinterpret_cast<const char*>(m_collisionObjects[i + 4]);
+                __builtin_prefetch(ahead);
+                __builtin_prefetch(ahead + 64);
+                __builtin_prefetch(ahead + 192);
+                __builtin_prefetch(ahead + 256);
+            }
+            if (i + 2 < count) {
+                __builtin_prefetch(m_collisionObjects[i + 2]->getCollisionShape());
+                __builtin_prefetch(m_collisionObjects[i + 2]->getBroadphaseHandle());
+            }
+            if (!m_forceUpdateAllAabbs && !o->isActive()) {
+                continue;
+            }
+            const btCollisionShape* shape = o->getCollisionShape();
+            const bool swept = continuous &&
+                               o->getInternalType() == btCollisionObject::CO_RIGID_BODY &&
+                               !o->isStaticOrKinematicObject();
+            if (swept || shape->getShapeType() != BOX_SHAPE_PROXYTYPE) {
+                updateSingleAabb(o);
+                continue;
+            }
+            const auto* box = static_cast<const btBoxShape*>(shape);
+            const btScalar margin = box->getMargin();
+            const btVector3 half =
+                box->getHalfExtentsWithoutMargin() + btVector3(margin, margin, margin);
+            const btTransform& t = o->getWorldTransform();
+            const btMatrix3x3 turn = t.getBasis().absolute();
+            const btVector3 extent = half.dot3(turn[0], turn[1], turn[2]);
+            btVector3 low = t.getOrigin() - extent;
+            btVector3 high = t.getOrigin() + extent;
+            low -= threshold;
+            high += threshold;
+            if (!o->isStaticObject() && (high - low).length2() >= btScalar(1e12)) {
+                updateSingleAabb(o);  // Bullet gives up on it, and says so
+                continue;
+            }
+            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+        }
+    }
+
+  protected:
+    void saveKinematicState(btScalar dt) override {
+        if (dt == btScalar(0)) {
+            return;
+        }
+        const auto& bodies = world_.bodies_;
+        for (size_t i = 0; i < bodies.size(); ++i) {
+            if (i + 3 < bodies.size()) {
+                // Bodies lie all over the heap: the next ones are asked for ahead of time.
+                const BodyRecord& next = *bodies[i + 3];
+                const char* body = reinterpret_cast<const char*>(next.body.get());
+                __builtin_prefetch(body + 64);
+                __builtin_prefetch(body + 128);
+                __builtin_prefetch(body + 192);
+                __builtin_prefetch(next.motion.get());
+            }
+            BodyRecord& b = *bodies[i];
+            if (!b.inWorld || !b.body->isKinematicObject() ||
+                b.body->getActivationState() == ISLAND_SLEEPING) {
+                continue;
+            }
+            btRigidBody& body = *b.body;
+            const btTransform& now = static_cast<PoseState*>(b.motion.get())->pose;
+            const btTransform before = body.getInterpolationWorldTransform();
+            const bool steady = SameBits(now.getBasis(), before.getBasis());
+            if (steady && b.spinKnown && SameBits(now.getBasis(), b.spinBasis)) {
+                const btVector3 velocity = (now.getOrigin() - before.getOrigin()) / dt;
+                body.setWorldTransform(now);
+                body.setInterpolationWorldTransform(now);
+                body.setLinearVelocity(velocity);
+                body.setAngularVelocity(b.spin);
+                body.setInterpolationLinearVelocity(velocity);
+                body.setInterpolationAngularVelocity(b.spin);
+                continue;
+            }
+            body.saveKinematicState(dt);
+            if (steady) {
+                b.spinBasis = now.getBasis();
+                b.spin = body.getAngularVelocity();
+                b.spinKnown = true;
+            }
+        }
     }
 
   private:
@@ -454,8 +753,8 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
         broadphase_ = std::move(dbvt);
     }
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
-    world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(),
-                                                       solver_.get(), config_.get());
+    world_ = std::make_unique<DynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+                                             config_.get(), *this);
     filter_ = std::make_unique<PairFilter>();
     world_->getPairCache()->setOverlapFilterCallback(filter_.get());
     // Resting objects keep their boxes; the world refreshes the ones that move.
@@ -505,6 +804,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     }
     std::unique_ptr<ColliderRecord> rec = NewColliderRecord();
     rec->collider = &c;
+    rec->transform = &c.transform();
     rec->lone = &c;
     rec->loneHandle = c.handleIndex();
     c.record_ = rec.get();
@@ -592,8 +892,10 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     }
     std::unique_ptr<BodyRecord> rec = NewBodyRecord();
     rec->rb = &rb;
+    rec->transform = &rb.transform();
     rec->isBody = true;
     rec->owner = rec.get();
+    rec->ownerId = NewOwnerId();
     rec->motion = std::make_unique<PoseState>();
     rb.record_ = rec.get();
     BodyRecord& b = *rec;
@@ -714,6 +1016,7 @@ void PhysicsWorld::RemoveColliderObject(ColliderRecord& rec) {
 void PhysicsWorld::UpdateCategory(ColliderRecord& rec) {
     rec.trigger = rec.builtTrigger;
     rec.owner = rec.body;
+    rec.ownerId = rec.body ? rec.body->ownerId : 0;
     if (rec.body) {
         rec.category = rec.body->category;
     } else {
@@ -729,6 +1032,7 @@ void PhysicsWorld::BuildColliderObject(ColliderRecord& rec) {
     }
     btCollisionObject& o = *rec.object;
     o.setCollisionShape(rec.shape.get());
+    NoteShape(rec, rec.shape.get());
     o.setUserPointer(static_cast<ObjectEntry*>(&rec));
     int flags = 0;
     if (rec.category == Category::Static) {
@@ -743,7 +1047,7 @@ void PhysicsWorld::BuildColliderObject(ColliderRecord& rec) {
     rec.pose = ColliderWorldPose(*rec.collider, rec.built, rec.builtScale);
     o.setWorldTransform(rec.pose);
     o.setInterpolationWorldTransform(rec.pose);
-    world_->addCollisionObject(&o, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world_->addCollisionObject(&o, FilterGroup(rec), FilterMask(rec));
     // Still objects sleep (the world refreshes their boxes when they move); moving ones stay
     // awake so that resting neighbours still meet them.
     o.forceActivationState(rec.category == Category::Static ? ISLAND_SLEEPING
@@ -788,6 +1092,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     b.loneHandle = b.lone ? b.lone->handleIndex() : 0;
     b.offset = b.direct ? b.children[0]->pose : btTransform::getIdentity();
     b.inverseOffset = b.offset.inverse();
+    b.offsetStamp = PoseProduct::NewStamp();
     if (!b.direct) {
         for (ColliderRecord* cr : b.children) {
             b.compound->addChildShape(cr->pose, cr->shape.get());
@@ -817,6 +1122,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
             shape->calculateLocalInertia(mass, inertia);
         }
     }
+    NoteShape(b, shape);
     if (!b.body) {
         btRigidBody::btRigidBodyConstructionInfo info(mass, b.motion.get(), shape, inertia);
         b.body = std::make_unique<btRigidBody>(info);
@@ -857,7 +1163,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
         body.setLinearVelocity(ToBt(rb.velocity_));
         body.setAngularVelocity(ToBt(rb.angularVelocity_));
     }
-    world_->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+    world_->addRigidBody(&body, FilterGroup(b), FilterMask(b));
     b.inWorld = true;
     if (rb.isKinematic) {
         body.forceActivationState(DISABLE_DEACTIVATION);
@@ -868,7 +1174,7 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
     if (!rb.useGravity) {
         body.setGravity(btVector3(0, 0, 0));
     }
-    b.writtenPosition = rb.transform().position();
+    b.writtenPosition = WorldPosition(rb.transform());
     b.writtenRotation = rb.transform().rotation();
     b.poseKnown = true;
     b.needsRebuild = false;
@@ -887,7 +1193,7 @@ const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transfor
     // On the body's own object the place depends on the shape and scale alone (a change to
     // either rebuilds the record); on a child, on the child's local transform too. Deeper ones
     // are worked out every time.
-    const Transform& t = rec.collider->transform();
+    const Transform& t = *rec.transform;
     const bool own = &t == &body;
     const bool child = t.parent() == &body;
     if (rec.inBodyKnown && !rec.built.upright &&
@@ -896,6 +1202,7 @@ const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transfor
         return rec.inBody;
     }
     rec.inBody = PoseInBody(*rec.collider, rec.built, rec.builtScale, body);
+    rec.inBodyStamp = PoseProduct::NewStamp();
     rec.placedPosition = t.localPosition();
     rec.placedRotation = t.localRotation();
     rec.placedScale = t.localScale();
@@ -929,7 +1236,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         // Part of a body: only a move against the body matters, and the pose in the body is
         // exact, so any difference is a real one.
         BodyRecord& body = *rec.body;
-        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        const Vector3 scale = AbsScale(LossyScale(*rec.transform));
         if (scale != rec.builtScale) {
             rec.builtScale = scale;
             rec.inBodyKnown = false;
@@ -937,7 +1244,7 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
             return;
         }
-        const btTransform& inBody = PlaceInBody(rec, body.rb->transform());
+        const btTransform& inBody = PlaceInBody(rec, *body.transform);
         if (!(inBody == rec.pose)) {
             rec.pose = inBody;
             if (body.direct) {
@@ -952,14 +1259,16 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
     if (rec.body && rec.object) {
         // A trigger riding on a body: the body's pose and its exact place on the body, without
         // working out its own world matrix every step.
-        const Vector3 scale = AbsScale(c.transform().lossyScale());
+        const Vector3 scale = AbsScale(LossyScale(*rec.transform));
         if (scale != rec.builtScale) {
             rec.builtScale = scale;
             rec.inBodyKnown = false;
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
+            NoteShape(rec, rec.shape.get());
         }
-        const btTransform pose =
-            BodyWorldPose(*rec.body->rb) * PlaceInBody(rec, rec.body->rb->transform());
+        const btTransform& inBody = PlaceInBody(rec, *rec.body->transform);
+        const btTransform pose = rec.onBody.Of(rec.body->objectPose, rec.body->objectBasisStamp,
+                                               inBody, rec.inBodyStamp);
         if (!SamePose(pose, rec.pose)) {
             rec.pose = pose;
             rec.object->setWorldTransform(pose);
@@ -968,16 +1277,17 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
         return;
     }
     // Nothing moved (the common case for the level's dressing): nothing to do.
-    const Matrix4& world = c.transform().localToWorldMatrix();
+    const Matrix4& world = rec.transform->localToWorldMatrix();
     if (rec.matrixKnown && world == rec.lastMatrix) {
         return;
     }
     rec.matrixKnown = true;
     rec.lastMatrix = world;
-    const Vector3 scale = AbsScale(c.transform().lossyScale());
+    const Vector3 scale = AbsScale(LossyScale(*rec.transform));
     if (scale != rec.builtScale) {
         rec.builtScale = scale;
         rec.shape->setLocalScaling(ShapeScaling(d, scale));
+        NoteShape(rec, rec.shape.get());
         if (rec.object && rec.object->getBroadphaseHandle()) {
             world_->updateSingleAabb(rec.object.get());
         }
@@ -998,6 +1308,15 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
 
 void PhysicsWorld::SyncBody(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
+    const Transform& t = *b.transform;
+    const Vector3 pos = WorldPosition(t);
+    const Quaternion rot = t.rotation();
+    if (b.objectBasisStamp == 0 || !SameBits(rot, b.objectRotation)) {
+        b.objectPose.setRotation(ToBt(rot));
+        b.objectRotation = rot;
+        b.objectBasisStamp = PoseProduct::NewStamp();
+    }
+    b.objectPose.setOrigin(ToBt(pos));
     const int freeze = (rb.freezePositionX ? 1 : 0) | (rb.freezePositionY ? 2 : 0) |
                        (rb.freezePositionZ ? 4 : 0) | (rb.freezeRotationX ? 8 : 0) |
                        (rb.freezeRotationY ? 16 : 0) | (rb.freezeRotationZ ? 32 : 0);
@@ -1008,10 +1327,7 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
         return;
     }
     btRigidBody& body = *b.body;
-    const Transform& t = rb.transform();
-    const Vector3 pos = t.position();
-    const Quaternion rot = t.rotation();
-    const btTransform pose = btTransform(ToBt(rot), ToBt(pos)) * b.offset;
+    const btTransform pose = b.centre.Of(b.objectPose, b.objectBasisStamp, b.offset, b.offsetStamp);
     if (b.category == Category::Kinematic) {
         const bool jump = glm::length(pos - b.writtenPosition) > kTeleportDistance;
         static_cast<PoseState*>(b.motion.get())->pose = pose;
@@ -1097,12 +1413,43 @@ void PhysicsWorld::OnFixedStep(float dt) {
     stepping_ = false;
 }
 
+namespace {
+
+template <class Record>
+void PrefetchWhole(const Record& rec) {
+    const char* at = reinterpret_cast<const char*>(&rec);
+    for (size_t line = 0; line < sizeof(Record); line += 64) {
+        __builtin_prefetch(at + line);
+    }
+}
+
+}  // namespace
+
 void PhysicsWorld::SyncAll() {
     // Bodies first (a rebuild places the compound), then every collider against its body.
+    // The records, their components and transforms lie all over the heap: the next ones are
+    // asked for while this one is worked on.
     for (size_t i = 0; i < bodies_.size(); ++i) {
+        if (i + 2 < bodies_.size()) {
+            const BodyRecord& next = *bodies_[i + 2];
+            __builtin_prefetch(next.rb);
+            __builtin_prefetch(next.transform);
+            __builtin_prefetch(next.motion.get());
+        }
+        if (i + 4 < bodies_.size()) {
+            PrefetchWhole(*bodies_[i + 4]);
+        }
         SyncBody(*bodies_[i]);
     }
     for (size_t i = 0; i < colliders_.size(); ++i) {
+        if (i + 2 < colliders_.size()) {
+            const ColliderRecord& next = *colliders_[i + 2];
+            __builtin_prefetch(next.collider);
+            __builtin_prefetch(next.transform);
+        }
+        if (i + 4 < colliders_.size()) {
+            PrefetchWhole(*colliders_[i + 4]);
+        }
         SyncCollider(*colliders_[i]);
     }
     for (size_t i = 0; i < bodies_.size(); ++i) {
@@ -1143,8 +1490,14 @@ Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childInd
 
 void PhysicsWorld::AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point,
                            Vector3 normalOn0, float separation) {
-    if (c0->handleIndex() > c1->handleIndex()) {
+    AddSeen(c0, c0->handleIndex(), c1, c1->handleIndex(), trigger, point, normalOn0, separation);
+}
+
+void PhysicsWorld::AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1, bool trigger,
+                           const Vector3& point, Vector3 normalOn0, float separation) {
+    if (h0 > h1) {
         std::swap(c0, c1);
+        std::swap(h0, h1);
         normalOn0 = -normalOn0;
     }
     Touch t;
@@ -1154,7 +1507,7 @@ void PhysicsWorld::AddSeen(Collider* c0, Collider* c1, bool trigger, const Vecto
     t.a = c0;
     t.b = c1;
     t.normalOnA = normalOn0;
-    t.key = (static_cast<uint64_t>(c0->handleIndex()) << 32) | c1->handleIndex();
+    t.key = (static_cast<uint64_t>(h0) << 32) | h1;
     // Until the merge, lastStep holds the order of discovery.
     t.lastStep = static_cast<int64_t>(seen_.size());
     seen_.push_back(t);
@@ -1196,35 +1549,33 @@ void PhysicsWorld::CollectTouches() {
         AddSeen(c0, c1, trigger, ToVm((p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f),
                 ToVm(p.m_normalWorldOnB), p.getDistance());
     }
-    // Trigger touches found without a manifold; the point only matters to solid contacts.
+    // Trigger touches found without a manifold; a trigger's report carries no point or normal.
     for (const QuickTouch& q : quickTouches_) {
-        const Vector3 from = q.b->transform().position();
-        const Vector3 to = q.a->transform().position();
-        const Vector3 between = to - from;
-        const float len = glm::length(between);
-        AddSeen(q.a, q.b, true, (from + to) * 0.5f, len > 1e-6f ? between / len : Vector3(0, 1, 0),
-                0);
+        AddSeen(q.a, q.handleA, q.b, q.handleB, true, Vector3(0), Vector3(0, 1, 0), 0);
     }
     quickTouches_.clear();
     // By key, and for one key in manifold order, so that the first contact seen is kept.
-    std::sort(seen_.begin(), seen_.end(), [](const Touch& x, const Touch& y) {
-        return x.key != y.key ? x.key < y.key : x.lastStep < y.lastStep;
-    });
-    seen_.erase(std::unique(seen_.begin(), seen_.end(),
-                            [](const Touch& x, const Touch& y) { return x.key == y.key; }),
-                seen_.end());
+    // Sorted through small (key, order) pairs rather than moving whole touches about.
+    order_.clear();
+    for (size_t k = 0; k < seen_.size(); ++k) {
+        order_.push_back({seen_[k].key, static_cast<uint32_t>(k)});
+    }
+    std::sort(order_.begin(), order_.end());
+    order_.erase(std::unique(order_.begin(), order_.end(),
+                             [](const auto& x, const auto& y) { return x.first == y.first; }),
+                 order_.end());
 
     merged_.clear();
     events_.clear();
     size_t i = 0, j = 0;
-    while (i < seen_.size() || j < pairs_.size()) {
-        if (j == pairs_.size() || (i < seen_.size() && seen_[i].key < pairs_[j].key)) {
-            Touch fresh = seen_[i];
+    while (i < order_.size() || j < pairs_.size()) {
+        if (j == pairs_.size() || (i < order_.size() && order_[i].first < pairs_[j].key)) {
+            Touch fresh = seen_[order_[i].second];
             fresh.lastStep = stepCount_;
             merged_.push_back(fresh);
             events_.push_back(fresh);
             ++i;
-        } else if (i == seen_.size() || pairs_[j].key < seen_[i].key) {
+        } else if (i == order_.size() || pairs_[j].key < order_[i].first) {
             if (stepCount_ - pairs_[j].lastStep <= kHysteresisSteps) {
                 merged_.push_back(pairs_[j]);
             }
@@ -1343,7 +1694,7 @@ class RayCallback final : public btCollisionWorld::ClosestRayResultCallback {
         if (!e || (e->trigger && !triggers_)) {
             return false;
         }
-        return ClosestRayResultCallback::needsCollision(proxy);
+        return true;  // every group: the proxies' groups carry the pair filter's data
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
@@ -1376,7 +1727,7 @@ class SweepCallback final : public btCollisionWorld::ClosestConvexResultCallback
         if (!e || e->trigger || e == self_ || (selfBody_ && e->owner == selfBody_)) {
             return false;
         }
-        return ClosestConvexResultCallback::needsCollision(proxy);
+        return true;  // every group, as for rays
     }
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {

@@ -7,6 +7,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "platform/physics.h"
@@ -14,6 +15,20 @@
 namespace vm {
 
 struct BodyRecord;
+
+// The product of two poses that keeps its rotation part: while both bases stay as they were (a
+// body driven straight ahead), only the translation is worked out again. The sums are Bullet's
+// own, so the product comes out the same bit for bit. Each side comes with a stamp that changes
+// whenever its basis (or, for the inner side, anything) changes; no two poses share a stamp.
+struct PoseProduct {
+    static uint64_t NewStamp();
+    btTransform Of(const btTransform& outer, uint64_t outerStamp, const btTransform& inner,
+                   uint64_t innerStamp);
+
+    btMatrix3x3 basis;
+    btVector3 turned;
+    uint64_t outerStamp = 0, innerStamp = 0;  // 0: nothing kept
+};
 
 // A record is either a collider's own collision object or a body's rigid body; Bullet's user
 // pointer on each collision object points at one.
@@ -23,15 +38,21 @@ struct ObjectEntry {
     Category category = Category::Static;
     bool trigger = false;
     BodyRecord* owner = nullptr;  // the body the object belongs to (itself for a body)
+    uint32_t ownerId = 0;         // a number of that body's own, 0 for none
     int groupMask = 0;
     // The one collider the object stands for (none for a body of several), and its handle.
     Collider* lone = nullptr;
     uint32_t loneHandle = 0;
+    // The half extents (with margin) when the object's shape is a plain box, kept here so that
+    // the pair tests of every step need not visit the shape.
+    bool box = false;
+    btVector3 boxHalf{0, 0, 0};
 };
 
 struct ColliderRecord : ObjectEntry {
     Collider* collider = nullptr;
-    BodyRecord* body = nullptr;  // attached body, or null
+    Transform* transform = nullptr;  // the collider's, which an object keeps for life
+    BodyRecord* body = nullptr;      // attached body, or null
     std::unique_ptr<btCollisionShape> shape;
     // Own collision object: for body-less colliders and for triggers.
     std::unique_ptr<btCollisionObject> object;
@@ -42,7 +63,8 @@ struct ColliderRecord : ObjectEntry {
     Vector3 builtScale{1, 1, 1};
     bool builtTrigger = false;
     bool builtAttachedSolid = false;
-    btTransform pose;  // world pose (own object) or pose in the body (compound child)
+    btTransform pose;    // world pose (own object) or pose in the body (compound child)
+    PoseProduct onBody;  // a trigger's pose from its body's
     // The world matrix the pose of an own object was last taken from.
     Matrix4 lastMatrix{1.0f};
     bool matrixKnown = false;
@@ -54,10 +76,12 @@ struct ColliderRecord : ObjectEntry {
     Quaternion placedRotation{1, 0, 0, 0};
     Vector3 placedScale{1, 1, 1};
     bool inBodyKnown = false;
+    uint64_t inBodyStamp = 0;
 };
 
 struct BodyRecord : ObjectEntry {
     Rigidbody* rb = nullptr;
+    Transform* transform = nullptr;  // the body's
     std::unique_ptr<btRigidBody> body;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btMotionState> motion;
@@ -74,10 +98,22 @@ struct BodyRecord : ObjectEntry {
     float builtMass = -1, builtDrag = -1, builtAngularDrag = -1;
     bool builtKinematic = false, builtGravity = true;
     int builtFreeze = -1;
+    // The object's world pose as the last sync read it, for the triggers riding on the body, and
+    // the rotation its basis was built from.
+    btTransform objectPose = btTransform::getIdentity();
+    Quaternion objectRotation{1, 0, 0, 0};
+    uint64_t objectBasisStamp = 0;  // 0 until the first sync
+    uint64_t offsetStamp = 0;
+    PoseProduct centre;  // Bullet's pose of the body: the object's moved by the offset
     // The pose written to the transform after the last step, to notice moves made by code.
     Vector3 writtenPosition{0, 0, 0};
     Quaternion writtenRotation{1, 0, 0, 0};
     bool poseKnown = false;
+    // Bullet's turn rate for a kinematic body whose basis stayed this one over a step: it depends
+    // on the basis alone, so a body that keeps its heading reuses it.
+    btMatrix3x3 spinBasis;
+    btVector3 spin{0, 0, 0};
+    bool spinKnown = false;
 };
 
 class PhysicsWorld final : public EngineSystem {
@@ -119,6 +155,7 @@ class PhysicsWorld final : public EngineSystem {
 
   private:
     class TouchAwareDispatcher;
+    class DynamicsWorld;
     struct Touch {
         uint64_t key = 0;
         Collider* a = nullptr;
@@ -150,6 +187,8 @@ class PhysicsWorld final : public EngineSystem {
     void CollectTouches();
     void AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point, Vector3 normalOn0,
                  float separation);
+    void AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1, bool trigger,
+                 const Vector3& point, Vector3 normalOn0, float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
     void NoteTriggerKeys();
@@ -176,10 +215,12 @@ class PhysicsWorld final : public EngineSystem {
 
     // Touches: those seen this step (sorted, unique), and those remembered (sorted by key).
     std::vector<Touch> seen_;
+    std::vector<std::pair<uint64_t, uint32_t>> order_;  // seen_ by key, then discovery
     // Trigger touches the dispatcher found (or kept) without Bullet's narrow phase this step.
     struct QuickTouch {
         Collider* a;
         Collider* b;
+        uint32_t handleA, handleB;  // their handle indices, from the entries
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
