@@ -1,9 +1,15 @@
 // The full game, headless, played by the autoplay pilot with the difficulty clock at the top:
 // runs start, end and start again, rows grow ahead and switch off behind, vehicles come from the
 // pools and crash. After a warm-up in which the pools fill, times a fixed number of frames and
-// counts the heap allocations they make. Prints one line:
+// counts the heap allocations they make. Prints:
 //
 //   game: frames N, per frame U us, allocations per frame A, active objects O, cars C
+//   steady frames S with A allocations; transition frames T with B
+//
+// U is over every timed frame; A is per steady frame. A transition frame is one in which the
+// game state changed or a level was built (a game over, a new run): that is where the game
+// writes its analytics and saves and makes its spare copies, so its allocations are counted
+// apart.
 //
 //   game_bench [--frames N] [--warmup N] [--warmup-runs N] [--seed N] [--trace-allocations N]
 //
@@ -12,7 +18,8 @@
 // from, so the pools are full only once a few levels have come and gone.
 //
 // --trace-allocations prints the call stack of the first N allocations made in the timed frames
-// to stderr (build with debug information to read them: RelWithDebInfo).
+// to stderr, each frame that allocated followed by "=== frame K: steady" or "transition"
+// (build with debug information to read them: RelWithDebInfo).
 
 #include <execinfo.h>
 #include <unistd.h>
@@ -27,6 +34,7 @@
 #include "app/game_app.h"
 #include "bench/alloc_counter.h"
 #include "flow/DifficultyController.h"
+#include "flow/GameManager.h"
 #include "level/LevelGenerator.h"
 #include "level/RoadController.h"
 #include "platform/log.h"
@@ -53,6 +61,11 @@ int LiveCars() {
         }
     }
     return cars;
+}
+
+GameState CurrentState() {
+    const GameManager* gm = GameManager::instance();
+    return gm ? gm->GameState() : GameState::Prepare;
 }
 
 // Levels built so far: the first one and one after each game over.
@@ -129,17 +142,34 @@ int Run(const Options& opt) {
                 bench::SetAllocationHook(&TraceAllocation);
             }
             uint64_t allocations = 0;
+            uint64_t transitionAllocations = 0;
+            int transitions = 0;
             double seconds = 0;
             double active = 0;
             double cars = 0;
             int samples = 0;
             for (int i = 0; i < opt.frames; ++i) {
+                const GameState state = CurrentState();
+                const int builds = LevelBuilds();
                 const uint64_t before = bench::AllocationCount();
                 const auto start = std::chrono::steady_clock::now();
                 app.RunFrame();
                 seconds +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-                allocations += bench::AllocationCount() - before;
+                const uint64_t made = bench::AllocationCount() - before;
+                if (CurrentState() != state || LevelBuilds() != builds) {
+                    ++transitions;
+                    transitionAllocations += made;
+                } else {
+                    allocations += made;
+                }
+                if (opt.trace > 0 && made > 0) {
+                    bench::SetAllocationHook(nullptr);
+                    std::fprintf(stderr, "=== frame %d: %s\n", i,
+                                 CurrentState() != state || LevelBuilds() != builds ? "transition"
+                                                                                    : "steady");
+                    bench::SetAllocationHook(&TraceAllocation);
+                }
                 if (i % 30 == 0) {
                     bench::SetAllocationHook(nullptr);
                     active += static_cast<double>(app.scene().CountActiveObjects());
@@ -151,13 +181,18 @@ int Run(const Options& opt) {
                 }
             }
             bench::SetAllocationHook(nullptr);
+            const int steady = opt.frames - transitions;
             const double n = opt.frames > 0 ? opt.frames : 1;
+            const double ns = steady > 0 ? steady : 1;
             const double s = samples > 0 ? samples : 1;
             std::printf(
                 "game: frames %d, per frame %.1f us, allocations per frame %.2f, active objects "
                 "%.0f, cars %.1f\n",
-                opt.frames, seconds / n * 1e6, static_cast<double>(allocations) / n, active / s,
+                opt.frames, seconds / n * 1e6, static_cast<double>(allocations) / ns, active / s,
                 cars / s);
+            std::printf("steady frames %d with %llu allocations; transition frames %d with %llu\n",
+                        steady, static_cast<unsigned long long>(allocations), transitions,
+                        static_cast<unsigned long long>(transitionAllocations));
         }
     }
     Paths::Configure(std::nullopt);

@@ -277,15 +277,20 @@ void GrandMaController::AddFoodCart(GameObject* pfoodCartObject) {
 
 // ---- gestures -------------------------------------------------------------------------------
 
+// Asked for at every horn: the names are made once.
+const std::string kLeftHandUp = "GrandMa_LeftHandUp";
+const std::string kRightHandUp = "GrandMa_RightHandUp";
+const std::string kRightHandPush = "GrandMa_RightHand_Push";
+
 void GrandMaController::PlayHandUpAnimation(bool pIsLeftDirectionMove) {
     if (Animator* anim = walkingAnimator()) {
-        anim->Play(pIsLeftDirectionMove ? "GrandMa_LeftHandUp" : "GrandMa_RightHandUp");
+        anim->Play(pIsLeftDirectionMove ? kLeftHandUp : kRightHandUp);
     }
 }
 
 void GrandMaController::PlayHandPushAnimation() {
     if (Animator* anim = walkingAnimator()) {
-        anim->Play("GrandMa_RightHand_Push");
+        anim->Play(kRightHandPush);
     }
 }
 
@@ -433,6 +438,10 @@ void GrandMaController::PrepareGrandMa() {
         for (Transform* child : model->transform().children()) {
             child->setLocalPosition(Vector3(0, 0, 0));
             child->setLocalRotation(Quaternion(1, 0, 0, 0));
+            // The booster blink tints these: their own copies are made before the run starts.
+            if (auto* renderer = child->gameObject().GetComponent<MeshRenderer>()) {
+                renderer->material();
+            }
         }
     }
     transform().setPosition(startPosition_);

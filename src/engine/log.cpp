@@ -8,9 +8,16 @@
 namespace vm {
 namespace {
 
+// The sink keeps the latest lines only: the game logs as it plays (every row, every crash), and
+// a long session must not grow with it. The log file keeps them all.
+constexpr size_t kKeptLines = 2048;
+constexpr size_t kUsualLineLength = 80;
+
 struct LogState {
     std::mutex mutex;  // sound and storage may log from their own threads
     std::vector<LogLine> lines;
+    // Texts of dropped lines, whose room the next lines take.
+    std::vector<std::string> spare;
     bool echo = true;
     bool verbose = false;
     std::FILE* file = nullptr;
@@ -32,7 +39,30 @@ void WriteLine(std::FILE* to, LogLevel level, std::string_view text) {
 void Write(LogLevel level, std::string_view text, bool alert) {
     LogState& s = State();
     const std::lock_guard lock(s.mutex);
-    s.lines.push_back({level, std::string(text)});
+    if (s.lines.capacity() < kKeptLines) {
+        // The sink's room is made with its first line: the lines of a long session then take
+        // the room of the ones they push out, and a line written in play allocates nothing.
+        s.lines.reserve(kKeptLines);
+        s.spare.reserve(kKeptLines);
+        while (s.spare.size() < kKeptLines) {
+            s.spare.emplace_back().reserve(kUsualLineLength);
+        }
+    }
+    if (s.lines.size() >= kKeptLines) {
+        const size_t drop = kKeptLines / 4;
+        for (size_t i = 0; i < drop; ++i) {
+            s.spare.push_back(std::move(s.lines[i].text));
+        }
+        s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(drop));
+    }
+    if (s.spare.empty()) {
+        s.lines.push_back({level, std::string(text)});
+    } else {
+        std::string room = std::move(s.spare.back());
+        s.spare.pop_back();
+        room.assign(text);
+        s.lines.push_back({level, std::move(room)});
+    }
     if (s.file) {
         WriteLine(s.file, level, text);
         // A crash should still leave the lines before it.
@@ -73,6 +103,9 @@ bool Log::Contains(std::string_view text) {
 void Log::Clear() {
     LogState& s = State();
     const std::lock_guard lock(s.mutex);
+    for (LogLine& line : s.lines) {
+        s.spare.push_back(std::move(line.text));
+    }
     s.lines.clear();
 }
 

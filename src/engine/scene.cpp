@@ -547,6 +547,8 @@ struct Scene::Impl {
     struct IdleCopies {
         Ref<GameObject> source;  // reads none if the template went: its copies are then freed
         std::vector<GameObject*> copies;
+        size_t built = 0;     // copies built from scratch
+        bool ranOut = false;  // one was built since the last spares were made
     };
     std::unordered_map<const GameObject*, IdleCopies> idle;
 };
@@ -988,6 +990,99 @@ GameObject* Scene::TakeIdleCopy(const GameObject& source) {
     return nullptr;
 }
 
+void Scene::ClaimIdleCopies(const GameObject& source) {
+    Impl::IdleCopies& idle = impl_->idle[&source];
+    if (idle.source.get() != &source) {
+        // A new template where a freed one was: the old one's copies are not its copies.
+        for (GameObject* stale : idle.copies) {
+            FreeHierarchy(stale);
+        }
+        idle.copies.clear();
+        idle.source = Ref<GameObject>(const_cast<GameObject*>(&source));
+        idle.built = 0;
+        idle.ranOut = false;
+    }
+}
+
+void Scene::NoteBuiltCopy(const GameObject& source) {
+    ClaimIdleCopies(source);
+    Impl::IdleCopies& idle = impl_->idle[&source];
+    ++idle.built;
+    idle.ranOut = true;
+}
+
+void Scene::RetireUnused(GameObject& go) {
+    go.destroyed_ = true;
+    for (Transform* child : go.transform_->children_) {
+        RetireUnused(child->gameObject());
+    }
+    for (auto& c : go.components_) {
+        c->InvalidateHandles();
+    }
+    go.InvalidateHandles();
+    if (go.objectIndex_ < objects_.size() && objects_[go.objectIndex_] == &go) {
+        objects_[go.objectIndex_] = nullptr;
+    }
+    NoteStructureChange();
+    impl_->compactObjects = true;
+}
+
+const GameObject* Scene::FindLiveCopy(const GameObject& source) const {
+    for (const GameObject* go : objects_) {
+        if (go && go->source_.get() == &source) {
+            return go;
+        }
+    }
+    return nullptr;
+}
+
+void Scene::PrepareLike(GameObject& spare, const GameObject& model) {
+    const auto& sc = spare.components();
+    const auto& mc = model.components();
+    if (sc.size() != mc.size() ||
+        spare.transform().childCount() != model.transform().childCount()) {
+        return;
+    }
+    for (size_t i = 0; i < sc.size(); ++i) {
+        if (&sc[i]->type() == &mc[i]->type()) {
+            sc[i]->PrepareLike(*mc[i]);
+        }
+    }
+    for (size_t i = 0; i < model.transform().childCount(); ++i) {
+        PrepareLike(spare.transform().GetChild(i)->gameObject(),
+                    model.transform().GetChild(i)->gameObject());
+    }
+}
+
+void Scene::KeepSpareCopies() {
+    for (auto& [key, idle] : impl_->idle) {
+        const GameObject* source = idle.source.get();
+        if (!idle.ranOut || !source || source != key) {
+            continue;
+        }
+        idle.ranOut = false;
+        const size_t want = std::min(kMaxIdleCopies, std::max<size_t>(2, idle.built));
+        if (idle.copies.size() >= want) {
+            continue;
+        }
+        // A copy that has been in use shows what a copy makes of its own once it runs (a
+        // renderer's material copies for a fade): the spares make it now.
+        const GameObject* model = idle.copies.empty() ? FindLiveCopy(*source) : idle.copies.back();
+        while (idle.copies.size() < want) {
+            impl_->remap.clear();
+            impl_->copiedComponents.clear();
+            GameObject& spare = CopyHierarchy(*source, nullptr);
+            if (model) {
+                PrepareLike(spare, *model);
+            }
+            RetireUnused(spare);
+            spare.source_ = Ref<GameObject>(const_cast<GameObject*>(source));
+            idle.copies.push_back(&spare);
+            ++idle.built;
+        }
+    }
+}
+
 void Scene::KeepIdleCopies() {
     for (GameObject* copy : impl_->recycling) {
         GameObject* source = copy->source_.get();
@@ -995,15 +1090,8 @@ void Scene::KeepIdleCopies() {
             FreeHierarchy(copy);
             continue;
         }
+        ClaimIdleCopies(*source);
         Impl::IdleCopies& idle = impl_->idle[source];
-        if (idle.source.get() != source) {
-            // A new template where a freed one was: the old one's copies are not its copies.
-            for (GameObject* stale : idle.copies) {
-                FreeHierarchy(stale);
-            }
-            idle.copies.clear();
-            idle.source = Ref<GameObject>(source);
-        }
         if (idle.copies.size() >= kMaxIdleCopies) {
             FreeHierarchy(copy);
             continue;
@@ -1027,6 +1115,9 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
         RefillHierarchy(*root, original);
     } else {
         root = &CopyHierarchy(original, nullptr);
+        if (original.template_) {
+            NoteBuiltCopy(original);
+        }
     }
     if (original.template_) {
         root->source_ = Ref<GameObject>(const_cast<GameObject*>(&original));

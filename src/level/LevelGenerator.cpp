@@ -86,6 +86,14 @@ VM_REFLECT(LevelGenerator) {
 void LevelGenerator::Awake() {
     managerIsLoaded = false;
     instance_ = this;
+    // Each row keeps a small record for the whole run: room for a long run is made at once, so
+    // that no list grows in play.
+    constexpr size_t kUsualRows = 2048;
+    RoadsList.reserve(kUsualRows);
+    TypeLineOfRoadList.reserve(kUsualRows);
+    rowWidths_.reserve(kUsualRows);
+    rowPositions_.reserve(kUsualRows);
+    rowTemplates_.reserve(kUsualRows);
 }
 
 void LevelGenerator::OnDestroy() {
@@ -165,7 +173,11 @@ void LevelGenerator::AddNextTypeLineOfRoadToList(bool pIsRandomType, TypeLineOfR
     }
     if (distanceNextExtragrassWalk > 0) {
         const float distance = GeneratedDistance();
-        Log::Message("Current distance road: " + Culture::FormatFixed(distance, 2));
+        // Written for every row: the line is put together where it was last time.
+        static std::string line;
+        line.assign("Current distance road: ");
+        line += Culture::FormatFixed(distance, 2);
+        Log::Message(line);
         if (distanceNextExtragrassWalk < distance + widthNextExtraGrassWalk) {
             distanceNextExtragrassWalk = 0;
             pTypeLine = TypeLineOfRoad::ExtraGrasswalk;
@@ -280,10 +292,10 @@ GameObject* LevelGenerator::PlaceRow(GameObject& prefab, TypeLineOfRoad type, si
     row->transform().setPosition(position);
     row->transform().setRotation(IdentityRotation());
     // A row shows its location's look from the start; sidewalk rows dress the rest themselves.
+    static const std::vector<std::string> kNoLayers;
+    const CharacterManager* cm = CharacterManager::instance();
     ShowLocationChildren(row->transform(), builtLocation_,
-                         CharacterManager::instance()
-                             ? CharacterManager::instance()->CurrentAdditionalLocationLayersList
-                             : std::vector<std::string>{});
+                         cm ? cm->CurrentAdditionalLocationLayersList : kNoLayers);
     if (LevelLineController* line = row->GetComponent<LevelLineController>()) {
         line->indexLineInRoadList = static_cast<int>(index);
     }
@@ -463,6 +475,9 @@ void LevelGenerator::ResetLevel() {
     PrepareStartRoads();
     DrawCharcoalSiluettes();
     DrawBestDistance();
+    // The level is built while nothing moves: the moment to make spare copies of whatever ran
+    // out during the last run (pieces, rows, vehicles, coins), so that the run ahead builds none.
+    gameObject().scene().KeepSpareCopies();
 }
 
 void LevelGenerator::RefreshLevelByNewLocation() {

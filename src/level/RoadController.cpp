@@ -64,6 +64,8 @@ VM_REFLECT(RoadController) {
 }
 
 void RoadController::Start() {
+    // Vehicles are parented here as they come: room for a busy road at once.
+    carsParent().ReserveChildren(kUsualCars);
     carPooler = gameObject().scene().FindObjectOfType<CarListPooler>();
     PrepareLine();
 }
@@ -152,6 +154,9 @@ void RoadController::GenerateRoad() {
             continue;
         }
         GameObject& tile = TakePiece(*tilePrefab, transform());
+        // Decorations go on tiles: a tile has room for them from the start, and spare tiles
+        // made like it too.
+        tile.transform().ReserveChildren(kTileChildren);
         const Vector3 own = tile.transform().localScale();
         tile.transform().setLocalScale(Vector3(own.x, own.y, RoadWidthScale));
         tile.transform().setLocalPosition(Vector3(0, 0, z));

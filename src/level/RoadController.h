@@ -95,6 +95,8 @@ class RoadController : public Behaviour {
     static constexpr float kArrowSignHeight = 7.8f;
     static constexpr float kArrowSignLaneOffset = 2.5f;
     static constexpr float kBikeRoadSpeed = 18;
+    static constexpr size_t kUsualCars = 24;
+    static constexpr size_t kTileChildren = 4;
 
   protected:
     void Start() override;

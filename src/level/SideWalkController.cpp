@@ -230,6 +230,9 @@ void SideWalkController::GenerateSideWalk() {
             continue;
         }
         GameObject& tile = TakePiece(*tileTemplate, transform());
+        // Lamps, decorations and coins go on tiles: a tile has room for them from the start,
+        // and spare tiles made like it too.
+        tile.transform().ReserveChildren(kTileChildren);
         tile.transform().setLocalRotation(tileTemplate->transform().localRotation());
         tile.transform().setLocalPosition(Vector3(0, 0, TileZ(i)));
         SideWalkTileList.emplace_back(&tile);

@@ -74,6 +74,7 @@ class SideWalkController : public Behaviour {
 
   public:
     static constexpr float offsetEnviromenObjectY = 0.0f;
+    static constexpr size_t kTileChildren = 4;
 
     std::vector<SidewalkElement> prefabSidewalkElementsList;
     std::vector<LocationSidewalkElement> LocationSidewalkElementsList;

@@ -125,6 +125,10 @@ class LocalizeStringEvent : public Behaviour {
   private:
     void Deliver(const std::string& text);
     std::string currentText_;
+    // Kept between deliveries, so that a label switched on again in play hands its text over
+    // in the room the last one took.
+    Json value_ = Json(std::string());
+    std::string delivered_;
 };
 
 }  // namespace vm

@@ -27,7 +27,8 @@ class Log {
     // as it is written (callers name the game or the file themselves).
     static void Alert(std::string_view text);
 
-    // Every line since start-up (or since the last Clear), in order.
+    // The latest lines since start-up (or since the last Clear), in order: the last few
+    // thousand (the log file has every line).
     static const std::vector<LogLine>& Lines();
     static bool Contains(std::string_view text);
     static void Clear();

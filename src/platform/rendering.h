@@ -265,6 +265,8 @@ class Renderer : public Component {
     // its own, refilled from the other's materials, so that a recycled object fading again makes
     // no new copy.
     Renderer& operator=(const Renderer& other);
+    // Owns material copies where the model does.
+    void PrepareLike(const Component& model) override;
 
   private:
     std::vector<bool> owned_;
@@ -394,8 +396,11 @@ class TrailRenderer final : public Renderer {
     void HandleActivated() override;
     void HandleDeactivated() override;
     void HandleDestroyed() override;
+    // Has the room for points the model has.
+    void PrepareLike(const Component& model) override;
 
   private:
+    static constexpr size_t kUsualPoints = 128;
     std::vector<Point> points_;
     bool listed_ = false;
 };

@@ -122,6 +122,10 @@ class Component : public Object {
     virtual void HandleActivated() {}
     virtual void HandleDeactivated() {}
     virtual void HandleDestroyed() {}
+    // A spare copy made ahead of need takes from `model`, a copy of the same template component
+    // that has been in use, what it would otherwise make on its first use (see
+    // Scene::KeepSpareCopies).
+    virtual void PrepareLike(const Component& /*model*/) {}
 
   private:
     GameObject* owner_ = nullptr;
@@ -175,6 +179,14 @@ class Transform final : public Component {
     // A direct child by name, or a path "a/b/c" below this transform.
     Transform* Find(std::string_view path) const;
     bool IsChildOf(const Transform* ancestor) const;
+    // Room for that many children, so that parenting up to them allocates nothing.
+    void ReserveChildren(size_t count) { children_.reserve(count); }
+
+  protected:
+    // Room for as many children as the model has had (cars under a road, pieces on a tile).
+    void PrepareLike(const Component& model) override {
+        children_.reserve(static_cast<const Transform&>(model).children_.capacity());
+    }
 
   private:
     friend class GameObject;
@@ -405,6 +417,17 @@ template <class... Args>
 class Event {
   public:
     void Subscribe(const void* owner, std::function<void(Args...)> handler) {
+        // Labels subscribe each time they are switched on: a removed entry nobody holds any
+        // more is taken again rather than a new one made.
+        if (!spare_.empty()) {
+            std::shared_ptr<Entry> e = std::move(spare_.back());
+            spare_.pop_back();
+            e->owner = owner;
+            e->handler = std::move(handler);
+            e->removed = false;
+            entries_.push_back(std::move(e));
+            return;
+        }
         entries_.push_back(std::make_shared<Entry>(Entry{owner, std::move(handler), false}));
     }
     void Unsubscribe(const void* owner) {
@@ -453,9 +476,20 @@ class Event {
         bool removed;
     };
     void Compact() {
-        std::erase_if(entries_, [](const auto& e) { return e->removed; });
+        std::erase_if(entries_, [this](std::shared_ptr<Entry>& e) {
+            if (!e->removed) {
+                return false;
+            }
+            if (e.use_count() == 1 && spare_.size() < kMaxSpare) {
+                e->handler = nullptr;
+                spare_.push_back(std::move(e));
+            }
+            return true;
+        });
     }
+    static constexpr size_t kMaxSpare = 16;
     std::vector<std::shared_ptr<Entry>> entries_;
+    std::vector<std::shared_ptr<Entry>> spare_;
     int raising_ = 0;
 };
 
@@ -498,6 +532,13 @@ class Scene {
 
     void Destroy(GameObject* object);
     void Destroy(Component* component);
+
+    // For every template whose copies ran out since the last call (a new copy had to be built),
+    // builds spare copies ahead of need, kept like destroyed ones, so that the next copies are
+    // refilled instead of built and allocate nothing: half as many as were built so far, at
+    // least two (a run may need many more than the last one did). For moments where a hitch
+    // does not matter, such as a level being built.
+    void KeepSpareCopies();
     // After `seconds` of game time.
     void Destroy(GameObject* object, float seconds);
 
@@ -590,6 +631,14 @@ class Scene {
     void RefillHierarchy(GameObject& dst, const GameObject& src);
     GameObject* TakeIdleCopy(const GameObject& source);
     void KeepIdleCopies();
+    // The idle copies kept for `source` belong to it (a freed template's are freed).
+    void ClaimIdleCopies(const GameObject& source);
+    void NoteBuiltCopy(const GameObject& source);
+    // An unused copy made idle without its hooks, as a destroyed one would be.
+    void RetireUnused(GameObject& go);
+    const GameObject* FindLiveCopy(const GameObject& source) const;
+    // What `model`, a copy of the same template in use, made of its own, a spare makes too.
+    static void PrepareLike(GameObject& spare, const GameObject& model);
     void RemoveRoot(GameObject* go);
 
     std::vector<GameObject*> objects_;  // every live non-template object, creation order (holes)

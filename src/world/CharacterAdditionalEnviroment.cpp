@@ -124,7 +124,14 @@ void CharacterAdditionalEnviroment::PlayHitSound() {
 }
 
 void CharacterAdditionalEnviroment::OnTriggerEnter(Collider& other) {
-    Log::Message("OnTriggerEnter: " + other.gameObject().name() + " (" + other.type().name + ")");
+    // Written for every touch: the line is put together where it was last time.
+    static std::string line;
+    line.assign("OnTriggerEnter: ");
+    line += other.gameObject().name();
+    line += " (";
+    line += other.type().name;
+    line += ")";
+    Log::Message(line);
     if (other.CompareTag(Tags::Player) && GenerateCoinByPlayerTrigger &&
         !CoinByPlayerTriggerAlreadyGenerated) {
         ActivateCoin();

@@ -18,6 +18,19 @@ VM_REFLECT(LifeTimeGameObject) {
     b.Property("isFading", &Self::isFading);
 }
 
+void LifeTimeGameObject::Awake() {
+    // The fade's own material copies are made with the object, not in the middle of play: a
+    // pooled or refilled copy keeps them from then on.
+    if (MeshRenderer* r = ModelMeshRender.get()) {
+        r->material();
+    }
+    for (const Ref<MeshRenderer>& r : AdditionaModelMeshRendersList) {
+        if (r) {
+            r->material();
+        }
+    }
+}
+
 void LifeTimeGameObject::Start() {
     carController = GetComponent<CarController>();
 }
@@ -83,7 +96,7 @@ void LifeTimeGameObject::SetAlpha(float alpha) {
         if (!renderer) {
             return;
         }
-        // An untouched renderer keeps sharing its template's material.
+        // A renderer already at that alpha is left alone.
         const MaterialPtr shared = renderer->sharedMaterial();
         if (shared && shared->color().a == alpha) {
             return;

@@ -34,6 +34,7 @@ class LifeTimeGameObject : public Behaviour {
     bool isFading() const { return fadeAlpha; }
 
   protected:
+    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;

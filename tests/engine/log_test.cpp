@@ -34,6 +34,31 @@ TEST(Log, SinkKeepsLinesInOrderWithTheirLevel) {
     EXPECT_FALSE(Log::Contains("loaded?"));
 }
 
+TEST(Log, TheSinkKeepsTheLatestLinesOfALongSessionInOrder) {
+    Log::Clear();
+    const int written = 10000;
+    for (int i = 0; i < written; ++i) {
+        Log::Message("Current distance road: " + std::to_string(i) + std::string(i % 97, '.'));
+    }
+    const std::vector<LogLine>& lines = Log::Lines();
+    ASSERT_GE(lines.size(), 1000u);
+    ASSERT_LT(lines.size(), 4096u);
+    EXPECT_FALSE(Log::Contains("road: 0."));
+    const int first = written - static_cast<int>(lines.size());
+    for (size_t i = 0; i < lines.size(); ++i) {
+        const int n = first + static_cast<int>(i);
+        ASSERT_EQ(lines[i].text, "Current distance road: " + std::to_string(n) +
+                                     std::string(static_cast<size_t>(n % 97), '.'))
+            << i;
+    }
+    Log::Clear();
+    EXPECT_TRUE(Log::Lines().empty());
+    Log::Error("after");
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_EQ(Log::Lines()[0].text, "after");
+    Log::Clear();
+}
+
 TEST(Log, TheFileGetsEveryLineAndTheLastStartsFileIsKept) {
     const auto dir =
         std::filesystem::temp_directory_path() / ("vm-log-" + std::to_string(getpid())) / "state";

@@ -64,6 +64,37 @@ TEST_F(GraphicsDataTest, ARefilledCopyKeepsItsMaterialCopyWithTheTemplateColour)
     EXPECT_FLOAT_EQ(shared->color().a, 1.0f);
 }
 
+TEST_F(GraphicsDataTest, SpareCopiesOfATemplateThatRanOutComeReadyAndFresh) {
+    auto shared = std::make_shared<Material>(Color{0.2f, 0.4f, 0.6f, 1}, "CarRed");
+    GameObject& tmpl = scene.CreateTemplate("Car");
+    AddRenderer(tmpl, shared);
+    GameObject& plain = scene.CreateTemplate("Plain");
+    AddRenderer(plain, shared);
+    // A copy in use made its own material (a fade) and was then changed.
+    GameObject& model = scene.Instantiate(tmpl);
+    model.GetComponent<MeshRenderer>()->material()->setColor({1, 0, 0, 0.5f});
+    scene.Instantiate(plain);
+    const size_t objects = scene.CountObjects();
+
+    scene.KeepSpareCopies();
+    // Spares wait out of sight, like destroyed copies.
+    EXPECT_EQ(scene.CountObjects(), objects);
+
+    for (int i = 0; i < 2; ++i) {
+        GameObject& spare = scene.Instantiate(tmpl);
+        EXPECT_NE(&spare, &model);
+        MeshRenderer& r = *spare.GetComponent<MeshRenderer>();
+        // Its own copy is already there, with the template's colour, not the model's.
+        EXPECT_NE(r.sharedMaterial(), shared) << i;
+        EXPECT_EQ(r.sharedMaterial(), r.material()) << i;
+        EXPECT_FLOAT_EQ(r.material()->color().r, 0.2f) << i;
+        EXPECT_FLOAT_EQ(r.material()->color().a, 1.0f) << i;
+    }
+    // A model that never made one of its own: nor do its spares.
+    EXPECT_EQ(scene.Instantiate(plain).GetComponent<MeshRenderer>()->sharedMaterial(), shared);
+    EXPECT_FLOAT_EQ(shared->color().a, 1.0f);
+}
+
 TEST_F(GraphicsDataTest, AlphaIsClampedColoursAreNot) {
     Material m;
     const std::vector<std::pair<float, float>> cases = {

@@ -82,10 +82,14 @@ void LocalizeStringEvent::Deliver(const std::string& text) {
         PlainValueContext ctx;
         std::string error;
         bool ok = false;
+        if (!value_.is_string()) {
+            value_ = Json(std::string());
+        }
+        value_.get_ref<std::string&>().assign(text);
         if (const PropertyInfo* p = t.FindProperty(targetMember); p && p->set) {
-            ok = p->set(*c, Json(text), ctx, error);
+            ok = p->set(*c, value_, ctx, error);
         } else if (const FieldInfo* f = t.FindField(targetMember)) {
-            ok = f->load(*c, Json(text), ctx, error);
+            ok = f->load(*c, value_, ctx, error);
         } else {
             error = t.name + " has no settable member " + targetMember;
         }
@@ -93,9 +97,10 @@ void LocalizeStringEvent::Deliver(const std::string& text) {
             Log::Error("LocalizeStringEvent on " + gameObject().name() + ": " + error);
         }
     }
-    // A copy: a handler may change the reference and refresh again.
-    const std::string delivered = currentText_;
-    OnUpdateString.Invoke(delivered);
+    // Handed out from a buffer of its own, not from currentText_: a handler may change the
+    // reference and refresh again, and later handlers then see the latest text.
+    delivered_.assign(currentText_);
+    OnUpdateString.Invoke(delivered_);
 }
 
 }  // namespace vm

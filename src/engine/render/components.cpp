@@ -146,6 +146,13 @@ Renderer& Renderer::operator=(const Renderer& other) {
     return *this;
 }
 
+void Renderer::PrepareLike(const Component& model) {
+    const auto& other = static_cast<const Renderer&>(model);
+    if (std::find(other.owned_.begin(), other.owned_.end(), true) != other.owned_.end()) {
+        OwnMaterials(sharedMaterials, owned_);
+    }
+}
+
 bool Renderer::isVisible() const {
     return enabled && gameObject().activeInHierarchy();
 }
@@ -220,8 +227,16 @@ void Camera::AllCameras(std::vector<Camera*>& out) {
     }
     Scene::Current().FindObjectsOfType(out);
     std::erase_if(out, [](const Camera* c) { return !c->isActiveAndEnabled(); });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
+    // A handful of cameras, asked for every frame: an insertion sort keeps equal depths in
+    // creation order without the temporary buffer a stable sort takes.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Camera* c = out[i];
+        size_t j = i;
+        for (; j > 0 && c->depth < out[j - 1]->depth; --j) {
+            out[j] = out[j - 1];
+        }
+        out[j] = c;
+    }
 }
 
 Camera* Camera::main() {
@@ -287,11 +302,20 @@ std::vector<TrailRenderer*>& Trails() {
 }
 }  // namespace
 
+void TrailRenderer::PrepareLike(const Component& model) {
+    points_.reserve(static_cast<const TrailRenderer&>(model).points_.capacity());
+}
+
 TrailRenderer::~TrailRenderer() {
     HandleDeactivated();
 }
 
 void TrailRenderer::HandleActivated() {
+    // Room for a trail of the usual length (a point a frame at most), made with the object
+    // rather than in the middle of play; a refilled copy keeps it.
+    if (points_.capacity() == 0) {
+        points_.reserve(kUsualPoints);
+    }
     if (!listed_) {
         Trails().push_back(this);
         listed_ = true;
@@ -324,9 +348,6 @@ void TrailRenderer::Step() {
     const Vector3 pos = transform().position();
     const Vector3 up = transform().up();
     if (points_.empty()) {
-        // Room for a trail of the usual length at once, instead of growing it point by point
-        // every time the trail starts again.
-        points_.reserve(64);
         points_.push_back({pos, up, now});
         points_.push_back({pos, up, now});
         return;
