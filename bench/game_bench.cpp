@@ -4,12 +4,12 @@
 // counts the heap allocations they make. Prints:
 //
 //   game: frames N, per frame U us, allocations per frame A, active objects O, cars C
-//   steady frames S with A allocations; transition frames T with B
+//   steady frames S with A allocations; other frames T with B
 //
-// U is over every timed frame; A is per steady frame. A transition frame is one in which the
-// game state changed or a level was built (a game over, a new run): that is where the game
-// writes its analytics and saves and makes its spare copies, so its allocations are counted
-// apart.
+// U is over every timed frame; A is per steady frame: a frame of play, which starts and ends
+// in the playing state and builds no level. The others (a game over with its picture and
+// newspaper, the screens between runs, the level build where the game makes its spare copies,
+// analytics and saves) are counted apart.
 //
 //   game_bench [--frames N] [--warmup N] [--warmup-runs N] [--seed N] [--trace-allocations N]
 //
@@ -18,7 +18,7 @@
 // from, so the pools are full only once a few levels have come and gone.
 //
 // --trace-allocations prints the call stack of the first N allocations made in the timed frames
-// to stderr, each frame that allocated followed by "=== frame K: steady" or "transition"
+// to stderr, each frame that allocated followed by "=== frame K: steady" or "other"
 // (build with debug information to read them: RelWithDebInfo).
 
 #include <execinfo.h>
@@ -130,9 +130,29 @@ int Run(const Options& opt) {
             for (int i = 0; i < opt.warmup; ++i) {
                 app.RunFrame();
             }
-            constexpr int kMaxExtraWarmup = 30000;  // eight minutes of play
-            for (int i = 0; i < kMaxExtraWarmup && LevelBuilds() <= opt.warmupRuns; ++i) {
+            // The level keeps rows behind as well as ahead, so a run reaches the level's full
+            // depth only after a while, and rare rows come now and then: the pools hold what
+            // the level needs once a run as long as the timed one has been played and a whole
+            // run has gone by without building a copy (a game makes its spare copies at the
+            // level builds between runs).
+            constexpr int kMaxExtraWarmup = 90000;  // twenty-five minutes of play
+            int builds = LevelBuilds();
+            size_t copies = app.scene().builtCopies();
+            int runFrames = 0;
+            bool longRunSeen = false;
+            bool settledRunSeen = false;
+            for (int i = 0; i < kMaxExtraWarmup &&
+                            (LevelBuilds() <= opt.warmupRuns || !longRunSeen || !settledRunSeen);
+                 ++i) {
                 app.RunFrame();
+                ++runFrames;
+                if (LevelBuilds() != builds) {
+                    longRunSeen = longRunSeen || runFrames >= opt.frames;
+                    settledRunSeen = settledRunSeen || app.scene().builtCopies() == copies;
+                    builds = LevelBuilds();
+                    copies = app.scene().builtCopies();
+                    runFrames = 0;
+                }
             }
             // A first backtrace loads the unwinder, which allocates: done before the count.
             if (opt.trace > 0) {
@@ -157,17 +177,18 @@ int Run(const Options& opt) {
                 seconds +=
                     std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
                 const uint64_t made = bench::AllocationCount() - before;
-                if (CurrentState() != state || LevelBuilds() != builds) {
+                const bool steadyFrame = state == GameState::Playing &&
+                                         CurrentState() == GameState::Playing &&
+                                         LevelBuilds() == builds;
+                if (steadyFrame) {
+                    allocations += made;
+                } else {
                     ++transitions;
                     transitionAllocations += made;
-                } else {
-                    allocations += made;
                 }
                 if (opt.trace > 0 && made > 0) {
                     bench::SetAllocationHook(nullptr);
-                    std::fprintf(stderr, "=== frame %d: %s\n", i,
-                                 CurrentState() != state || LevelBuilds() != builds ? "transition"
-                                                                                    : "steady");
+                    std::fprintf(stderr, "=== frame %d: %s\n", i, steadyFrame ? "steady" : "other");
                     bench::SetAllocationHook(&TraceAllocation);
                 }
                 if (i % 30 == 0) {
@@ -190,7 +211,7 @@ int Run(const Options& opt) {
                 "%.0f, cars %.1f\n",
                 opt.frames, seconds / n * 1e6, static_cast<double>(allocations) / ns, active / s,
                 cars / s);
-            std::printf("steady frames %d with %llu allocations; transition frames %d with %llu\n",
+            std::printf("steady frames %d with %llu allocations; other frames %d with %llu\n",
                         steady, static_cast<unsigned long long>(allocations), transitions,
                         static_cast<unsigned long long>(transitionAllocations));
         }

@@ -277,20 +277,15 @@ void GrandMaController::AddFoodCart(GameObject* pfoodCartObject) {
 
 // ---- gestures -------------------------------------------------------------------------------
 
-// Asked for at every horn: the names are made once.
-const std::string kLeftHandUp = "GrandMa_LeftHandUp";
-const std::string kRightHandUp = "GrandMa_RightHandUp";
-const std::string kRightHandPush = "GrandMa_RightHand_Push";
-
 void GrandMaController::PlayHandUpAnimation(bool pIsLeftDirectionMove) {
     if (Animator* anim = walkingAnimator()) {
-        anim->Play(pIsLeftDirectionMove ? kLeftHandUp : kRightHandUp);
+        anim->Play(pIsLeftDirectionMove ? "GrandMa_LeftHandUp" : "GrandMa_RightHandUp");
     }
 }
 
 void GrandMaController::PlayHandPushAnimation() {
     if (Animator* anim = walkingAnimator()) {
-        anim->Play(kRightHandPush);
+        anim->Play("GrandMa_RightHand_Push");
     }
 }
 

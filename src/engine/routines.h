@@ -24,6 +24,11 @@ class RoutineScheduler {
     void RunDueInvokes();
 
     void Clear();
+    // Room for twice the routines and delayed calls now waiting (and a few more).
+    void MakeRoom() {
+        entries_.reserve(2 * entries_.size() + 16);
+        invokes_.reserve(2 * invokes_.size() + 16);
+    }
 
   private:
     struct Entry {

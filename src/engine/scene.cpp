@@ -1054,33 +1054,52 @@ void Scene::PrepareLike(GameObject& spare, const GameObject& model) {
     }
 }
 
+void Scene::MakeSpares(const GameObject& source, size_t want) {
+    Impl::IdleCopies& idle = impl_->idle[&source];
+    if (idle.copies.size() >= want) {
+        return;
+    }
+    // A copy that has been in use shows what a copy makes of its own once it runs (a
+    // renderer's material copies for a fade): the spares make it now.
+    const GameObject* model = idle.copies.empty() ? FindLiveCopy(source) : idle.copies.back();
+    idle.copies.reserve(want);
+    while (idle.copies.size() < want) {
+        impl_->remap.clear();
+        impl_->copiedComponents.clear();
+        GameObject& spare = CopyHierarchy(source, nullptr);
+        if (model) {
+            PrepareLike(spare, *model);
+        }
+        RetireUnused(spare);
+        spare.source_ = Ref<GameObject>(const_cast<GameObject*>(&source));
+        idle.copies.push_back(&spare);
+        ++idle.built;
+    }
+}
+
 void Scene::KeepSpareCopies() {
+    for (EngineSystem* system : systems_) {
+        system->OnKeepSpares();
+    }
+    impl_->scheduler.MakeRoom();
+    // Refilled copies join the object list again: room for as many as there are now.
+    objects_.reserve(2 * objects_.size());
     for (auto& [key, idle] : impl_->idle) {
         const GameObject* source = idle.source.get();
         if (!idle.ranOut || !source || source != key) {
             continue;
         }
         idle.ranOut = false;
-        const size_t want = std::min(kMaxIdleCopies, std::max<size_t>(2, idle.built));
-        if (idle.copies.size() >= want) {
-            continue;
-        }
-        // A copy that has been in use shows what a copy makes of its own once it runs (a
-        // renderer's material copies for a fade): the spares make it now.
-        const GameObject* model = idle.copies.empty() ? FindLiveCopy(*source) : idle.copies.back();
-        while (idle.copies.size() < want) {
-            impl_->remap.clear();
-            impl_->copiedComponents.clear();
-            GameObject& spare = CopyHierarchy(*source, nullptr);
-            if (model) {
-                PrepareLike(spare, *model);
-            }
-            RetireUnused(spare);
-            spare.source_ = Ref<GameObject>(const_cast<GameObject*>(source));
-            idle.copies.push_back(&spare);
-            ++idle.built;
-        }
+        MakeSpares(*source, std::min(kMaxIdleCopies, std::max<size_t>(2, idle.built)));
     }
+}
+
+void Scene::KeepSpareCopiesOf(const GameObject& original, size_t count) {
+    if (!original.template_) {
+        return;
+    }
+    ClaimIdleCopies(original);
+    MakeSpares(original, std::min(kMaxIdleCopies, count));
 }
 
 void Scene::KeepIdleCopies() {
@@ -1117,6 +1136,7 @@ GameObject& Scene::Instantiate(const GameObject& original, Transform* parent) {
         root = &CopyHierarchy(original, nullptr);
         if (original.template_) {
             NoteBuiltCopy(original);
+            ++builtCopies_;
         }
     }
     if (original.template_) {

@@ -476,8 +476,21 @@ void LevelGenerator::ResetLevel() {
     DrawCharcoalSiluettes();
     DrawBestDistance();
     // The level is built while nothing moves: the moment to make spare copies of whatever ran
-    // out during the last run (pieces, rows, vehicles, coins), so that the run ahead builds none.
-    gameObject().scene().KeepSpareCopies();
+    // out during the last run (pieces, rows, vehicles, coins), and of the milestone rows a long
+    // run reaches only once, so that the run ahead builds none.
+    Scene& scene = gameObject().scene();
+    scene.KeepSpareCopies();
+    if (PoolManager* pool = PoolManager::instance()) {
+        pool->MakeRoom();
+    }
+    for (const ExtraGrassWalkData& extra : ListOfExtraGrasswalks) {
+        if (GameObject* row = extra.ExtraGrasswalkPrefab.get()) {
+            scene.KeepSpareCopiesOf(*row, 1);
+            if (PoolManager* pool = PoolManager::instance()) {
+                pool->AddPool(row);
+            }
+        }
+    }
 }
 
 void LevelGenerator::RefreshLevelByNewLocation() {

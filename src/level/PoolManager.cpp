@@ -148,6 +148,12 @@ void PoolManager::Preload(GameObject* prefab, int num) {
     }
 }
 
+void PoolManager::MakeRoom() {
+    for (auto& [name, pool] : pools) {
+        pool.inactive.reserve(2 * pool.inactive.size() + 8);
+    }
+}
+
 int PoolManager::CountInactive(const std::string& name) const {
     auto it = pools.find(name);
     if (it == pools.end()) {

@@ -30,6 +30,11 @@ class PoolManager : public Behaviour {
 
     // Makes sure at least `num` idle instances of the template are pooled.
     void Preload(GameObject* prefab, int num);
+    // Makes the template's pool, empty, ahead of its first copy.
+    void AddPool(GameObject* prefab) { Init(prefab); }
+    // Gives every pool's idle list room for twice the instances it holds, so that taking them
+    // back in play allocates nothing. Called while a level is built, when most are idle.
+    void MakeRoom();
     // An active instance of the template at that world pose. A reused instance keeps the parent
     // it had when it was given back; a new one sits under the pool manager.
     GameObject* Spawn(GameObject* prefab, const Vector3& position, const Quaternion& rotation);

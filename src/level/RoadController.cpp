@@ -64,8 +64,11 @@ VM_REFLECT(RoadController) {
 }
 
 void RoadController::Start() {
-    // Vehicles are parented here as they come: room for a busy road at once.
+    // Vehicles are parented here as they come: room for a busy road at once. The same for the
+    // road's own pieces; a refilled road keeps it, a spare one copies it.
     carsParent().ReserveChildren(kUsualCars);
+    pieces_.reserve(64);
+    RoadTileList.reserve(16);
     carPooler = gameObject().scene().FindObjectOfType<CarListPooler>();
     PrepareLine();
 }
@@ -243,6 +246,12 @@ void RoadController::ModifyViewRoad() {
                                               Vector3(dx, 0, dz));
         }
     }
+}
+
+void RoadController::PrepareLike(const Component& model) {
+    const auto& other = static_cast<const RoadController&>(model);
+    RoadTileList.reserve(other.RoadTileList.capacity());
+    pieces_.reserve(other.pieces_.capacity());
 }
 
 GameObject& RoadController::TakePiece(GameObject& prefab, Transform& parent) {

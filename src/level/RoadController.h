@@ -96,11 +96,13 @@ class RoadController : public Behaviour {
     static constexpr float kArrowSignLaneOffset = 2.5f;
     static constexpr float kBikeRoadSpeed = 18;
     static constexpr size_t kUsualCars = 24;
-    static constexpr size_t kTileChildren = 4;
+    static constexpr size_t kTileChildren = 8;
 
   protected:
     void Start() override;
     void Update() override;
+    // A spare road has room in its lists for what the model road held.
+    void PrepareLike(const Component& model) override;
 
   private:
     void PrepareModifierListByLocation();

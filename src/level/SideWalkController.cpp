@@ -103,6 +103,13 @@ const T* PickRandom(const std::vector<T>& list) {
 }  // namespace
 
 void SideWalkController::Start() {
+    // Room for a wide row's pieces, made once: a refilled row keeps it, a spare one copies it.
+    constexpr size_t kUsualPieces = 64;
+    pieces_.reserve(kUsualPieces);
+    others_.reserve(kUsualPieces / 2);
+    SideWalkTileList.reserve(kUsualPieces / 2);
+    ModifierObjectsList.reserve(kUsualPieces / 2);
+    fenceObjects_.reserve(kUsualPieces / 4);
     PrepareLine();
 }
 
@@ -370,6 +377,15 @@ void SideWalkController::PlaceLamp(Transform& tile, GameObject& lamp, bool botto
         local.x += o;
     }
     l.transform().setLocalPosition(local);
+}
+
+void SideWalkController::PrepareLike(const Component& model) {
+    const auto& other = static_cast<const SideWalkController&>(model);
+    SideWalkTileList.reserve(other.SideWalkTileList.capacity());
+    ModifierObjectsList.reserve(other.ModifierObjectsList.capacity());
+    fenceObjects_.reserve(other.fenceObjects_.capacity());
+    pieces_.reserve(other.pieces_.capacity());
+    others_.reserve(other.others_.capacity());
 }
 
 GameObject& SideWalkController::TakePiece(GameObject& prefab, Transform& parent) {

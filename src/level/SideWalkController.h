@@ -74,7 +74,7 @@ class SideWalkController : public Behaviour {
 
   public:
     static constexpr float offsetEnviromenObjectY = 0.0f;
-    static constexpr size_t kTileChildren = 4;
+    static constexpr size_t kTileChildren = 8;
 
     std::vector<SidewalkElement> prefabSidewalkElementsList;
     std::vector<LocationSidewalkElement> LocationSidewalkElementsList;
@@ -137,6 +137,8 @@ class SideWalkController : public Behaviour {
 
   protected:
     void Start() override;
+    // A spare row has room in its lists for what the model row held.
+    void PrepareLike(const Component& model) override;
 
   private:
     void PrepareListsForLocation();

@@ -175,8 +175,10 @@ class Animator final : public Behaviour {
 
     // Switches to the state at once and poses the children. Playing the current state again
     // keeps its time; the second form restarts at a normalized time.
-    void Play(const std::string& stateName);
-    void PlayAt(const std::string& stateName, float normalizedTime);
+    void Play(std::string_view stateName);
+    void Play(const std::string& stateName) { Play(std::string_view(stateName)); }
+    void Play(const char* stateName) { Play(std::string_view(stateName)); }
+    void PlayAt(std::string_view stateName, float normalizedTime);
     bool HasState(std::string_view stateName) const;
 
     void SetFloat(const std::string& name, float value);

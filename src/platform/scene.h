@@ -267,7 +267,8 @@ class GameObject final : public Object {
     ~GameObject() override;
 
     const std::string& name() const { return name_; }
-    void setName(std::string name) { name_ = std::move(name); }
+    // Into the room the name has: a pooled copy renamed as it comes back allocates nothing.
+    void setName(std::string_view name) { name_.assign(name); }
     const std::string& tag() const { return tag_; }
     void setTag(std::string tag) { tag_ = std::move(tag); }
     bool CompareTag(std::string_view tag) const { return tag_ == tag; }
@@ -504,6 +505,8 @@ class EngineSystem {
     virtual void OnLateUpdate() {}
     virtual void OnRender() {}
     virtual void OnFrameEnd() {}
+    // Asked by Scene::KeepSpareCopies: a moment to make room ahead of need.
+    virtual void OnKeepSpares() {}
 };
 
 class Scene {
@@ -539,6 +542,12 @@ class Scene {
     // least two (a run may need many more than the last one did). For moments where a hitch
     // does not matter, such as a level being built.
     void KeepSpareCopies();
+    // At least `count` spare copies of one template, whether or not it was ever copied: for
+    // what a run places only now and then (a milestone row at a distance).
+    void KeepSpareCopiesOf(const GameObject& original, size_t count);
+    // Copies of templates built from scratch so far (not refilled): once the level's pools hold
+    // what a run needs, a run builds none.
+    size_t builtCopies() const { return builtCopies_; }
     // After `seconds` of game time.
     void Destroy(GameObject* object, float seconds);
 
@@ -637,10 +646,13 @@ class Scene {
     // An unused copy made idle without its hooks, as a destroyed one would be.
     void RetireUnused(GameObject& go);
     const GameObject* FindLiveCopy(const GameObject& source) const;
+    // Builds spares of `source` until `want` are idle.
+    void MakeSpares(const GameObject& source, size_t want);
     // What `model`, a copy of the same template in use, made of its own, a spare makes too.
     static void PrepareLike(GameObject& spare, const GameObject& model);
     void RemoveRoot(GameObject* go);
 
+    size_t builtCopies_ = 0;
     std::vector<GameObject*> objects_;  // every live non-template object, creation order (holes)
     std::vector<GameObject*> roots_;
     std::vector<GameObject*> templateRoots_;

@@ -13,7 +13,7 @@ VM_REFLECT(Animator) {
     b.Field("keepStateOnDisable", &Self::keepStateOnDisable);
     b.Field("controller", &Self::controller);
     b.Field("runtimeAnimatorController", &Self::shared_);
-    b.Operation("Play", &Self::Play);
+    b.Operation("Play", static_cast<void (Animator::*)(const std::string&)>(&Self::Play));
     b.Operation("SetFloat", &Self::SetFloat);
     b.Operation("SetBool", &Self::SetBool);
     b.Property("currentStateName", &Self::currentStateName);
@@ -191,7 +191,7 @@ void Animator::EnterState(const AnimatorState* state, float normalizedTime) {
     ApplyPose(*state);
 }
 
-void Animator::Play(const std::string& stateName) {
+void Animator::Play(std::string_view stateName) {
     SyncController();
     if (stateName == stateName_ && CurrentState()) {
         return;
@@ -199,11 +199,12 @@ void Animator::Play(const std::string& stateName) {
     PlayAt(stateName, 0);
 }
 
-void Animator::PlayAt(const std::string& stateName, float normalizedTime) {
+void Animator::PlayAt(std::string_view stateName, float normalizedTime) {
     SyncController();
     const AnimatorState* state = entered_ ? entered_->FindState(stateName) : nullptr;
     if (!state) {
-        Log::Error("Animator on " + gameObject().name() + " has no state \"" + stateName + "\"");
+        Log::Error("Animator on " + gameObject().name() + " has no state \"" +
+                   std::string(stateName) + "\"");
         return;
     }
     EnterState(state, normalizedTime);

@@ -810,6 +810,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
     c.record_ = rec.get();
     ColliderRecord& r = *rec;
     colliders_.push_back(std::move(rec));
+    peakColliders_ = std::max(peakColliders_, colliders_.size());
     Attach(r);
 }
 
@@ -861,6 +862,21 @@ void PhysicsWorld::RetireColliderRecord(std::unique_ptr<ColliderRecord> rec) {
     spareColliders_.push_back(std::move(rec));
 }
 
+void PhysicsWorld::OnKeepSpares() {
+    const size_t colliders = colliders_.size() + std::max(spareColliders_.size(), peakColliders_);
+    spareColliders_.reserve(colliders);
+    colliders_.reserve(colliders);
+    while (spareColliders_.size() < peakColliders_) {
+        spareColliders_.push_back(std::make_unique<ColliderRecord>());
+    }
+    const size_t bodies = bodies_.size() + std::max(spareBodies_.size(), peakBodies_);
+    spareBodies_.reserve(bodies);
+    bodies_.reserve(bodies);
+    while (spareBodies_.size() < peakBodies_) {
+        spareBodies_.push_back(std::make_unique<BodyRecord>());
+    }
+}
+
 std::unique_ptr<BodyRecord> PhysicsWorld::NewBodyRecord() {
     if (spareBodies_.empty()) {
         return std::make_unique<BodyRecord>();
@@ -900,6 +916,7 @@ void PhysicsWorld::AddBody(Rigidbody& rb) {
     rb.record_ = rec.get();
     BodyRecord& b = *rec;
     bodies_.push_back(std::move(rec));
+    peakBodies_ = std::max(peakBodies_, bodies_.size());
     // Colliders below that now belong to this body move over.
     std::vector<Collider*>& below = collidersBelow_;
     below.clear();

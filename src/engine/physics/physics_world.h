@@ -132,6 +132,9 @@ class PhysicsWorld final : public EngineSystem {
 
     void OnFixedStep(float dt) override;
     void OnFrameEnd() override;
+    // Spare records for as many bodies and colliders as were ever in use at once, and room in
+    // the lists for all of them: a run with twice the bodies of any before makes none.
+    void OnKeepSpares() override;
 
     // Runs one step now (tests and benchmarks step without a frame loop).
     void Step(float dt) { OnFixedStep(dt); }
@@ -208,6 +211,8 @@ class PhysicsWorld final : public EngineSystem {
     // Records of members that left, ready for the next to come.
     std::vector<std::unique_ptr<ColliderRecord>> spareColliders_;
     std::vector<std::unique_ptr<BodyRecord>> spareBodies_;
+    size_t peakColliders_ = 0;
+    size_t peakBodies_ = 0;
     // Scratch lists of membership changes, kept for their room.
     std::vector<Collider*> collidersBelow_;
     std::vector<ColliderRecord*> orphans_;
