@@ -543,7 +543,58 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     PhysicsWorld& world_;
 };
 
-namespace {}  // namespace
+namespace {
+
+// Bullet's tree broad phase, with its commonest update done in place. A moving object's leaf is
+// fattened ahead of its motion, so most steps its new box still lies inside the leaf: Bullet then
+// leaves both trees alone and only files the object anew (its box, and its place at the head of
+// the current stage's list), which is all this does. Everything else goes to Bullet.
+class Broadphase final : public btDbvtBroadphase {
+  public:
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
+                 btDispatcher* dispatcher) override {
+        Move(proxy, low, high, dispatcher);
+    }
+
+    void Move(btBroadphaseProxy* handle, const btVector3& low, const btVector3& high,
+              btDispatcher* dispatcher) {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        if (proxy->stage != STAGECOUNT) {
+            const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+            const btDbvtVolume& leaf = proxy->leaf->volume;
+            if (leaf.Contain(box) && Intersect(leaf, box)) {
+                ++m_updates_call;
+                Unlink(proxy, m_stageRoots[proxy->stage]);
+                proxy->m_aabbMin = low;
+                proxy->m_aabbMax = high;
+                proxy->stage = m_stageCurrent;
+                LinkFirst(proxy, m_stageRoots[m_stageCurrent]);
+                return;
+            }
+        }
+        btDbvtBroadphase::setAabb(handle, low, high, dispatcher);
+    }
+
+  private:
+    static void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
+        btDbvtProxy* before = proxy->links[0];
+        btDbvtProxy* after = proxy->links[1];
+        (before ? before->links[1] : list) = after;
+        if (after) {
+            after->links[0] = before;
+        }
+    }
+    static void LinkFirst(btDbvtProxy* proxy, btDbvtProxy*& list) {
+        proxy->links[0] = nullptr;
+        proxy->links[1] = list;
+        if (list) {
+            list->links[0] = proxy;
+        }
+        list = proxy;
+    }
+};
+
+}  // namespace
 
 uint64_t PoseProduct::NewStamp() {
     static uint64_t last = 0;  // the main thread's alone, like the rest of physics
@@ -620,7 +671,8 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
                 updateSingleAabb(o);  // Bullet gives up on it, and says so
                 continue;
             }
-            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+            static_cast<Broadphase*>(m_broadphasePairCache)
+                ->Move(o->getBroadphaseHandle(), low, high, m_dispatcher1);
         }
     }
 
@@ -747,7 +799,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<TouchAwareDispatcher>(config_.get(), *this);
     {
-        auto dbvt = std::make_unique<btDbvtBroadphase>();
+        auto dbvt = std::make_unique<Broadphase>();
         // Moving leaves are fattened ahead of their motion, so they are reinserted less often.
         dbvt->m_prediction = 0.5f;
         broadphase_ = std::move(dbvt);
