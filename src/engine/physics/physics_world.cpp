@@ -545,37 +545,103 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
 
 namespace {
 
-// Bullet's tree broad phase, with its commonest update done in place. A moving object's leaf is
-// fattened ahead of its motion, so most steps its new box still lies inside the leaf: Bullet then
-// leaves both trees alone and only files the object anew (its box, and its place at the head of
-// the current stage's list), which is all this does. Everything else goes to Bullet.
+// Bullet's tree broad phase, with its box updates done here: the same steps on the same trees,
+// in the same order, so the trees and the pairs come out as Bullet's own would.
+// A moving object's leaf is fattened ahead of its motion, so most steps its new box still lies
+// inside the leaf: both trees stay as they are and only the proxy is filed anew (its box, and its
+// place at the head of the current stage's list). A leaf that moved is looked up in both trees,
+// by a walk that visits their nodes in Bullet's own order, so new pairs reach the pair cache in
+// the order they always did; unlike Bullet's, the walk holds one side fixed and calls nothing
+// through a table for each overlap.
 class Broadphase final : public btDbvtBroadphase {
   public:
     void setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
-                 btDispatcher* dispatcher) override {
-        Move(proxy, low, high, dispatcher);
+                 btDispatcher* /*dispatcher*/) override {
+        Move(proxy, low, high);
     }
 
-    void Move(btBroadphaseProxy* handle, const btVector3& low, const btVector3& high,
-              btDispatcher* dispatcher) {
+    void Move(btBroadphaseProxy* handle, const btVector3& low, const btVector3& high) {
         auto* proxy = static_cast<btDbvtProxy*>(handle);
-        if (proxy->stage != STAGECOUNT) {
-            const btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+        btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+        bool moved = false;
+        if (proxy->stage == STAGECOUNT) {
+            // Resting in the fixed tree until now: back into the moving one.
+            m_sets[1].remove(proxy->leaf);
+            proxy->leaf = m_sets[0].insert(box, proxy);
+            moved = true;
+        } else {
+            ++m_updates_call;
             const btDbvtVolume& leaf = proxy->leaf->volume;
-            if (leaf.Contain(box) && Intersect(leaf, box)) {
-                ++m_updates_call;
-                Unlink(proxy, m_stageRoots[proxy->stage]);
-                proxy->m_aabbMin = low;
-                proxy->m_aabbMax = high;
-                proxy->stage = m_stageCurrent;
-                LinkFirst(proxy, m_stageRoots[m_stageCurrent]);
-                return;
+            if (!Overlap(leaf, box)) {
+                m_sets[0].update(proxy->leaf, box);  // a jump
+                ++m_updates_done;
+                moved = true;
+            } else if (!leaf.Contain(box)) {
+                // Out of its leaf: fattened again, ahead of the way it went.
+                const btVector3 delta = low - proxy->m_aabbMin;
+                btVector3 ahead((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
+                for (int i = 0; i < 3; ++i) {
+                    if (delta[i] < 0) {
+                        ahead[i] = -ahead[i];
+                    }
+                }
+                if (m_sets[0].update(proxy->leaf, box, ahead, gDbvtMargin)) {
+                    ++m_updates_done;
+                    moved = true;
+                }
             }
         }
-        btDbvtBroadphase::setAabb(handle, low, high, dispatcher);
+        Unlink(proxy, m_stageRoots[proxy->stage]);
+        proxy->m_aabbMin = low;
+        proxy->m_aabbMax = high;
+        proxy->stage = m_stageCurrent;
+        LinkFirst(proxy, m_stageRoots[m_stageCurrent]);
+        if (moved) {
+            m_needcleanup = true;
+            if (!m_deferedcollide) {
+                FindPairs(m_sets[1].m_root, proxy->leaf);
+                FindPairs(m_sets[0].m_root, proxy->leaf);
+            }
+        }
     }
 
   private:
+    // Bullet's test, comparison for comparison (a box holding a NaN overlaps nothing).
+    static bool Overlap(const btDbvtVolume& a, const btDbvtVolume& b) {
+        const btVector3& amin = a.Mins();
+        const btVector3& amax = a.Maxs();
+        const btVector3& bmin = b.Mins();
+        const btVector3& bmax = b.Maxs();
+        return amin.x() <= bmax.x() && amax.x() >= bmin.x() && amin.y() <= bmax.y() &&
+               amax.y() >= bmin.y() && amin.z() <= bmax.z() && amax.z() >= bmin.z();
+    }
+
+    // Every leaf of the tree under `root` whose box overlaps `leaf`'s is paired with it. Depth
+    // first with the second child before the first, as Bullet's walk of a tree against one leaf.
+    void FindPairs(const btDbvtNode* root, const btDbvtNode* leaf) {
+        if (!root || !leaf) {
+            return;
+        }
+        const btDbvtVolume& box = leaf->volume;
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        stack_.clear();
+        stack_.push_back(root);
+        while (!stack_.empty()) {
+            const btDbvtNode* node = stack_.back();
+            stack_.pop_back();
+            if (node == leaf || !Overlap(node->volume, box)) {
+                continue;
+            }
+            if (node->isinternal()) {
+                stack_.push_back(node->childs[0]);
+                stack_.push_back(node->childs[1]);
+            } else {
+                m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(node->data), proxy);
+                ++m_newpairs;
+            }
+        }
+    }
+
     static void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
         btDbvtProxy* before = proxy->links[0];
         btDbvtProxy* after = proxy->links[1];
@@ -592,6 +658,8 @@ class Broadphase final : public btDbvtBroadphase {
         }
         list = proxy;
     }
+
+    std::vector<const btDbvtNode*> stack_;
 };
 
 }  // namespace
@@ -672,7 +740,7 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
                 continue;
             }
             static_cast<Broadphase*>(m_broadphasePairCache)
-                ->Move(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+                ->Move(o->getBroadphaseHandle(), low, high);
         }
     }
 
