@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/physics/bullet_math.h"
 #include "platform/log.h"
@@ -184,8 +187,12 @@ uint32_t NewOwnerId() {
 
 class PairFilter final : public btOverlapFilterCallback {
   public:
-    // PairWanted, on the copies in the proxies.
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return Wanted(p0, p1);
+    }
+
+    // PairWanted, on the copies in the proxies.
+    static bool Wanted(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
         const int g0 = p0->m_collisionFilterGroup;
         const int g1 = p1->m_collisionFilterGroup;
         if (!(g0 & kFilterKnown) || !(g1 & kFilterKnown)) {
@@ -608,12 +615,21 @@ class Broadphase final : public btDbvtBroadphase {
   private:
     // Bullet's test, comparison for comparison (a box holding a NaN overlaps nothing).
     static bool Overlap(const btDbvtVolume& a, const btDbvtVolume& b) {
+#if defined(__SSE__)
+        // Ordered comparisons, false for a NaN as Bullet's are; the fourth lane is ignored.
+        const __m128 below =
+            _mm_cmple_ps(_mm_load_ps(a.Mins().m_floats), _mm_load_ps(b.Maxs().m_floats));
+        const __m128 above =
+            _mm_cmpge_ps(_mm_load_ps(a.Maxs().m_floats), _mm_load_ps(b.Mins().m_floats));
+        return (_mm_movemask_ps(_mm_and_ps(below, above)) & 7) == 7;
+#else
         const btVector3& amin = a.Mins();
         const btVector3& amax = a.Maxs();
         const btVector3& bmin = b.Mins();
         const btVector3& bmax = b.Maxs();
         return amin.x() <= bmax.x() && amax.x() >= bmin.x() && amin.y() <= bmax.y() &&
                amax.y() >= bmin.y() && amin.z() <= bmax.z() && amax.z() >= bmin.z();
+#endif
     }
 
     // Every leaf of the tree under `root` whose box overlaps `leaf`'s is paired with it. Depth
@@ -624,19 +640,27 @@ class Broadphase final : public btDbvtBroadphase {
         }
         const btDbvtVolume& box = leaf->volume;
         auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
-        stack_.clear();
-        stack_.push_back(root);
-        while (!stack_.empty()) {
-            const btDbvtNode* node = stack_.back();
-            stack_.pop_back();
+        // Two more entries per level at most: room for a tree far deeper than any balanced one.
+        if (stack_.size() < 2 * static_cast<size_t>(m_sets[0].m_leaves + m_sets[1].m_leaves) + 2) {
+            stack_.resize(2 * static_cast<size_t>(m_sets[0].m_leaves + m_sets[1].m_leaves) + 64);
+        }
+        const btDbvtNode** stack = stack_.data();
+        size_t depth = 0;
+        stack[depth++] = root;
+        while (depth > 0) {
+            const btDbvtNode* node = stack[--depth];
             if (node == leaf || !Overlap(node->volume, box)) {
                 continue;
             }
             if (node->isinternal()) {
-                stack_.push_back(node->childs[0]);
-                stack_.push_back(node->childs[1]);
+                stack[depth++] = node->childs[0];
+                stack[depth++] = node->childs[1];
             } else {
-                m_paircache->addOverlappingPair(static_cast<btBroadphaseProxy*>(node->data), proxy);
+                auto* other = static_cast<btBroadphaseProxy*>(node->data);
+                // The pair cache would ask the same filter (ours) first and do nothing on a no.
+                if (PairFilter::Wanted(other, proxy)) {
+                    m_paircache->addOverlappingPair(other, proxy);
+                }
                 ++m_newpairs;
             }
         }
