@@ -395,7 +395,9 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
     const btVector3 bj[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
     float r[3][3], ar[3][3], t[3];
     // Each of a's axes is tested as soon as its row is known: most pairs part on one of them.
-    for (int i = 0; i < 3; ++i) {
+    // Up first, since a trigger over the ground (the pairs that get this far most) parts there;
+    // each test stands alone, so the order changes nothing but the time.
+    for (const int i : {1, 0, 2}) {
         const btVector3 ai = a.getColumn(i);
         t[i] = ai.dot(d);
         for (int j = 0; j < 3; ++j) {
