@@ -470,32 +470,38 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         }
     }
 
+    // The pairs stay where they are while they are dispatched: the near callback finds its place
+    // among them without asking the cache each time.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        pairsBegin_ = pairs.size() > 0 ? &pairs[0] : nullptr;
+        pairsEnd_ = pairsBegin_ ? pairsBegin_ + pairs.size() : nullptr;
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+        pairsBegin_ = pairsEnd_ = nullptr;
+    }
+
     // Bullet walks its pairs in order, and their proxies, objects and entries lie all over the
     // heap: each is asked for a few pairs ahead, the proxies first, then what they lead to.
-    void PrefetchAfter(const btBroadphasePair& pair) {
-        const btBroadphasePairArray& pairs =
-            world_.world_->getPairCache()->getOverlappingPairArray();
-        const int n = pairs.size();
-        if (n == 0 || &pair < &pairs[0] || &pair >= &pairs[0] + n) {
+    void PrefetchAfter(const btBroadphasePair& pair) const {
+        if (&pair < pairsBegin_ || &pair >= pairsEnd_) {
             return;
         }
-        const int at = static_cast<int>(&pair - &pairs[0]);
-        if (at + 6 < n) {
-            __builtin_prefetch(pairs[at + 6].m_pProxy0);
-            __builtin_prefetch(pairs[at + 6].m_pProxy1);
+        const ptrdiff_t left = pairsEnd_ - &pair;
+        if (left > 6) {
+            __builtin_prefetch((&pair)[6].m_pProxy0);
+            __builtin_prefetch((&pair)[6].m_pProxy1);
         }
-        if (at + 4 < n) {
-            for (const btBroadphaseProxy* proxy :
-                 {pairs[at + 4].m_pProxy0, pairs[at + 4].m_pProxy1}) {
+        if (left > 4) {
+            for (const btBroadphaseProxy* proxy : {(&pair)[4].m_pProxy0, (&pair)[4].m_pProxy1}) {
                 const auto* object = static_cast<const char*>(proxy->m_clientObject);
                 for (int line = 0; line < 5; ++line) {
                     __builtin_prefetch(object + line * 64);
                 }
             }
         }
-        if (at + 2 < n) {
-            for (const btBroadphaseProxy* proxy :
-                 {pairs[at + 2].m_pProxy0, pairs[at + 2].m_pProxy1}) {
+        if (left > 2) {
+            for (const btBroadphaseProxy* proxy : {(&pair)[2].m_pProxy0, (&pair)[2].m_pProxy1}) {
                 __builtin_prefetch(
                     static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
             }
@@ -550,6 +556,8 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     }
 
     PhysicsWorld& world_;
+    const btBroadphasePair* pairsBegin_ = nullptr;  // the pairs being dispatched, if any
+    const btBroadphasePair* pairsEnd_ = nullptr;
 };
 
 namespace {
