@@ -1343,18 +1343,30 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
 
 // ---- the step -------------------------------------------------------------------------------
 
+namespace {
+
+// On the body's own object the place depends on the shape and scale alone (a change to either
+// rebuilds the record); on a child, on the child's local transform too. Deeper ones are worked
+// out every time. Asked before every call of PlaceInBody, where it settles nearly all of them.
+bool StillPlaced(const ColliderRecord& rec, const Transform& body) {
+    if (!rec.inBodyKnown || rec.built.upright) {
+        return false;
+    }
+    const Transform& t = *rec.transform;
+    return &t == &body ||
+           (t.parent() == &body && t.localPosition() == rec.placedPosition &&
+            t.localRotation() == rec.placedRotation && t.localScale() == rec.placedScale);
+}
+
+}  // namespace
+
 const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transform& body) {
-    // On the body's own object the place depends on the shape and scale alone (a change to
-    // either rebuilds the record); on a child, on the child's local transform too. Deeper ones
-    // are worked out every time.
+    if (StillPlaced(rec, body)) {
+        return rec.inBody;
+    }
     const Transform& t = *rec.transform;
     const bool own = &t == &body;
     const bool child = t.parent() == &body;
-    if (rec.inBodyKnown && !rec.built.upright &&
-        (own || (child && t.localPosition() == rec.placedPosition &&
-                 t.localRotation() == rec.placedRotation && t.localScale() == rec.placedScale))) {
-        return rec.inBody;
-    }
     rec.inBody = PoseInBody(*rec.collider, rec.built, rec.builtScale, body);
     rec.inBodyStamp = PoseProduct::NewStamp();
     rec.placedPosition = t.localPosition();
@@ -1398,7 +1410,8 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
             return;
         }
-        const btTransform& inBody = PlaceInBody(rec, *body.transform);
+        const btTransform& inBody =
+            StillPlaced(rec, *body.transform) ? rec.inBody : PlaceInBody(rec, *body.transform);
         if (!(inBody == rec.pose)) {
             rec.pose = inBody;
             if (body.direct) {
@@ -1420,7 +1433,9 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
             NoteShape(rec, rec.shape.get());
         }
-        const btTransform& inBody = PlaceInBody(rec, *rec.body->transform);
+        const Transform& bodyTransform = *rec.body->transform;
+        const btTransform& inBody =
+            StillPlaced(rec, bodyTransform) ? rec.inBody : PlaceInBody(rec, bodyTransform);
         const btTransform pose = rec.onBody.Of(rec.body->objectPose, rec.body->objectBasisStamp,
                                                inBody, rec.inBodyStamp);
         if (!SamePose(pose, rec.pose)) {
