@@ -400,6 +400,12 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::Translate(const Vector3& delta, Space space) {
+    if (!parent_) {
+        // A root turns and moves by its local rotation and position: the same sums, fewer calls.
+        const Vector3 step = space == Space::Self ? localRotation_ * delta : delta;
+        setLocalPosition(position() + step);
+        return;
+    }
     setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
 }
 
