@@ -654,17 +654,25 @@ class Broadphase final : public btDbvtBroadphase {
         if (stack_.size() < 2 * static_cast<size_t>(m_sets[0].m_leaves + m_sets[1].m_leaves) + 2) {
             stack_.resize(2 * static_cast<size_t>(m_sets[0].m_leaves + m_sets[1].m_leaves) + 64);
         }
+        // Nodes are tested before they go on the stack, which keeps the order of the visits.
+        const auto wanted = [leaf, &box](const btDbvtNode* node) {
+            return node != leaf && Overlap(node->volume, box);
+        };
+        if (!wanted(root)) {
+            return;
+        }
         const btDbvtNode** stack = stack_.data();
         size_t depth = 0;
         stack[depth++] = root;
         while (depth > 0) {
             const btDbvtNode* node = stack[--depth];
-            if (node == leaf || !Overlap(node->volume, box)) {
-                continue;
-            }
             if (node->isinternal()) {
-                stack[depth++] = node->childs[0];
-                stack[depth++] = node->childs[1];
+                if (wanted(node->childs[0])) {
+                    stack[depth++] = node->childs[0];
+                }
+                if (wanted(node->childs[1])) {
+                    stack[depth++] = node->childs[1];
+                }
             } else {
                 auto* other = static_cast<btBroadphaseProxy*>(node->data);
                 // The pair cache would ask the same filter (ours) first and do nothing on a no.
