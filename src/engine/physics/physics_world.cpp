@@ -711,17 +711,12 @@ uint64_t PoseProduct::NewStamp() {
     return ++last;
 }
 
-btTransform PoseProduct::Of(const btTransform& outer, uint64_t outerStampNow,
-                            const btTransform& inner, uint64_t innerStampNow) {
-    if (outerStampNow == 0 || innerStampNow == 0 || outerStampNow != outerStamp ||
-        innerStampNow != innerStamp) {
-        basis = outer.getBasis() * inner.getBasis();
-        turned =
-            inner.getOrigin().dot3(outer.getBasis()[0], outer.getBasis()[1], outer.getBasis()[2]);
-        outerStamp = outerStampNow;
-        innerStamp = innerStampNow;
-    }
-    return btTransform(basis, turned + outer.getOrigin());
+void PoseProduct::Keep(const btTransform& outer, uint64_t outerStampNow, const btTransform& inner,
+                       uint64_t innerStampNow) {
+    basis = outer.getBasis() * inner.getBasis();
+    turned = inner.getOrigin().dot3(outer.getBasis()[0], outer.getBasis()[1], outer.getBasis()[2]);
+    outerStamp = outerStampNow;
+    innerStamp = innerStampNow;
 }
 
 // Before each step Bullet derives every kinematic body's velocity from its last two poses. Most
