@@ -518,22 +518,21 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
                const btBroadphaseProxy* pxb) {
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
-        if (!ea || !eb || !(ea->trigger || eb->trigger)) {
-            return Awake(a, b);
-        }
-        Collider* ca = ea->lone;
-        Collider* cb = eb->lone;
-        if (!ca || !cb) {
-            return Awake(a, b);
-        }
+        // Trigger pairs of two lone colliders are settled here; the rest go to Bullet if awake.
+        const bool quick = ea && eb && (ea->trigger || eb->trigger) && ea->lone && eb->lone;
         // A touch goes on while both sleep, as it would have without them falling asleep.
-        if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
-            world_.quickTouches_.push_back({ca, cb, ea->loneHandle, eb->loneHandle});
+        if (quick && world_.Touching(ea->loneHandle, eb->loneHandle)) {
+            world_.quickTouches_.push_back({ea->lone, eb->lone, ea->loneHandle, eb->loneHandle});
             return false;
         }
         if (!Awake(a, b)) {
             return false;
         }
+        if (!quick) {
+            return true;
+        }
+        Collider* ca = ea->lone;
+        Collider* cb = eb->lone;
         if (!ea->box || !eb->box) {
             return true;
         }
