@@ -346,7 +346,25 @@ const Matrix4& Transform::localToWorldMatrix() const {
     return world_;
 }
 
+namespace {
+bool Finite(const Vector3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
+// Small enough that the rotation matrix made from it is finite.
+bool Bounded(const Quaternion& q) {
+    return std::fabs(q.x) <= 2.0f && std::fabs(q.y) <= 2.0f && std::fabs(q.z) <= 2.0f &&
+           std::fabs(q.w) <= 2.0f;
+}
+}  // namespace
+
 Vector3 Transform::position() const {
+    // A root's world position is its local one: in the matrix product every other term of the
+    // translation column is a zero (while the position is finite and the rotation sane), so adding
+    // zero, which turns a -0 into 0, gives the matrix's column bit for bit. Objects moved every
+    // frame then never need their matrix worked out just to be moved again.
+    if (!parent_ && dirty_ && Finite(localPosition_) && Bounded(localRotation_)) {
+        return localPosition_ + Vector3(0.0f);
+    }
     return Vector3(localToWorldMatrix()[3]);
 }
 
@@ -382,6 +400,12 @@ Vector3 Transform::lossyScale() const {
 }
 
 void Transform::Translate(const Vector3& delta, Space space) {
+    if (!parent_) {
+        // A root turns and moves by its local rotation and position: the same sums, fewer calls.
+        const Vector3 step = space == Space::Self ? localRotation_ * delta : delta;
+        setLocalPosition(position() + step);
+        return;
+    }
     setPosition(position() + (space == Space::Self ? rotation() * delta : delta));
 }
 

@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <map>
 #include <new>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 #include "engine/physics/bullet_math.h"
 #include "platform/log.h"
@@ -184,8 +187,12 @@ uint32_t NewOwnerId() {
 
 class PairFilter final : public btOverlapFilterCallback {
   public:
-    // PairWanted, on the copies in the proxies.
     bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        return Wanted(p0, p1);
+    }
+
+    // PairWanted, on the copies in the proxies.
+    static bool Wanted(const btBroadphaseProxy* p0, const btBroadphaseProxy* p1) {
         const int g0 = p0->m_collisionFilterGroup;
         const int g1 = p1->m_collisionFilterGroup;
         if (!(g0 & kFilterKnown) || !(g1 & kFilterKnown)) {
@@ -388,7 +395,9 @@ bool BoxesOverlap(const btTransform& ta, const btVector3& ha, const btTransform&
     const btVector3 bj[3] = {b.getColumn(0), b.getColumn(1), b.getColumn(2)};
     float r[3][3], ar[3][3], t[3];
     // Each of a's axes is tested as soon as its row is known: most pairs part on one of them.
-    for (int i = 0; i < 3; ++i) {
+    // Up first, since a trigger over the ground (the pairs that get this far most) parts there;
+    // each test stands alone, so the order changes nothing but the time.
+    for (const int i : {1, 0, 2}) {
         const btVector3 ai = a.getColumn(i);
         t[i] = ai.dot(d);
         for (int j = 0; j < 3; ++j) {
@@ -461,32 +470,38 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
         }
     }
 
+    // The pairs stay where they are while they are dispatched: the near callback finds its place
+    // among them without asking the cache each time.
+    void dispatchAllCollisionPairs(btOverlappingPairCache* cache, const btDispatcherInfo& info,
+                                   btDispatcher* dispatcher) override {
+        btBroadphasePairArray& pairs = cache->getOverlappingPairArray();
+        pairsBegin_ = pairs.size() > 0 ? &pairs[0] : nullptr;
+        pairsEnd_ = pairsBegin_ ? pairsBegin_ + pairs.size() : nullptr;
+        btCollisionDispatcher::dispatchAllCollisionPairs(cache, info, dispatcher);
+        pairsBegin_ = pairsEnd_ = nullptr;
+    }
+
     // Bullet walks its pairs in order, and their proxies, objects and entries lie all over the
     // heap: each is asked for a few pairs ahead, the proxies first, then what they lead to.
-    void PrefetchAfter(const btBroadphasePair& pair) {
-        const btBroadphasePairArray& pairs =
-            world_.world_->getPairCache()->getOverlappingPairArray();
-        const int n = pairs.size();
-        if (n == 0 || &pair < &pairs[0] || &pair >= &pairs[0] + n) {
+    void PrefetchAfter(const btBroadphasePair& pair) const {
+        if (&pair < pairsBegin_ || &pair >= pairsEnd_) {
             return;
         }
-        const int at = static_cast<int>(&pair - &pairs[0]);
-        if (at + 6 < n) {
-            __builtin_prefetch(pairs[at + 6].m_pProxy0);
-            __builtin_prefetch(pairs[at + 6].m_pProxy1);
+        const ptrdiff_t left = pairsEnd_ - &pair;
+        if (left > 6) {
+            __builtin_prefetch((&pair)[6].m_pProxy0);
+            __builtin_prefetch((&pair)[6].m_pProxy1);
         }
-        if (at + 4 < n) {
-            for (const btBroadphaseProxy* proxy :
-                 {pairs[at + 4].m_pProxy0, pairs[at + 4].m_pProxy1}) {
+        if (left > 4) {
+            for (const btBroadphaseProxy* proxy : {(&pair)[4].m_pProxy0, (&pair)[4].m_pProxy1}) {
                 const auto* object = static_cast<const char*>(proxy->m_clientObject);
                 for (int line = 0; line < 5; ++line) {
                     __builtin_prefetch(object + line * 64);
                 }
             }
         }
-        if (at + 2 < n) {
-            for (const btBroadphaseProxy* proxy :
-                 {pairs[at + 2].m_pProxy0, pairs[at + 2].m_pProxy1}) {
+        if (left > 2) {
+            for (const btBroadphaseProxy* proxy : {(&pair)[2].m_pProxy0, (&pair)[2].m_pProxy1}) {
                 __builtin_prefetch(
                     static_cast<const btCollisionObject*>(proxy->m_clientObject)->getUserPointer());
             }
@@ -503,22 +518,21 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
                const btBroadphaseProxy* pxb) {
         const ObjectEntry* ea = EntryOf(a);
         const ObjectEntry* eb = EntryOf(b);
-        if (!ea || !eb || !(ea->trigger || eb->trigger)) {
-            return Awake(a, b);
-        }
-        Collider* ca = ea->lone;
-        Collider* cb = eb->lone;
-        if (!ca || !cb) {
-            return Awake(a, b);
-        }
+        // Trigger pairs of two lone colliders are settled here; the rest go to Bullet if awake.
+        const bool quick = ea && eb && (ea->trigger || eb->trigger) && ea->lone && eb->lone;
         // A touch goes on while both sleep, as it would have without them falling asleep.
-        if (world_.Touching(ea->loneHandle, eb->loneHandle)) {
-            world_.quickTouches_.push_back({ca, cb, ea->loneHandle, eb->loneHandle});
+        if (quick && world_.Touching(ea->loneHandle, eb->loneHandle)) {
+            world_.quickTouches_.push_back({ea->lone, eb->lone, ea->loneHandle, eb->loneHandle});
             return false;
         }
         if (!Awake(a, b)) {
             return false;
         }
+        if (!quick) {
+            return true;
+        }
+        Collider* ca = ea->lone;
+        Collider* cb = eb->lone;
         if (!ea->box || !eb->box) {
             return true;
         }
@@ -541,26 +555,167 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
     }
 
     PhysicsWorld& world_;
+    const btBroadphasePair* pairsBegin_ = nullptr;  // the pairs being dispatched, if any
+    const btBroadphasePair* pairsEnd_ = nullptr;
 };
 
-namespace {}  // namespace
+namespace {
+
+// Bullet's tree broad phase, with its box updates done here: the same steps on the same trees,
+// in the same order, so the trees and the pairs come out as Bullet's own would.
+// A moving object's leaf is fattened ahead of its motion, so most steps its new box still lies
+// inside the leaf: both trees stay as they are and only the proxy is filed anew (its box, and its
+// place at the head of the current stage's list). A leaf that moved is looked up in both trees,
+// by a walk that visits their nodes in Bullet's own order, so new pairs reach the pair cache in
+// the order they always did; unlike Bullet's, the walk holds one side fixed and calls nothing
+// through a table for each overlap.
+class Broadphase final : public btDbvtBroadphase {
+  public:
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& low, const btVector3& high,
+                 btDispatcher* /*dispatcher*/) override {
+        Move(proxy, low, high);
+    }
+
+    void Move(btBroadphaseProxy* handle, const btVector3& low, const btVector3& high) {
+        auto* proxy = static_cast<btDbvtProxy*>(handle);
+        btDbvtVolume box = btDbvtVolume::FromMM(low, high);
+        bool moved = false;
+        if (proxy->stage == STAGECOUNT) {
+            // Resting in the fixed tree until now: back into the moving one.
+            m_sets[1].remove(proxy->leaf);
+            proxy->leaf = m_sets[0].insert(box, proxy);
+            moved = true;
+        } else {
+            ++m_updates_call;
+            const btDbvtVolume& leaf = proxy->leaf->volume;
+            if (!Overlap(leaf, box)) {
+                m_sets[0].update(proxy->leaf, box);  // a jump
+                ++m_updates_done;
+                moved = true;
+            } else if (!leaf.Contain(box)) {
+                // Out of its leaf: fattened again, ahead of the way it went.
+                const btVector3 delta = low - proxy->m_aabbMin;
+                btVector3 ahead((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
+                for (int i = 0; i < 3; ++i) {
+                    if (delta[i] < 0) {
+                        ahead[i] = -ahead[i];
+                    }
+                }
+                if (m_sets[0].update(proxy->leaf, box, ahead, gDbvtMargin)) {
+                    ++m_updates_done;
+                    moved = true;
+                }
+            }
+        }
+        Unlink(proxy, m_stageRoots[proxy->stage]);
+        proxy->m_aabbMin = low;
+        proxy->m_aabbMax = high;
+        proxy->stage = m_stageCurrent;
+        LinkFirst(proxy, m_stageRoots[m_stageCurrent]);
+        if (moved) {
+            m_needcleanup = true;
+            if (!m_deferedcollide) {
+                FindPairs(m_sets[1].m_root, proxy->leaf);
+                FindPairs(m_sets[0].m_root, proxy->leaf);
+            }
+        }
+    }
+
+  private:
+    // Bullet's test, comparison for comparison (a box holding a NaN overlaps nothing).
+    static bool Overlap(const btDbvtVolume& a, const btDbvtVolume& b) {
+#if defined(__SSE__)
+        // Ordered comparisons, false for a NaN as Bullet's are; the fourth lane is ignored.
+        const __m128 below =
+            _mm_cmple_ps(_mm_load_ps(a.Mins().m_floats), _mm_load_ps(b.Maxs().m_floats));
+        const __m128 above =
+            _mm_cmpge_ps(_mm_load_ps(a.Maxs().m_floats), _mm_load_ps(b.Mins().m_floats));
+        return (_mm_movemask_ps(_mm_and_ps(below, above)) & 7) == 7;
+#else
+        const btVector3& amin = a.Mins();
+        const btVector3& amax = a.Maxs();
+        const btVector3& bmin = b.Mins();
+        const btVector3& bmax = b.Maxs();
+        return amin.x() <= bmax.x() && amax.x() >= bmin.x() && amin.y() <= bmax.y() &&
+               amax.y() >= bmin.y() && amin.z() <= bmax.z() && amax.z() >= bmin.z();
+#endif
+    }
+
+    // Every leaf of the tree under `root` whose box overlaps `leaf`'s is paired with it. Depth
+    // first with the second child before the first, as Bullet's walk of a tree against one leaf.
+    void FindPairs(const btDbvtNode* root, const btDbvtNode* leaf) {
+        if (!root || !leaf) {
+            return;
+        }
+        const btDbvtVolume& box = leaf->volume;
+        auto* proxy = static_cast<btBroadphaseProxy*>(leaf->data);
+        // Two more entries per level at most: room for a tree far deeper than any balanced one.
+        if (stack_.size() < 2 * static_cast<size_t>(m_sets[0].m_leaves + m_sets[1].m_leaves) + 2) {
+            stack_.resize(2 * static_cast<size_t>(m_sets[0].m_leaves + m_sets[1].m_leaves) + 64);
+        }
+        // Nodes are tested before they go on the stack, which keeps the order of the visits.
+        const auto wanted = [leaf, &box](const btDbvtNode* node) {
+            return node != leaf && Overlap(node->volume, box);
+        };
+        if (!wanted(root)) {
+            return;
+        }
+        const btDbvtNode** stack = stack_.data();
+        size_t depth = 0;
+        stack[depth++] = root;
+        while (depth > 0) {
+            const btDbvtNode* node = stack[--depth];
+            if (node->isinternal()) {
+                if (wanted(node->childs[0])) {
+                    stack[depth++] = node->childs[0];
+                }
+                if (wanted(node->childs[1])) {
+                    stack[depth++] = node->childs[1];
+                }
+            } else {
+                auto* other = static_cast<btBroadphaseProxy*>(node->data);
+                // The pair cache would ask the same filter (ours) first and do nothing on a no.
+                if (PairFilter::Wanted(other, proxy)) {
+                    m_paircache->addOverlappingPair(other, proxy);
+                }
+                ++m_newpairs;
+            }
+        }
+    }
+
+    static void Unlink(btDbvtProxy* proxy, btDbvtProxy*& list) {
+        btDbvtProxy* before = proxy->links[0];
+        btDbvtProxy* after = proxy->links[1];
+        (before ? before->links[1] : list) = after;
+        if (after) {
+            after->links[0] = before;
+        }
+    }
+    static void LinkFirst(btDbvtProxy* proxy, btDbvtProxy*& list) {
+        proxy->links[0] = nullptr;
+        proxy->links[1] = list;
+        if (list) {
+            list->links[0] = proxy;
+        }
+        list = proxy;
+    }
+
+    std::vector<const btDbvtNode*> stack_;
+};
+
+}  // namespace
 
 uint64_t PoseProduct::NewStamp() {
     static uint64_t last = 0;  // the main thread's alone, like the rest of physics
     return ++last;
 }
 
-btTransform PoseProduct::Of(const btTransform& outer, uint64_t outerStampNow,
-                            const btTransform& inner, uint64_t innerStampNow) {
-    if (outerStampNow == 0 || innerStampNow == 0 || outerStampNow != outerStamp ||
-        innerStampNow != innerStamp) {
-        basis = outer.getBasis() * inner.getBasis();
-        turned =
-            inner.getOrigin().dot3(outer.getBasis()[0], outer.getBasis()[1], outer.getBasis()[2]);
-        outerStamp = outerStampNow;
-        innerStamp = innerStampNow;
-    }
-    return btTransform(basis, turned + outer.getOrigin());
+void PoseProduct::Keep(const btTransform& outer, uint64_t outerStampNow, const btTransform& inner,
+                       uint64_t innerStampNow) {
+    basis = outer.getBasis() * inner.getBasis();
+    turned = inner.getOrigin().dot3(outer.getBasis()[0], outer.getBasis()[1], outer.getBasis()[2]);
+    outerStamp = outerStampNow;
+    innerStamp = innerStampNow;
 }
 
 // Before each step Bullet derives every kinematic body's velocity from its last two poses. Most
@@ -620,7 +775,8 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
                 updateSingleAabb(o);  // Bullet gives up on it, and says so
                 continue;
             }
-            m_broadphasePairCache->setAabb(o->getBroadphaseHandle(), low, high, m_dispatcher1);
+            static_cast<Broadphase*>(m_broadphasePairCache)
+                ->Move(o->getBroadphaseHandle(), low, high);
         }
     }
 
@@ -747,7 +903,7 @@ PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<TouchAwareDispatcher>(config_.get(), *this);
     {
-        auto dbvt = std::make_unique<btDbvtBroadphase>();
+        auto dbvt = std::make_unique<Broadphase>();
         // Moving leaves are fattened ahead of their motion, so they are reinserted less often.
         dbvt->m_prediction = 0.5f;
         broadphase_ = std::move(dbvt);
@@ -1206,18 +1362,30 @@ void PhysicsWorld::RebuildBody(BodyRecord& b) {
 
 // ---- the step -------------------------------------------------------------------------------
 
+namespace {
+
+// On the body's own object the place depends on the shape and scale alone (a change to either
+// rebuilds the record); on a child, on the child's local transform too. Deeper ones are worked
+// out every time. Asked before every call of PlaceInBody, where it settles nearly all of them.
+bool StillPlaced(const ColliderRecord& rec, const Transform& body) {
+    if (!rec.inBodyKnown || rec.built.upright) {
+        return false;
+    }
+    const Transform& t = *rec.transform;
+    return &t == &body ||
+           (t.parent() == &body && t.localPosition() == rec.placedPosition &&
+            t.localRotation() == rec.placedRotation && t.localScale() == rec.placedScale);
+}
+
+}  // namespace
+
 const btTransform& PhysicsWorld::PlaceInBody(ColliderRecord& rec, const Transform& body) {
-    // On the body's own object the place depends on the shape and scale alone (a change to
-    // either rebuilds the record); on a child, on the child's local transform too. Deeper ones
-    // are worked out every time.
+    if (StillPlaced(rec, body)) {
+        return rec.inBody;
+    }
     const Transform& t = *rec.transform;
     const bool own = &t == &body;
     const bool child = t.parent() == &body;
-    if (rec.inBodyKnown && !rec.built.upright &&
-        (own || (child && t.localPosition() == rec.placedPosition &&
-                 t.localRotation() == rec.placedRotation && t.localScale() == rec.placedScale))) {
-        return rec.inBody;
-    }
     rec.inBody = PoseInBody(*rec.collider, rec.built, rec.builtScale, body);
     rec.inBodyStamp = PoseProduct::NewStamp();
     rec.placedPosition = t.localPosition();
@@ -1261,7 +1429,8 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             body.needsRebuild = true;  // new inertia and, for a lone collider, a new centre
             return;
         }
-        const btTransform& inBody = PlaceInBody(rec, *body.transform);
+        const btTransform& inBody =
+            StillPlaced(rec, *body.transform) ? rec.inBody : PlaceInBody(rec, *body.transform);
         if (!(inBody == rec.pose)) {
             rec.pose = inBody;
             if (body.direct) {
@@ -1283,7 +1452,9 @@ void PhysicsWorld::SyncCollider(ColliderRecord& rec) {
             rec.shape->setLocalScaling(ShapeScaling(d, scale));
             NoteShape(rec, rec.shape.get());
         }
-        const btTransform& inBody = PlaceInBody(rec, *rec.body->transform);
+        const Transform& bodyTransform = *rec.body->transform;
+        const btTransform& inBody =
+            StillPlaced(rec, bodyTransform) ? rec.inBody : PlaceInBody(rec, bodyTransform);
         const btTransform pose = rec.onBody.Of(rec.body->objectPose, rec.body->objectBasisStamp,
                                                inBody, rec.inBodyStamp);
         if (!SamePose(pose, rec.pose)) {

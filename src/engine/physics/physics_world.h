@@ -22,8 +22,17 @@ struct BodyRecord;
 // whenever its basis (or, for the inner side, anything) changes; no two poses share a stamp.
 struct PoseProduct {
     static uint64_t NewStamp();
-    btTransform Of(const btTransform& outer, uint64_t outerStamp, const btTransform& inner,
-                   uint64_t innerStamp);
+    btTransform Of(const btTransform& outer, uint64_t outerStampNow, const btTransform& inner,
+                   uint64_t innerStampNow) {
+        if (outerStampNow == 0 || innerStampNow == 0 || outerStampNow != outerStamp ||
+            innerStampNow != innerStamp) {
+            Keep(outer, outerStampNow, inner, innerStampNow);
+        }
+        return btTransform(basis, turned + outer.getOrigin());
+    }
+    // Works out and keeps the rotation part and the turned inner origin.
+    void Keep(const btTransform& outer, uint64_t outerStampNow, const btTransform& inner,
+              uint64_t innerStampNow);
 
     btMatrix3x3 basis;
     btVector3 turned;
