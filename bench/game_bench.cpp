@@ -162,15 +162,15 @@ int Run(const Options& opt) {
                 bench::SetAllocationHook(&TraceAllocation);
             }
             uint64_t allocations = 0;
-            uint64_t transitionAllocations = 0;
-            int transitions = 0;
+            uint64_t otherAllocations = 0;
+            int others = 0;
             double seconds = 0;
             double active = 0;
             double cars = 0;
             int samples = 0;
             for (int i = 0; i < opt.frames; ++i) {
                 const GameState state = CurrentState();
-                const int builds = LevelBuilds();
+                const int buildsBefore = LevelBuilds();
                 const uint64_t before = bench::AllocationCount();
                 const auto start = std::chrono::steady_clock::now();
                 app.RunFrame();
@@ -179,12 +179,12 @@ int Run(const Options& opt) {
                 const uint64_t made = bench::AllocationCount() - before;
                 const bool steadyFrame = state == GameState::Playing &&
                                          CurrentState() == GameState::Playing &&
-                                         LevelBuilds() == builds;
+                                         LevelBuilds() == buildsBefore;
                 if (steadyFrame) {
                     allocations += made;
                 } else {
-                    ++transitions;
-                    transitionAllocations += made;
+                    ++others;
+                    otherAllocations += made;
                 }
                 if (opt.trace > 0 && made > 0) {
                     bench::SetAllocationHook(nullptr);
@@ -202,7 +202,7 @@ int Run(const Options& opt) {
                 }
             }
             bench::SetAllocationHook(nullptr);
-            const int steady = opt.frames - transitions;
+            const int steady = opt.frames - others;
             const double n = opt.frames > 0 ? opt.frames : 1;
             const double ns = steady > 0 ? steady : 1;
             const double s = samples > 0 ? samples : 1;
@@ -212,8 +212,8 @@ int Run(const Options& opt) {
                 opt.frames, seconds / n * 1e6, static_cast<double>(allocations) / ns, active / s,
                 cars / s);
             std::printf("steady frames %d with %llu allocations; other frames %d with %llu\n",
-                        steady, static_cast<unsigned long long>(allocations), transitions,
-                        static_cast<unsigned long long>(transitionAllocations));
+                        steady, static_cast<unsigned long long>(allocations), others,
+                        static_cast<unsigned long long>(otherAllocations));
         }
     }
     Paths::Configure(std::nullopt);
