@@ -479,14 +479,15 @@ void LevelGenerator::ResetLevel() {
     // out during the last run (pieces, rows, vehicles, coins), and of the milestone rows a long
     // run reaches only once, so that the run ahead builds none.
     Scene& scene = gameObject().scene();
+    PoolManager* pool = PoolManager::instance();
     scene.KeepSpareCopies();
-    if (PoolManager* pool = PoolManager::instance()) {
+    if (pool) {
         pool->MakeRoom();
     }
     for (const ExtraGrassWalkData& extra : ListOfExtraGrasswalks) {
         if (GameObject* row = extra.ExtraGrasswalkPrefab.get()) {
             scene.KeepSpareCopiesOf(*row, 1);
-            if (PoolManager* pool = PoolManager::instance()) {
+            if (pool) {
                 pool->AddPool(row);
             }
         }

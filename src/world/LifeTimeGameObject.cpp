@@ -18,17 +18,22 @@ VM_REFLECT(LifeTimeGameObject) {
     b.Property("isFading", &Self::isFading);
 }
 
+template <class F>
+void LifeTimeGameObject::ForEachFadingRenderer(F&& visit) {
+    if (MeshRenderer* r = ModelMeshRender.get()) {
+        visit(*r);
+    }
+    for (const Ref<MeshRenderer>& r : AdditionaModelMeshRendersList) {
+        if (MeshRenderer* renderer = r.get()) {
+            visit(*renderer);
+        }
+    }
+}
+
 void LifeTimeGameObject::Awake() {
     // The fade's own material copies are made with the object, not in the middle of play: a
     // pooled or refilled copy keeps them from then on.
-    if (MeshRenderer* r = ModelMeshRender.get()) {
-        r->material();
-    }
-    for (const Ref<MeshRenderer>& r : AdditionaModelMeshRendersList) {
-        if (r) {
-            r->material();
-        }
-    }
+    ForEachFadingRenderer([](MeshRenderer& r) { r.material(); });
 }
 
 void LifeTimeGameObject::Start() {
@@ -92,24 +97,17 @@ void LifeTimeGameObject::ResetLifeTime() {
 }
 
 void LifeTimeGameObject::SetAlpha(float alpha) {
-    auto fade = [alpha](MeshRenderer* renderer) {
-        if (!renderer) {
-            return;
-        }
+    ForEachFadingRenderer([alpha](MeshRenderer& renderer) {
         // A renderer already at that alpha is left alone.
-        const MaterialPtr shared = renderer->sharedMaterial();
+        const MaterialPtr shared = renderer.sharedMaterial();
         if (shared && shared->color().a == alpha) {
             return;
         }
-        const MaterialPtr m = renderer->material();
+        const MaterialPtr m = renderer.material();
         Color c = m->color();
         c.a = alpha;
         m->setColor(c);
-    };
-    fade(ModelMeshRender.get());
-    for (const Ref<MeshRenderer>& r : AdditionaModelMeshRendersList) {
-        fade(r.get());
-    }
+    });
 }
 
 }  // namespace vm

@@ -42,6 +42,9 @@ class LifeTimeGameObject : public Behaviour {
 
   private:
     void SetAlpha(float alpha);
+    // The model's renderer and the additional ones, those that are set.
+    template <class F>
+    void ForEachFadingRenderer(F&& visit);
 
     bool fadeAlpha = false;
     Ref<CarController> carController;
