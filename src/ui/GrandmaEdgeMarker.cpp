@@ -16,6 +16,8 @@ VM_REFLECT(GrandmaEdgeMarker) {
     b.Field("marginSide", &Self::marginSide);
     b.Field("marginTop", &Self::marginTop);
     b.Field("marginBottom", &Self::marginBottom);
+    b.Field("visibleInsetSide", &Self::visibleInsetSide);
+    b.Field("visibleInsetTop", &Self::visibleInsetTop);
     b.Field("aimHeight", &Self::aimHeight);
     b.State("grandma", &Self::grandma);
     b.Property("isShown", &Self::isShown);
@@ -73,16 +75,18 @@ void GrandmaEdgeMarker::Update() {
     const Vector3 screen =
         camera->WorldToScreenPoint(gm->transform().position() + Vector3(0, aimHeight, 0));
     const Camera::PixelRect view = camera->pixelRect();
+    const float scale = std::max(1e-4f, canvas->scaleFactor());
+    const float side = visibleInsetSide * scale;
     const bool behind = screen.z <= 0;
-    const bool onScreen = !behind && screen.x >= static_cast<float>(view.x) &&
-                          screen.x <= static_cast<float>(view.x + view.width) &&
-                          screen.y >= static_cast<float>(view.y) &&
-                          screen.y <= static_cast<float>(view.y + view.height);
+    const bool onScreen =
+        !behind && screen.x >= static_cast<float>(view.x) + side &&
+        screen.x <= static_cast<float>(view.x + view.width) - side &&
+        screen.y >= static_cast<float>(view.y) &&
+        screen.y <= static_cast<float>(view.y + view.height) - visibleInsetTop * scale;
     if (onScreen) {
         Hide();
         return;
     }
-    const float scale = std::max(1e-4f, canvas->scaleFactor());
     const Rect area = canvas->rect();
     // Where she is on the canvas, and the box the badge's centre stays in.
     const Vector2 her =

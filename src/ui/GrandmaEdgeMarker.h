@@ -24,6 +24,10 @@ class GrandmaEdgeMarker : public Behaviour {
     float marginSide = 130;
     float marginTop = 340;
     float marginBottom = 540;
+    // She counts as seen only this far inside the screen's sides and below its top (where the
+    // score and coins would hide her), canvas units.
+    float visibleInsetSide = 40;
+    float visibleInsetTop = 220;
     // The point of her that is aimed at, above her feet.
     float aimHeight = 1.0f;
 
