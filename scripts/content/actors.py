@@ -882,7 +882,20 @@ def view_point():
     }
 
 
+# The grandma's markers (this arrow, the stun cue's ink, the edge badge of the interface) share
+# one loud pink with a dark rim: the pink stands out on asphalt and grass, the rim on snow.
+MARKER_PINK = "#ff3fae"
+MARKER_INK = "#24152e"
+
+
 def grandma_arrow():
+    # Flat on the ground, pointing along +z: a triangle head on a stem, over a larger dark copy
+    # that shows as a rim all round. About 2.2 units long, so that it reads from the high camera
+    # on a phone (some 60 pixels of a 960-pixel screen).
+    head = [prim("Cone", (0, 0, 0.55), (1.5, 1.1, 0.02), (90, 0, 0))]
+    stem = [box((0, 0, -0.35), (0.55, 0.02, 0.9))]
+    rim = [prim("Cone", (0, -0.03, 0.52), (1.95, 1.45, 0.02), (90, 0, 0)),
+           box((0, -0.03, -0.37), (0.85, 0.02, 1.14))]
     return {
         "name": "GrandmaIndicator",
         "components": [{"type": "GrandmaIndicatorController", "fields": {"arrow": "./Arrow"}}],
@@ -890,20 +903,63 @@ def grandma_arrow():
             {
                 "name": "Arrow",
                 "active": False,
-                "transform": {"position": [0, 0.26, 1.4]},
+                "transform": {"position": [0, 0.26, 1.95]},
                 "children": [
-                    look_object("Head", LILAC, [prim("Cone", (0, 0, 0.35), (0.7, 0.02, 0.5), (90, 0, 0))], lit=False,
-                                shadows=False),
-                    look_object("Stem", LILAC, [box((0, 0, -0.1), (0.22, 0.02, 0.5))], lit=False, shadows=False),
-                    look_object("Outline", "#ffffff", [prim("Cone", (0, -0.01, 0.35), (0.85, 0.02, 0.62), (90, 0, 0)),
-                                                       box((0, -0.01, -0.1), (0.34, 0.02, 0.6))], lit=False,
-                                shadows=False),
+                    look_object("Head", MARKER_PINK, head, lit=False, shadows=False),
+                    look_object("Stem", MARKER_PINK, stem, lit=False, shadows=False),
+                    look_object("Outline", MARKER_INK, rim, lit=False, shadows=False),
                 ],
             }
         ],
     }
 
 
+def stun_cue():
+    # Faces the camera (its -z towards it): a dark frame, a pale track and the yellow fill, whose
+    # pivot is the track's left end so that scaling it along x empties it towards the left; three
+    # stars circle above.
+    width = 2.2
+    stars = []
+    for i in range(3):
+        a = math.radians(i * 120)
+        stars.append(look_object("Star%d" % (i + 1), "#ffd23f",
+                                 [box((0, 0, 0), (0.28, 0.28, 0.28), (0, 0, 45))], lit=False,
+                                 shadows=False,
+                                 transform={"position": r3((0.75 * math.cos(a), 0, 0.75 * math.sin(a)))}))
+    return {
+        "name": "HeroStunCue",
+        "components": [{"type": "StunCueController",
+                        "fields": {"cue": "./Cue", "fill": "./Cue/Bar/FillPivot"}}],
+        "children": [
+            {
+                "name": "Cue",
+                "active": False,
+                "children": [
+                    {
+                        "name": "Bar",
+                        "children": [
+                            look_object("Frame", MARKER_INK, [box((0, 0, 0.06), (width + 0.3, 0.56, 0.04))],
+                                        lit=False, shadows=False),
+                            look_object("Track", "#fff3d6", [box((0, 0, 0.02), (width, 0.3, 0.04))], lit=False,
+                                        shadows=False),
+                            {
+                                "name": "FillPivot",
+                                "transform": {"position": [-width / 2, 0, -0.02]},
+                                "children": [look_object("Fill", "#ffb81f", [box((width / 2, 0, 0), (width, 0.3, 0.04))],
+                                                         lit=False, shadows=False)],
+                            },
+                        ],
+                    },
+                    {
+                        "name": "Stars",
+                        "transform": {"position": [0, 0.75, 0], "rotation": [-18, 0, 0]},
+                        "components": [{"type": "Spinner", "fields": {"degreesPerSecond": 240}}],
+                        "children": stars,
+                    },
+                ],
+            }
+        ],
+    }
 
 
 def images():
@@ -920,4 +976,5 @@ def templates():
         aim_line(),
         view_point(),
         grandma_arrow(),
+        stun_cue(),
     ]

@@ -179,6 +179,37 @@ def grandma_marker(u, v):
     return (0, 0, 0, 0)
 
 
+MARKER_PINK = "#ff3fae"  # the grandma's arrow in the level is the same pink
+
+
+def grandma_badge(u, v):
+    # The off-screen marker's face: her white hair with a bun, her face and glasses, on pink.
+    def inner(u, v):
+        if math.hypot(u - 0.5, v - 0.78) < 0.11:
+            return _rgba("#f4f1f8")
+        face = math.hypot(u - 0.5, v - 0.44) < 0.2
+        hair = math.hypot(u - 0.5, v - 0.52) < 0.25 and v > 0.5
+        if face:
+            for x in (0.42, 0.58):
+                d = math.hypot(u - x, v - 0.46)
+                if 0.045 < d < 0.075:
+                    return _rgba("#5b4a6e")
+            return _rgba("#f6cfae")
+        if hair:
+            return _rgba("#f4f1f8")
+        return _rgba(MARKER_PINK)
+    return _badge(u, v, inner)
+
+
+def marker_tip(u, v):
+    # A pointing triangle, tip up, pink with the ink rim.
+    def inside(u, v, grow):
+        return -grow < v - 0.12 and v < 0.88 + grow and abs(u - 0.5) < (0.88 + grow - v) * 0.55 + grow * 0.3
+    if inside(u, v, 0):
+        return _rgba(MARKER_PINK) if inside(u, v, -0.09) else _rgba(INK)
+    return (0, 0, 0, 0)
+
+
 def icon(paint, size=96):
     """An RGBA icon; paint(u, v) colours the point at u across and v up, both from 0 to 1."""
     return png(size, size, 4, lambda x, y: paint((x + 0.5) / size, 1 - (y + 0.5) / size))
@@ -200,6 +231,8 @@ ICONS = {
     "UiBack": _plain(back_shape),
     "UiHouse": _plain(house_shape),
     "UiGrandma": grandma_marker,
+    "UiGrandmaBadge": grandma_badge,
+    "UiMarkerTip": marker_tip,
 }
 
 
@@ -628,6 +661,27 @@ def share_panel():
     ], active=False)
 
 
+def grandma_edge_marker():
+    # Its own canvas, below the game's panels; the badge is anchored at the bottom left and
+    # placed by the code, the tip turns about the badge's centre.
+    return {
+        "name": "UiGrandmaMarker",
+        "layer": "UI",
+        "components": [
+            {"type": "Canvas", "fields": {"sortingOrder": -1}},
+            {"type": "RectTransform"},
+            {"type": "GrandmaEdgeMarker",
+             "fields": {"marker": "./Marker:RectTransform", "pointer": "./Marker/Pointer"}},
+        ],
+        "children": [obj("Marker", [rect((540, 960), (128, 128), (0, 0))], [
+            obj("Pointer", [rect((0, 0), (0, 0))], [
+                obj("Tip", [rect((0, 82), (76, 64)), image_c(WHITE, sprite="UiMarkerTip", raycast=False)]),
+            ]),
+            obj("Face", [rect((0, 0), (128, 128)), image_c(WHITE, sprite="UiGrandmaBadge", raycast=False)]),
+        ], active=False)],
+    }
+
+
 def templates():
     screens = [title(), main_menu(), hud(), pause_panel(), game_over(), settings_panel(),
                language_panel(), how_to_play(), popup(), share_panel()]
@@ -636,4 +690,5 @@ def templates():
         t = resolve_self(s)
         t["name"] = "Ui" + s["name"]
         out.append(t)
+    out.append(grandma_edge_marker())
     return out

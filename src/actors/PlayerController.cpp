@@ -1,5 +1,6 @@
 #include "actors/PlayerController.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "actors/CameraEffectsController.h"
@@ -74,6 +75,8 @@ VM_REFLECT(PlayerController) {
     b.Property("isFistMoving", &Self::isFistMoving);
     b.Property("fistScaleZ", &Self::fistScaleZ);
     b.Property("isAimLineShown", &Self::isAimLineShown);
+    b.Property("stunTimeLeft", &Self::stunTimeLeft);
+    b.Property("stunFractionLeft", &Self::stunFractionLeft);
 }
 
 namespace {
@@ -104,6 +107,7 @@ void PlayAtRandomPitch(const Ref<AudioSource>& source) {
 }  // namespace
 
 void PlayerController::Awake() {
+    damageEndsAt_.reserve(8);  // knock-downs pile up a few at most; none allocates in play
     rb = GetComponent<Rigidbody>();
     characterController = GetComponent<CharacterController>();
     boxCollider = GetComponent<BoxCollider>();
@@ -147,6 +151,17 @@ BoxCollider* PlayerController::knockDownBox() {
 float PlayerController::fistScaleZ() const {
     const GameObject* fist = FistObject.get();
     return fist ? fist->transform().localScale().z : 0.0f;
+}
+
+float PlayerController::stunTimeLeft() const {
+    if (!isDamaged || damageEndsAt_.empty()) {
+        return 0.0f;
+    }
+    return std::max(0.0f, damageEndsAt_.front() - Time::time());
+}
+
+float PlayerController::stunFractionLeft() const {
+    return DamageTime > 0 ? Clamp01(stunTimeLeft() / DamageTime) : 0.0f;
 }
 
 bool PlayerController::isAimLineShown() const {
@@ -385,11 +400,12 @@ void PlayerController::SetDamageToPlayer(const std::string& pDamageSource) {
     if (Animator* a = animator()) {
         a->Play("Superman_Falling");
     }
-    // A knock-down inside another one starts the count again: the earlier timers would otherwise
-    // stand the hero up a moment after the second hit. The hero schedules no other delayed calls.
-    CancelInvoke();
+    // Each knock-down has its own two calls and nothing cancels them: a second hit inside the
+    // stun is ended by the first hit's calls, so a hero knocked about by a stream of cars is
+    // on his feet 3 s after the first one rather than pinned down for as long as they come.
     Invoke(&PlayerController::EndImpact, 1.0f);
     Invoke(&PlayerController::EndDamage, DamageTime);
+    damageEndsAt_.push_back(Time::time() + DamageTime);
     isDamaged = true;
     if (BoxCollider* box = knockDownBox()) {
         box->setEnabled(true);
@@ -412,6 +428,9 @@ void PlayerController::EndImpact() {
 }
 
 void PlayerController::EndDamage() {
+    if (!damageEndsAt_.empty()) {
+        damageEndsAt_.erase(damageEndsAt_.begin());
+    }
     isDamaged = false;
     if (BoxCollider* box = knockDownBox()) {
         box->setEnabled(false);
@@ -453,6 +472,7 @@ void PlayerController::PreparePlayer() {
     // A knock-down still running when the run ended must not carry into the next one: its timers
     // would stand the hero up mid-run, and until then he would start stunned.
     CancelInvoke();
+    damageEndsAt_.clear();
     EndImpact();
     EndDamage();
     transform().setPosition(startPosition);

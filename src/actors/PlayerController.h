@@ -5,6 +5,7 @@
 // for a second, stunned for three). He wears the current hero's skin.
 
 #include <string>
+#include <vector>
 
 #include "platform/math.h"
 #include "platform/scene.h"
@@ -83,6 +84,10 @@ class PlayerController : public Behaviour {
     float speed() const { return Speed; }
     float reachScale() const { return PushFistPower * PushFistScaleRatio; }
     bool usesDesktopPath() const { return isPCController; }
+    // Seconds of game time until the pending call that stands the knocked-down hero up (0 while
+    // he stands), and that as a share of a whole knock-down: what the stun cue shows.
+    float stunTimeLeft() const;
+    float stunFractionLeft() const;
 
   protected:
     void Awake() override;
@@ -134,6 +139,8 @@ class PlayerController : public Behaviour {
     bool lyingIdle_ = false;
     Vector2 moveStick_{0, 0};
     Vector2 shootStick_{0, 0};
+    // When each knock-down's pending stand-up call is due, earliest first (game time).
+    std::vector<float> damageEndsAt_;
 };
 
 }  // namespace vm

@@ -179,29 +179,39 @@ TEST(HeroKnockDown, TimersEndTheImpactAndTheStun) {
     EXPECT_TRUE(mover->enabled());
 }
 
-// A second hit inside the stun counts from the second hit: neither of the first hit's timers
-// stands him up or makes him kinematic early.
-TEST(HeroKnockDown, ASecondKnockDownRestartsTheTimers) {
+// Each knock-down keeps its own two delayed calls, so a second hit inside the stun is ended by
+// the first hit's: he turns kinematic 1 s and stands up 3 s after the first hit. The stun cue's
+// time left follows the call that will stand him up.
+TEST(HeroKnockDown, ASecondKnockDownIsEndedByTheFirstOnesCalls) {
     ActorWorld w;
     auto [body, mover, box] = KnockableHero(w);
     w.Play();
     w.player->SetDamageToPlayer("Car");
     body->isKinematic = false;
+    EXPECT_NEAR(w.player->stunTimeLeft(), 3.0f, 1e-4f);
+    EXPECT_NEAR(w.player->stunFractionLeft(), 1.0f, 1e-4f);
     w.Seconds(0.5f);
     w.player->SetDamageToPlayer("Bike");
     body->isKinematic = false;
-    w.Seconds(0.9f);  // 1.4 s after the first hit: its impact end would have run
+    EXPECT_NEAR(w.player->stunTimeLeft(), 2.5f, 0.02f);  // still the first hit's stand-up
+    w.Seconds(0.45f);                                    // 0.95 s after the first hit
     EXPECT_FALSE(body->isKinematic);
-    w.Seconds(0.2f);
+    w.Seconds(0.1f);  // 1.05 s: the first hit's impact end ran
     EXPECT_TRUE(body->isKinematic);
-    w.Seconds(1.6f);  // 3.2 s after the first hit, 2.7 s after the second
+    w.Seconds(1.85f);  // 2.9 s after the first hit
     EXPECT_TRUE(w.player->isDamaged);
-    EXPECT_TRUE(box->enabled());
-    EXPECT_FALSE(mover->enabled());
-    w.Seconds(0.4f);
+    EXPECT_NEAR(w.player->stunFractionLeft(), 0.1f / 3.0f, 0.02f);
+    w.Seconds(0.2f);  // 3.1 s after the first hit, 2.6 s after the second
     EXPECT_FALSE(w.player->isDamaged);
     EXPECT_FALSE(box->enabled());
     EXPECT_TRUE(mover->enabled());
+    EXPECT_EQ(w.player->stunTimeLeft(), 0.0f);
+    // A third hit now is ended early by the second hit's stand-up, still pending at 3.5 s.
+    w.player->SetDamageToPlayer("Bike");
+    EXPECT_NEAR(w.player->stunTimeLeft(), 0.4f, 0.02f);
+    w.Seconds(0.5f);
+    EXPECT_FALSE(w.player->isDamaged);
+    EXPECT_EQ(w.player->stunTimeLeft(), 0.0f);
 }
 
 // A run that ends while the hero lies stunned: the next run starts with him on his feet, and the
