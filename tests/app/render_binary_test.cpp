@@ -53,6 +53,17 @@ TEST_F(RenderGameBinary, OffscreenRunSavesTheLastFrame) {
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("offscreen: frames 3, objects "), std::string::npos) << o.output;
     ExpectPortraitPng(shot);
+
+    // A taller phone's screen.
+    const fs::path tall = dir / "tall.png";
+    const Outcome t =
+        RunOffscreen("--offscreen --size 540x1170 --frames 2 --seed 1 --data-dir '" +
+                     (dir / "data").string() + "' --screenshot '" + tall.string() + "'");
+    ASSERT_EQ(t.status, 0) << t.output;
+    int w = 0, h = 0, n = 0;
+    ASSERT_EQ(stbi_info(tall.c_str(), &w, &h, &n), 1);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 1170);
 }
 
 // A window on a virtual display: --frames ends the run and the last frame is saved.
