@@ -15,12 +15,12 @@ the bottom, on a 9:16 screen and on taller ones, so nothing of it is hidden behi
 PAGE_W = 940
 MARGIN = 40
 INNER_W = PAGE_W - 2 * MARGIN
-# The counters along the top end about 190 units down, and the result card (UiResult) takes
-# the bottom 694 units. The page is centred in the room between them: at 9:16 (1920 units
-# high) that room is 1036 units, at 9:19.5 (2119 units) 1235.
-COUNTERS_BOTTOM = 190
+# The counters along the top end 214 units down (the coin counter's box), and the result card
+# (UiResult) takes the bottom 694 units. The page is centred in the room between them: at 9:16
+# (1920 units high) that room is 1012 units, at 9:19.5 (2119 units) 1211.
+COUNTERS_BOTTOM = 214
 RESULT_CARD_TOP = 694  # from the bottom of the screen
-GAP = 12
+GAP = 6
 PAGE_H = 1920 - RESULT_CARD_TOP - COUNTERS_BOTTOM - 2 * GAP  # as tall as 9:16 allows
 
 PAPER = "#f3ecdb"
@@ -116,7 +116,7 @@ def framed_photo(name, photo, left, top, width, border):
 
 
 def page():
-    y = 14
+    y = 10
     edition = label("Edition", y, 34, "Key_Newspaper_Edition", text(28, INK_SOFT, bold=True))
     y += 38
     top_rule = rule("RuleThick", y, 8)
@@ -130,16 +130,16 @@ def page():
     y += 40
     under_date = rule("RuleDate", y, 3)
     y += 9
-    # Two lines of the longest Russian headline fit.
-    headline = node("Headline", rect((INNER_W, 100), (0, -y)),
-                    text(36, bold=True, align="MiddleCenter"),
+    # Three lines fit: the longest Russian headline takes them.
+    headline = node("Headline", rect((INNER_W, 122), (0, -y)),
+                    text(34, bold=True, align="MiddleCenter"),
                     localized("Key_Phrase1", "./Sheet/Headline:Text"))
-    y += 106
+    y += 126
 
     # The run's picture with its overlay (the one the share sends), and beside it the caption
     # and the weather.
-    photo, photo_h = framed_photo("PhotoFrame", "Photo", MARGIN, y, 540, 5)
-    side = MARGIN + 540 + 10 + 24
+    photo, photo_h = framed_photo("PhotoFrame", "Photo", MARGIN, y, 530, 5)
+    side = MARGIN + 530 + 10 + 24
     side_w = PAGE_W - MARGIN - side
     caption = node("Caption",
                    rect((side_w, 176), (side, -y), anchor=(0, 1), pivot=(0, 1)),
@@ -180,7 +180,7 @@ def page():
     # Centred in the room between the counters and the result card, whatever the screen's
     # height: the anchor is the screen's middle, and the room's middle lies
     # (COUNTERS_BOTTOM - RESULT_CARD_TOP) / 2 units from it.
-    room_middle = (RESULT_CARD_TOP - COUNTERS_BOTTOM) / 2
+    room_middle = (RESULT_CARD_TOP - COUNTERS_BOTTOM) // 2
     return {
         "name": "NewsPaperPage",
         "layer": "UI",
