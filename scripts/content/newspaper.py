@@ -3,17 +3,25 @@
 
 A sheet of newsprint on a soft shadow, laid out from the top in canvas units of the 1080x1920
 reference: the edition line, the masthead between a thick and a thin rule, the dated title, the
-headline phrase, the run's picture with its overlay in a black frame, the caption with the
-run's distance and score, and below a thin rule a second story with the plain picture and a
-column of body text drawn as grey lines. Every text comes from the "NewsPaperPhrase" table.
+headline phrase, the run's picture with its overlay in a black frame beside a column with the
+caption (the run's distance and score) and the weather, and below a thin rule a second story
+with the plain picture beside its title, its text and a few lines of body drawn in grey. Every
+text comes from the "NewsPaperPhrase" table.
+
+The whole page stands between the counters along the top of the screen and the result card at
+the bottom, on a 9:16 screen and on taller ones, so nothing of it is hidden behind the card.
 """
 
-PAGE_W, PAGE_H = 940, 1420
-# Below the counters along the top of the screen; the result card covers the page from the end
-# of its picture down.
-PAGE_TOP = 214
+PAGE_W = 940
 MARGIN = 40
 INNER_W = PAGE_W - 2 * MARGIN
+# The counters along the top end 214 units down (the coin counter's box), and the result card
+# (UiResult) takes the bottom 694 units. The page is centred in the room between them: at 9:16
+# (1920 units high) that room is 1012 units, at 9:19.5 (2119 units) 1211.
+COUNTERS_BOTTOM = 214
+RESULT_CARD_TOP = 694  # from the bottom of the screen
+GAP = 6
+PAGE_H = 1920 - RESULT_CARD_TOP - COUNTERS_BOTTOM - 2 * GAP  # as tall as 9:16 allows
 
 PAPER = "#f3ecdb"
 INK = "#221e1b"
@@ -90,82 +98,94 @@ def body_lines(name, top, x, width, count, last=0.6):
                 children=lines)
 
 
+def column_label(name, left, top, width, height, key, style):
+    return node(name, rect((width, height), (left, -top), anchor=(0, 1), pivot=(0, 1)), style,
+                localized(key, "./Sheet/%s:Text" % name))
+
+
+def framed_photo(name, photo, left, top, width, border):
+    """A picture of the screenshot camera's shape in a black frame of `border` units."""
+    height = round(width / PHOTO_ASPECT)
+    frame = node(name, rect((width + 2 * border, height + 2 * border), (left, -top),
+                            anchor=(0, 1), pivot=(0, 1)),
+                 image(INK),
+                 children=[node(photo, rect((-2 * border, -2 * border), stretch=True,
+                                            pivot=(0.5, 0.5)),
+                                image("#ffffff", preserveAspect=True))])
+    return frame, height + 2 * border
+
+
 def page():
-    photo_w = INNER_W
-    photo_h = round(photo_w / PHOTO_ASPECT)
-    # The front page down to the end of the picture is what the game-over screen shows above
-    # its result card, so the head of the page is kept tight.
-    y = 18
+    y = 10
     edition = label("Edition", y, 34, "Key_Newspaper_Edition", text(28, INK_SOFT, bold=True))
     y += 38
     top_rule = rule("RuleThick", y, 8)
-    y += 12
-    masthead = label("Masthead", y, 96, "Key_Newspaper_Title", text(70, bold=True, align="MiddleCenter", wrap=False))
-    y += 98
+    y += 10
+    masthead = label("Masthead", y, 84, "Key_Newspaper_Title",
+                     text(64, bold=True, align="MiddleCenter", wrap=False))
+    y += 86
     thin = rule("RuleThin", y, 3)
-    y += 8
+    y += 7
     date = node("TitleDateTime", rect((INNER_W, 38), (0, -y)), text(30, INK_SOFT))
     y += 40
     under_date = rule("RuleDate", y, 3)
-    y += 10
-    # Three lines of the longest Russian headline fit.
-    headline = node("Headline", rect((INNER_W, 140), (0, -y)),
-                    text(40, bold=True, align="MiddleCenter"),
+    y += 9
+    # Three lines fit: the longest Russian headline takes them.
+    headline = node("Headline", rect((INNER_W, 122), (0, -y)),
+                    text(34, bold=True, align="MiddleCenter"),
                     localized("Key_Phrase1", "./Sheet/Headline:Text"))
-    y += 144
-    photo = node("PhotoFrame", rect((photo_w + 10, photo_h + 10), (0, -y)), image(INK),
-                 children=[node("Photo", rect((-10, -10), stretch=True, pivot=(0.5, 0.5)),
-                                image("#ffffff", preserveAspect=True))])
-    # The caption stays clear of the picture's lower edge, where the result card begins on a
-    # 9:16 screen (so it never shows cut in half there).
-    y += photo_h + 10 + 30
-    caption = node("Caption", rect((INNER_W, 76), (0, -y)),
-                   text(28, INK_SOFT, align="UpperLeft"),
+    y += 126
+
+    # The run's picture with its overlay (the one the share sends), and beside it the caption
+    # and the weather.
+    photo, photo_h = framed_photo("PhotoFrame", "Photo", MARGIN, y, 530, 5)
+    side = MARGIN + 530 + 10 + 24
+    side_w = PAGE_W - MARGIN - side
+    caption = node("Caption",
+                   rect((side_w, 176), (side, -y), anchor=(0, 1), pivot=(0, 1)),
+                   text(28, INK, align="UpperLeft"),
                    {"type": "TextFieldParameters", "fields": {"TextForLocalizationValue": ""}},
                    localized("Key_Newspaper_Caption", "./Sheet/Caption:TextFieldParameters",
                              "TextForLocalization"))
-    y += 80
+    side_rule = node("RuleSide",
+                     rect((side_w, 3), (side, -(y + 190)), anchor=(0, 1), pivot=(0, 1)),
+                     image(INK))
+    weather = column_label("Weather", side, y + 206, side_w, photo_h - 206,
+                           "Key_Newspaper_Weather", text(28, INK_SOFT, align="UpperLeft"))
+    y += photo_h + 12
     story_rule = rule("RuleStory", y, 3)
-    y += 16
-    left = MARGIN
-    col_w = 360
-    scene_title = node("SceneTitle",
-                       rect((col_w, 46), (left, -y), anchor=(0, 1), pivot=(0, 1)),
-                       text(36, bold=True, align="UpperLeft"),
-                       localized("Key_Newspaper_SceneTitle", "./Sheet/SceneTitle:Text"))
-    thumb_h = round(col_w / PHOTO_ASPECT)
-    scene_photo = node("ScenePhotoFrame",
-                       rect((col_w, thumb_h + 6), (left, -(y + 52)), anchor=(0, 1), pivot=(0, 1)),
-                       image(INK),
-                       children=[node("ScenePhoto",
-                                      rect((-6, -6), stretch=True, pivot=(0.5, 0.5)),
-                                      image("#ffffff", preserveAspect=True))])
-    right = left + col_w + 30
+    y += 13
+
+    # The second story: the plain picture, and beside it its title, text and body lines.
+    scene_photo, thumb_h = framed_photo("ScenePhotoFrame", "ScenePhoto", MARGIN, y, 330, 3)
+    right = MARGIN + 336 + 24
     right_w = PAGE_W - MARGIN - right
-    scene_text = node("SceneText",
-                      rect((right_w, 180), (right, -y), anchor=(0, 1), pivot=(0, 1)),
-                      text(28, INK, align="UpperLeft"),
-                      localized("Key_Newspaper_SceneText", "./Sheet/SceneText:Text"))
-    lines_top = y + 186
-    lines_count = max(1, (y + 52 + thumb_h + 6 - lines_top) // 26)
+    scene_title = column_label("SceneTitle", right, y, right_w, 44, "Key_Newspaper_SceneTitle",
+                               text(36, bold=True, align="UpperLeft"))
+    scene_text = column_label("SceneText", right, y + 48, right_w, 140,
+                              "Key_Newspaper_SceneText", text(28, INK, align="UpperLeft"))
+    lines_top = y + 196
+    lines_count = max(1, (y + thumb_h - lines_top) // 26)
     lines = body_lines("BodyLines", lines_top, right, right_w, lines_count)
-    y += 52 + thumb_h + 6 + 14
-    weather = label("Weather", y, 34, "Key_Newspaper_Weather",
-                    text(28, INK_SOFT, align="UpperLeft"))
-    y += 40
-    height = max(PAGE_H, y + 20)
+    y += thumb_h + 16
+    if y > PAGE_H:
+        raise SystemExit("newspaper: the page needs %d units, the room is %d" % (y, PAGE_H))
 
     sheet = node("Sheet", rect((0, 0), stretch=True, pivot=(0.5, 0.5)), image(PAPER, 6),
                  children=[edition, top_rule, masthead, thin, date, under_date, headline, photo,
-                           caption, story_rule, scene_title, scene_photo, scene_text, lines,
-                           weather])
+                           caption, side_rule, weather, story_rule, scene_photo, scene_title,
+                           scene_text, lines])
     shadow = node("Shadow", rect((0, 0), (14, -14), stretch=True, pivot=(0.5, 0.5)),
                   image(SHADOW, 10))
+    # Centred in the room between the counters and the result card, whatever the screen's
+    # height: the anchor is the screen's middle, and the room's middle lies
+    # (COUNTERS_BOTTOM - RESULT_CARD_TOP) / 2 units from it.
+    room_middle = (RESULT_CARD_TOP - COUNTERS_BOTTOM) // 2
     return {
         "name": "NewsPaperPage",
         "layer": "UI",
         "components": [
-            rect((PAGE_W, height), (0, -PAGE_TOP), anchor=(0.5, 1), pivot=(0.5, 1)),
+            rect((PAGE_W, y), (0, room_middle), anchor=(0.5, 0.5), pivot=(0.5, 0.5)),
             {"type": "NewsPaperScreenshotController",
              "fields": {"localizedTableNewspaperPhrase": TABLE,
                         "textTitleDateTime": "./Sheet/TitleDateTime:Text",

@@ -637,13 +637,16 @@ def how_to_play():
 
 def popup():
     # The one panel without a veil of its own: the navigation's dim lays one behind it.
-    return obj("PopupMessage", [stretch(), {"type": "PopupMessageInGameController"},
+    controller = {"type": "PopupMessageInGameController",
+                  "fields": {"icon": "./Card/Icon:Image", "messageIcon": "icons/UiShare.png"}}
+    return obj("PopupMessage", [stretch(), controller,
                                 nav_panel(cancel="Card/Close", dim_colour=DIM)], [
-        card("Card", (0, 200), (900, 420), [
-            icon_obj("Icon", "UiHero", (0, 110), 110),
-            label("Text", "New hero unlocked!", 64, (0, -10), (840, 100), key="Key_HeroUnlocked",
+        # Room for three lines: the popup also tells how a share went, with a folder's path.
+        card("Card", (0, 200), (900, 520), [
+            icon_obj("Icon", "UiHero", (0, 165), 100),
+            label("Text", "New hero unlocked!", 56, (0, 10), (840, 200), key="Key_HeroUnlocked",
                   bold=True, colour=GOLD),
-            button("Close", (0, -130), (360, 110), GREEN, text="OK", text_size=56),
+            button("Close", (0, -180), (360, 110), GREEN, text="OK", text_size=56),
         ]),
     ], active=False)
 

@@ -19,7 +19,7 @@ constexpr const char* kUsage =
     "usage: vantry-mobbel [--headless|--offscreen] [--frames N] [--seed N] [--data-dir DIR]\n"
     "                     [--content DIR] [--autoplay] [--script FILE] [--screenshot PATH]\n"
     "                     [--verbose] [--runs N] [--pilot-skill F] [--check-transforms]\n"
-    "                     [--record FILE]\n"
+    "                     [--record FILE] [--size WxH]\n"
     "       vantry-mobbel save dump FILE\n"
     "       vantry-mobbel save write JSON_FILE FILE\n"
     "\n"
@@ -37,6 +37,8 @@ constexpr const char* kUsage =
     "  --pilot-skill F    share of its chances the pilot takes, 0 to 1 (default 1)\n"
     "  --check-transforms end with status 3 when an object's transform is not finite\n"
     "  --record FILE      write what the player does as a scenario script to replay\n"
+    "  --size WxH         the screen in pixels (default 540x960): the window, the off-screen\n"
+    "                     picture, the layout headless\n"
     "\n"
     "Exit status: 0 on a clean end, 1 when a script fails, 2 on bad arguments or content,\n"
     "3 when --check-transforms found a transform that is not finite.\n";
@@ -107,6 +109,21 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
                 return false;
             }
             options.frames = frames;
+        } else if (arg == "--size") {
+            if (!value(v)) {
+                return false;
+            }
+            const size_t x = v.find('x');
+            int w = 0, h = 0;
+            // Beyond 8192 a side no GL context of ours gives a target.
+            if (x == std::string_view::npos || !ParseWhole(v.substr(0, x), w) ||
+                !ParseWhole(v.substr(x + 1), h) || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                error = "--size takes WIDTHxHEIGHT in pixels, each from 64 to 8192, got \"" +
+                        std::string(v) + "\"";
+                return false;
+            }
+            options.width = w;
+            options.height = h;
         } else if (arg == "--seed") {
             uint32_t seed = 0;
             if (!value(v)) {

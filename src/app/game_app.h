@@ -43,6 +43,10 @@ struct GameOptions {
     bool checkTransforms = false;
     // Writes the player's input with its frames to this file as a scenario script.
     std::optional<std::filesystem::path> record;
+    // The screen in pixels: the window's first size, the off-screen picture's size, the size the
+    // interface lays itself out for headless.
+    int width = 540;
+    int height = 960;
     // When the process started, for the start-up time.
     std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
 };

@@ -23,14 +23,18 @@ bool SetUpRendering(GameApp& app, std::string& error) {
     std::shared_ptr<RenderSystem> rs;
     switch (app.options().mode) {
         case DisplayMode::Headless:
-            rs = RenderSystem::CreateHeadless();
+            rs = RenderSystem::CreateHeadless(app.options().width, app.options().height);
             break;
         case DisplayMode::Offscreen:
-            rs = RenderSystem::CreateOffscreen(540, 960, error);
+            rs = RenderSystem::CreateOffscreen(app.options().width, app.options().height, error);
             break;
-        case DisplayMode::Windowed:
-            rs = RenderSystem::CreateWindowed(WindowOptions{}, error);
+        case DisplayMode::Windowed: {
+            WindowOptions window;
+            window.width = app.options().width;
+            window.height = app.options().height;
+            rs = RenderSystem::CreateWindowed(window, error);
             break;
+        }
     }
     if (!rs) {
         return false;

@@ -99,6 +99,12 @@ bool PhotoCapture::RenderPicture() {
     const RenderSystem* renderer = RenderSystem::Instance();
     const int screenWidth = Screen::width(), screenHeight = Screen::height();
     const Camera::PixelRect view = camera->pixelRect();
+    // A headless game draws nothing: a picture would be the clear colour alone, and the share
+    // would send that as the run's picture.
+    if (renderer && !renderer->hasContext()) {
+        Log::Message("No result picture: nothing is drawn headless");
+        return false;
+    }
     if ((renderer && renderer->suspended()) || screenWidth <= 0 || screenHeight <= 0 ||
         view.width <= 0 || view.height <= 0) {
         Log::Message("No result picture: the window shows nothing to capture");

@@ -53,7 +53,8 @@ class PhotoCapture : public Behaviour {
     void DeactivateCamera();
     Routine TakePicture(bool pRenderWithUI);
     // Renders the camera once into an off-screen target and copies its viewport; false (and no
-    // picture) when there is nothing to draw into: a minimised window, or no pixels.
+    // picture) when there is nothing to draw into: a headless game, a minimised window, or no
+    // pixels.
     bool RenderPicture();
     void LoadScreenshotToImage(bool pRenderWithUI);
 

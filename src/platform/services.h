@@ -134,15 +134,29 @@ class GameServicesPlatform {
 
 // ---- the share sheet ------------------------------------------------------------------------
 
-enum class ShareResult { Shared, NotShared, Unknown };
+// Failed: the sheet could not share at all (the platform refused, or the copy it keeps could
+// not be written), as opposed to NotShared, the player's own choice.
+enum class ShareResult { Shared, NotShared, Unknown, Failed };
+
+// What became of a share, as the sheet reports it.
+struct ShareOutcome {
+    ShareResult result = ShareResult::Unknown;
+    // The chosen target: an application's id, or on a desktop the file the picture was saved
+    // as (empty when nothing was chosen).
+    std::string target;
+    // The folder the platform keeps shared pictures in itself (a desktop's pictures folder, a
+    // browser's downloads), named as the player knows it; set whether or not keeping this one
+    // worked, and empty where a share hands the picture to an application.
+    std::string folder;
+    // What went wrong, when the result is Failed.
+    std::string error;
+};
 
 struct ShareRequest {
     std::vector<std::filesystem::path> files;
     std::string subject;
     std::string text;
-    // The result and the chosen target: an application's id, or on a desktop the file the
-    // picture was saved as (empty when nothing was chosen).
-    std::function<void(ShareResult, const std::string& target)> onComplete;
+    std::function<void(const ShareOutcome&)> onComplete;
 };
 
 class ShareSheet {

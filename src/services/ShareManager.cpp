@@ -6,6 +6,7 @@
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/storage.h"
+#include "ui/PopupMessageInGameController.h"
 #include "ui/UIManager.h"
 
 namespace vm {
@@ -21,13 +22,6 @@ namespace {
 Ref<ShareManager> gInstance;
 
 constexpr const char* kTable = "Services";
-
-std::string Replace(std::string text, std::string_view placeholder, const std::string& value) {
-    if (const size_t at = text.find(placeholder); at != std::string::npos) {
-        text.replace(at, placeholder.size(), value);
-    }
-    return text;
-}
 
 // The shared file is plain 24-bit RGB whatever the picture was made as.
 std::vector<uint8_t> EncodeRgbPng(const Texture2D& texture) {
@@ -71,6 +65,8 @@ void ShareManager::ShareScreenshot() {
     const Texture2D* texture =
         image && image->sprite && image->sprite->texture ? image->sprite->texture.get() : nullptr;
     if (!texture) {
+        Log::Message("Share: no picture of this run to share");
+        ShowPopup("Key_Share_NoPicture");
         return;
     }
     const std::filesystem::path path = Paths::CacheDirectory() / kFileName;
@@ -82,7 +78,7 @@ void ShareManager::ShareScreenshot() {
         !WriteFileAtomic(
             path, std::string_view(reinterpret_cast<const char*>(png.data()), png.size()), error)) {
         Log::Error("Share: could not write " + path.string() + ": " + error);
-        ShowPopup(Localization::GetLocalizedString(kTable, "Key_Share_Failed"));
+        ShowPopup("Key_Share_Failed");
         return;
     }
     ++sharesStarted_;
@@ -91,28 +87,44 @@ void ShareManager::ShareScreenshot() {
     request.subject = kSubject;
     request.text = kText;
     Ref<ShareManager> self(this);
-    request.onComplete = [self](ShareResult result, const std::string& target) {
+    request.onComplete = [self](const ShareOutcome& outcome) {
         if (ShareManager* manager = self.get()) {
-            manager->OnShareResult(result, target);
+            manager->OnShareResult(outcome);
         }
     };
     Services::Share().Share(std::move(request));
 }
 
-void ShareManager::OnShareResult(ShareResult result, const std::string& target) {
-    Log::Message(std::string("Share result: ") + ToString(result) + ", selected app: " + target);
+void ShareManager::OnShareResult(const ShareOutcome& outcome) {
+    Log::Message(std::string("Share result: ") + ToString(outcome.result) +
+                 ", selected app: " + outcome.target);
     // The sheet has answered: the panel saying a share is under way goes, whatever the answer.
     if (UIManager* ui = UIManager::instance()) {
         ui->HideScreenshotSharePanel();
     }
-    // On a desktop the target is the copy in the pictures folder: tell the player where it is.
-    if (result == ShareResult::Shared && !target.empty() && target.front() == '/') {
-        ShowPopup(
-            Replace(Localization::GetLocalizedString(kTable, "Key_Share_Saved"), "{Path}", target));
+    switch (outcome.result) {
+        case ShareResult::Shared:
+            // Where the platform keeps the picture itself, the player learns where to find it.
+            if (outcome.folder.empty()) {
+                ShowPopup("Key_Share_Shared");
+            } else {
+                ShowPopup("Key_Share_Saved", outcome.folder);
+            }
+            break;
+        case ShareResult::Failed:
+            if (outcome.folder.empty()) {
+                ShowPopup("Key_Share_Failed");
+            } else {
+                ShowPopup("Key_Share_FolderFailed", outcome.folder);
+            }
+            break;
+        case ShareResult::NotShared:
+        case ShareResult::Unknown:
+            break;
     }
 }
 
-void ShareManager::ShowPopup(const std::string& text) {
+void ShareManager::ShowPopup(const std::string& key, const std::string& folder) {
     UIManager* ui = UIManager::instance();
     // The share panel only says a share is under way; the popup with the outcome replaces it
     // rather than sitting hidden behind it.
@@ -120,14 +132,13 @@ void ShareManager::ShowPopup(const std::string& text) {
         ui->HideScreenshotSharePanel();
     }
     GameObject* popup = ui ? ui->popupMessageInGame.get() : nullptr;
-    if (!popup) {
-        Log::Message("Share: " + text);
+    auto* controller = popup ? popup->GetComponent<PopupMessageInGameController>() : nullptr;
+    const LocalizedString message{kTable, key};
+    if (!controller) {
+        Log::Message("Share: " + message.GetLocalizedString());
         return;
     }
-    if (Text* label = popup->GetComponentInChildren<Text>(true)) {
-        label->text = text;
-    }
-    popup->SetActive(true);
+    controller->ShowMessage(message, {{"{Folder}", folder}});
 }
 
 }  // namespace vm

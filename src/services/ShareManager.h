@@ -25,11 +25,14 @@ class ShareManager : public Behaviour {
     // The picture with overlay, as the game-over screen shows it.
     Ref<Image> screenshotImageWithUI;
 
-    // Writes the picture and opens the share sheet. Nothing without a picture; a picture that
-    // cannot be written is not shared (the popup says so).
+    // Writes the picture and opens the share sheet. Without a picture (the window was hidden at
+    // the game over, or nothing is drawn at all), or with one that cannot be written, nothing
+    // is shared and the popup says why.
     void ShareScreenshot();
-    // The share sheet's answer.
-    void OnShareResult(ShareResult result, const std::string& target);
+    // The share sheet's answer: the share panel closes, and the popup tells where the picture
+    // was saved, that it was shared, or that it could not be; a share the player called off
+    // only leaves its log line.
+    void OnShareResult(const ShareOutcome& outcome);
 
     int sharesStarted() const { return sharesStarted_; }
 
@@ -38,7 +41,8 @@ class ShareManager : public Behaviour {
     void OnDestroy() override;
 
   private:
-    static void ShowPopup(const std::string& text);
+    // The popup with an entry of the "Services" table, in place of the share panel.
+    static void ShowPopup(const std::string& key, const std::string& folder = "");
 
     int sharesStarted_ = 0;
 };

@@ -160,6 +160,10 @@ TEST_F(GameBinary, FlagsAndTheirMistakes) {
         {{"--headless", "--pilot-skill", "1.5"}, 2, "--pilot-skill takes a number from 0 to 1"},
         {{"--headless", "--pilot-skill", "nan"}, 2, "--pilot-skill takes a number from 0 to 1"},
         {{"--headless", "--pilot-skill"}, 2, "--pilot-skill needs a value"},
+        {{"--headless", "--size", "540"}, 2, "--size takes WIDTHxHEIGHT in pixels"},
+        {{"--headless", "--size", "0x960"}, 2, "--size takes WIDTHxHEIGHT in pixels"},
+        {{"--headless", "--size", "540x9000"}, 2, "--size takes WIDTHxHEIGHT in pixels"},
+        {Headless({"--size", "540x1170", "--frames", "2"}), 0, "headless: frames 2, objects "},
         // Without a frame limit the pilot that takes no chance plays until its run is over.
         {Headless({"--autoplay", "--runs", "1", "--pilot-skill", "0"}), 0, "autoplay: runs 1, "},
         {Headless({"--check-transforms", "--script", overflow}), 3,

@@ -53,6 +53,17 @@ TEST_F(RenderGameBinary, OffscreenRunSavesTheLastFrame) {
     ASSERT_EQ(o.status, 0) << o.output;
     EXPECT_NE(o.output.find("offscreen: frames 3, objects "), std::string::npos) << o.output;
     ExpectPortraitPng(shot);
+
+    // A taller phone's screen.
+    const fs::path tall = dir / "tall.png";
+    const Outcome t =
+        RunOffscreen("--offscreen --size 540x1170 --frames 2 --seed 1 --data-dir '" +
+                     (dir / "data").string() + "' --screenshot '" + tall.string() + "'");
+    ASSERT_EQ(t.status, 0) << t.output;
+    int w = 0, h = 0, n = 0;
+    ASSERT_EQ(stbi_info(tall.c_str(), &w, &h, &n), 1);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 1170);
 }
 
 // A window on a virtual display: --frames ends the run and the last frame is saved.
@@ -123,6 +134,64 @@ TEST_F(RenderGameBinary, ScriptPressesAButtonBoundInContent) {
     EXPECT_EQ(o.status, 1) << o.output;
     EXPECT_NE(o.output.find("line 6"), std::string::npos) << o.output;
     EXPECT_NE(o.output.find("not interactable"), std::string::npos) << o.output;
+}
+
+}  // namespace
+
+namespace {
+
+// A game over drawn off screen, on a 9:16 and a 9:19.5 phone: the run's picture is the capture
+// camera's part of the screen, and the share keeps it in the pictures folder and says where in
+// the shipped popup.
+TEST_F(RenderGameBinary, TheSharedPictureIsTheRunsAndThePopupSaysWhereItWent) {
+    struct Size {
+        int width, height, pictureHeight;  // the camera takes 0.4 of the screen's height
+    };
+    for (const Size size : {Size{540, 960, 384}, Size{540, 1170, 468}}) {
+        const std::string name = std::to_string(size.width) + "x" + std::to_string(size.height);
+        SCOPED_TRACE(name);
+        const fs::path data = dir / ("data-" + name);
+        const std::string folder = (data / "pictures").string();
+        const fs::path script = dir / ("share-" + name + ".vms");
+        std::ofstream(script)
+            << "frames 1\n"
+               "wait-until GameManager.isLoadingPanelShown == false 5.5\n"
+               "call GameManager.StartIntro\n"
+               "call GameManager.StartGame\n"
+               "call GameManager.CompleteTraining\n"
+               "wait 1\n"
+               "call GameManager.GameOver\n"
+               "wait-until GameManager.GameState == GameOver 3\n"
+               "expect PhotoCapture.screenShotWidth == "
+            << size.width << "\nexpect PhotoCapture.screenShotHeight == " << size.pictureHeight
+            << "\npress /Canvas/GameOver/Result/Share\n"
+               "frames 2\n"
+               "expect ShareManager.sharesStarted == 1\n"
+               "expect /Canvas/SharePanel.active == false\n"
+               "expect /Canvas/PopupMessage/Card/Text:Text.text == \"Picture saved to "
+            << folder << "\"\n";
+        const Outcome o = RunOffscreen("--offscreen --size " + name + " --seed 1 --data-dir '" +
+                                       data.string() + "' --script '" + script.string() + "'");
+        ASSERT_EQ(o.status, 0) << o.output;
+        fs::path kept;
+        for (const auto& e : fs::directory_iterator(folder)) {
+            kept = e.path();
+        }
+        ASSERT_FALSE(kept.empty());
+        int w = 0, h = 0, n = 0;
+        unsigned char* rgb = stbi_load(kept.c_str(), &w, &h, &n, 3);
+        ASSERT_NE(rgb, nullptr) << kept;
+        EXPECT_EQ(w, size.width);
+        EXPECT_EQ(h, size.pictureHeight);
+        // A drawn scene, not a frame of one colour.
+        int differing = 0;
+        for (int i = 0; i < w * h; ++i) {
+            differing +=
+                rgb[3 * i] != rgb[0] || rgb[3 * i + 1] != rgb[1] || rgb[3 * i + 2] != rgb[2];
+        }
+        stbi_image_free(rgb);
+        EXPECT_GT(differing, w * h / 4);
+    }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "capture/ScreenShotUIController.h"
+#include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -226,6 +227,16 @@ TEST_F(PhotoCaptureTest, NothingToDrawIntoSkipsThePicturesInsteadOfMakingEmptyOn
     EXPECT_EQ(withUI->sprite, nullptr);
     EXPECT_EQ(capture->screenShotWidth(), width);
     EXPECT_FALSE(cameraObject->activeSelf());
+
+    // A headless game draws nothing at all: a picture would be the clear colour alone.
+    headless->setSuspended(false);
+    EndRun();
+    Frame(3);
+    EXPECT_EQ(plain->sprite, nullptr);
+    EXPECT_EQ(withUI->sprite, nullptr);
+    EXPECT_EQ(capture->screenShotWidth(), width);
+    EXPECT_FALSE(cameraObject->activeSelf());
+    EXPECT_TRUE(Log::Contains("No result picture: nothing is drawn headless"));
     headless.reset();
 
     // A viewport without pixels.

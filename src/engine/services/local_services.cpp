@@ -23,6 +23,8 @@ VM_REFLECT(LocalServices) {
     b.Field("fallbackShow", &Self::fallbackShow);
     b.Field("fallbackRewardedPlacements", &Self::fallbackRewardedPlacements);
     b.Field("signIn", &Self::signIn);
+    b.Field("share", &Self::share);
+    b.Field("shareApp", &Self::shareApp);
     b.Field("adCard", &Self::adCard);
     b.Field("adCardText", &Self::adCardText);
     b.Field("table", &Self::table);

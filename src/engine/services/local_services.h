@@ -25,6 +25,12 @@ VM_ENUM(ShowOutcome, Complete, Skip, Fail)
 enum class SignInOutcome { Succeed, Cancel, Fail };
 VM_ENUM(SignInOutcome, Succeed, Cancel, Fail)
 
+// What the share sheet does with a picture: keeps a dated copy in the pictures folder, as on a
+// desktop; hands it to an application, as a phone's sheet does when the player picks one; or
+// is closed by the player without sharing.
+enum class ShareSheetOutcome { SaveCopy, PickApp, Cancel };
+VM_ENUM(ShareSheetOutcome, SaveCopy, PickApp, Cancel)
+
 class LocalServices : public Behaviour {
     VM_COMPONENT(LocalServices, Behaviour)
 
@@ -51,6 +57,9 @@ class LocalServices : public Behaviour {
     // The fallback network's placements that pay a reward (the network's own configuration).
     std::vector<std::string> fallbackRewardedPlacements{"Rewarded_Android"};
     SignInOutcome signIn = SignInOutcome::Succeed;
+    ShareSheetOutcome share = ShareSheetOutcome::SaveCopy;
+    // The application a PickApp share goes to.
+    std::string shareApp = "org.example.messenger";
 
     // The house-ad card: shown over everything while an advertisement plays on screen. The close
     // buttons call CloseAdCard and CloseLeaderboard.

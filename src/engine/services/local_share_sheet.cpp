@@ -1,8 +1,11 @@
 // The desktop's share sheet: the shared picture is kept as a dated copy in the pictures folder,
-// and the copy's path is the chosen target. No other program is started.
+// and the copy's path is the chosen target. No other program is started. The scene's
+// LocalServices can make it hand the picture to an application instead, or be closed unshared.
 
 #include <cstdio>
+#include <cstdlib>
 
+#include "engine/services/local_services.h"
 #include "engine/services/stand_ins.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -15,37 +18,59 @@ namespace {
 class LocalShareSheet final : public ShareSheet {
   public:
     void Share(ShareRequest request) override {
-        ShareResult result = ShareResult::NotShared;
-        std::string target;
-        if (!request.files.empty()) {
-            std::string error;
-            const std::filesystem::path& source = request.files.front();
-            if (std::optional<std::string> bytes = ReadFile(source, error)) {
-                const std::filesystem::path copy = DatedName(source);
-                if (WriteFileAtomic(copy, *bytes, error)) {
-                    result = ShareResult::Shared;
-                    target = copy.string();
-                }
-            }
-            if (result != ShareResult::Shared) {
-                Log::Error("Share: could not keep " + source.string() + ": " + error);
-            }
+        ShareOutcome outcome;
+        switch (LocalServices::Current().share) {
+            case ShareSheetOutcome::SaveCopy:
+                outcome = KeepCopy(request);
+                break;
+            case ShareSheetOutcome::PickApp:
+                outcome.result =
+                    request.files.empty() ? ShareResult::NotShared : ShareResult::Shared;
+                outcome.target = request.files.empty() ? "" : LocalServices::Current().shareApp;
+                break;
+            case ShareSheetOutcome::Cancel:
+                outcome.result = ShareResult::NotShared;
+                break;
         }
         if (request.onComplete) {
-            ServiceQueue::Post([onComplete = std::move(request.onComplete), result, target] {
-                onComplete(result, target);
-            });
+            ServiceQueue::Post([onComplete = std::move(request.onComplete),
+                                outcome = std::move(outcome)] { onComplete(outcome); });
         }
     }
 
   private:
+    static ShareOutcome KeepCopy(const ShareRequest& request) {
+        ShareOutcome outcome;
+        outcome.result = ShareResult::NotShared;
+        if (request.files.empty()) {
+            return outcome;
+        }
+        const std::filesystem::path folder = Paths::PicturesDirectory();
+        outcome.folder = AsThePlayerKnowsIt(folder);
+        const std::filesystem::path& source = request.files.front();
+        std::string error;
+        if (std::optional<std::string> bytes = ReadFile(source, error)) {
+            const std::filesystem::path copy = DatedName(folder, source);
+            if (WriteFileAtomic(copy, *bytes, error)) {
+                outcome.result = ShareResult::Shared;
+                outcome.target = copy.string();
+                return outcome;
+            }
+        }
+        Log::Error("Share: could not keep " + source.string() + " in " + folder.string() + ": " +
+                   error);
+        outcome.result = ShareResult::Failed;
+        outcome.error = error;
+        return outcome;
+    }
+
     // "VantryMobbelShare-2024-03-05-140709.png", with "-2", "-3", ... for more in one second.
-    static std::filesystem::path DatedName(const std::filesystem::path& source) {
+    static std::filesystem::path DatedName(const std::filesystem::path& folder,
+                                           const std::filesystem::path& source) {
         const CalendarTime t = Clock::ToCalendar(Clock::NowTicks());
         char stamp[64];
         std::snprintf(stamp, sizeof stamp, "-%04d-%02d-%02d-%02d%02d%02d", t.year, t.month, t.day,
                       t.hour, t.minute, t.second);
-        const std::filesystem::path folder = Paths::PicturesDirectory();
         const std::string stem = source.stem().string() + stamp;
         const std::string extension = source.extension().string();
         std::filesystem::path path = folder / (stem + extension);
@@ -53,6 +78,22 @@ class LocalShareSheet final : public ShareSheet {
             path = folder / (stem + "-" + std::to_string(n) + extension);
         }
         return path;
+    }
+
+    // A folder below the home folder as a file manager's path bar shows it: "~/Pictures/...".
+    static std::string AsThePlayerKnowsIt(const std::filesystem::path& folder) {
+        const char* home = std::getenv("HOME");
+        if (home && *home == '/') {
+            std::filesystem::path h = std::filesystem::path(home).lexically_normal();
+            if (!h.has_filename()) {
+                h = h.parent_path();  // "/home/ann/" is "/home/ann"
+            }
+            const std::filesystem::path rest = folder.lexically_normal().lexically_relative(h);
+            if (!rest.empty() && *rest.begin() != "..") {
+                return rest == "." ? std::string("~") : "~/" + rest.string();
+            }
+        }
+        return folder.string();
     }
 };
 

@@ -54,6 +54,8 @@ const char* ToString(ShareResult result) {
             return "Shared";
         case ShareResult::NotShared:
             return "NotShared";
+        case ShareResult::Failed:
+            return "Failed";
         case ShareResult::Unknown:
             break;
     }
