@@ -86,7 +86,7 @@ void GameSettingsManager::OnDestroy() {
 void GameSettingsManager::LoadSettings() {
     const SettingsStore& store = Store();
     if (std::optional<float> v = ReadNumber(store, kKeyMainCameraFOV)) {
-        mainCameraFOV = *v;
+        mainCameraFOV = std::clamp(*v, kMinMainCameraFOV, kMaxMainCameraFOV);
     }
     if (std::optional<float> v = ReadNumber(store, kKeyMainCameraAngle)) {
         mainCameraAngle = std::clamp(*v, kMinMainCameraAngle, kMaxMainCameraAngle);
@@ -137,7 +137,10 @@ Routine GameSettingsManager::SetLanguage() {
 }
 
 void GameSettingsManager::SetMainCameraFOV(float fov) {
-    mainCameraFOV = fov;
+    if (std::isnan(fov)) {
+        return;
+    }
+    mainCameraFOV = std::clamp(fov, kMinMainCameraFOV, kMaxMainCameraFOV);
     ApplyCameraLens();
 }
 
