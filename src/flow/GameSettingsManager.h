@@ -77,6 +77,10 @@ class GameSettingsManager : public Behaviour {
     // The store to read and write; nullptr (the default) is the game's own store.
     void UseSettingsStore(SettingsStore* store) { store_ = store; }
 
+    // The engine's graphics quality level, for scripts and the inspector. It is not one of the
+    // five settings: the engine keeps it in its own settings (QualitySettings).
+    int engineQualityLevel() const;
+
     bool GetIsManagerReady() const { return isManagerReady; }
     bool GetIsStartedLocalisationProcess() const { return isStartedLocalisationProcess; }
 
