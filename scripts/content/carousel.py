@@ -78,12 +78,21 @@ def text(value, size, colour=WHITE, align="MiddleCenter", bold=True, outline=5, 
     return {"type": "Text", "fields": fields}
 
 
+def fitted(t, smallest):
+    """A text that shrinks, down to `smallest`, where a language or a number makes it too long
+    for its box."""
+    t["fields"]["bestFit"] = True
+    t["fields"]["minFontSize"] = smallest
+    return t
+
+
 def name_text(value, colour):
-    """A hero's name: big, and on two lines when a language makes it long."""
+    """A hero's name: big, on two lines when a language makes it long, and smaller when even
+    two lines do not fit its row."""
     t = text(value, 80, colour, outline=6)
     t["fields"]["wrap"] = True
     t["fields"]["lineSpacing"] = 0.9
-    return t
+    return fitted(t, 48)
 
 
 def hint_text():
@@ -115,7 +124,7 @@ def button(name, path, pos, size, colour, label_key, label, calls, label_size=76
         top(pos, size),
         image(colour, radius=size[1] / 2, raycast=True),
         {"type": "Button", "fields": {"onClick": calls}},
-    ], [node("Label", [rect((0, 0), (1, 1)), text(label, label_size, outline=6),
+    ], [node("Label", [rect((0, 0), (1, 1)), fitted(text(label, label_size, outline=6), 44),
                        localized(path + "/Label", label_key)])])
 
 
@@ -209,7 +218,8 @@ def carousel():
 def balance(name, sprite, pos, colour):
     return node(name, [rect((1, 0.5), (1, 0.5), pos, (320, 110), (1, 0.5)), image(PILL, radius=55)], [
         icon_node("Icon", sprite, (-100, 0), 90),
-        node("Amount", [rect((0, 0), (1, 1), (40, 0), (-110, 0)), text("0", 58, colour, "MiddleRight")]),
+        node("Amount", [rect((0, 0), (1, 1), (40, 0), (-110, 0)),
+                        fitted(text("0", 58, colour, "MiddleRight"), 36)]),
     ])
 
 
@@ -234,7 +244,8 @@ def title():
 def price(name, sprite, x):
     return node(name, [centred((x, 0), (330, 110))], [
         icon_node("Icon", sprite, (-110, 0), 92),
-        node("Amount", [rect((0, 0), (1, 1), (50, 0), (-100, 0)), text("0", 68, WHITE, "MiddleLeft")]),
+        node("Amount", [rect((0, 0), (1, 1), (50, 0), (-100, 0)),
+                        fitted(text("0", 68, WHITE, "MiddleLeft"), 40)]),
     ])
 
 
@@ -271,7 +282,7 @@ def hero_panel():
                                          target_type="TextFieldParameters")]),
             # The time on the right; its caption and clock stand to its left.
             node("NextGame", [rect((1, 0.5), (1, 0.5), (-10, 0), (150, 110), (1, 0.5)),
-                              text("", 50, COMING_GOLD, "MiddleRight")], [
+                              fitted(text("", 50, COMING_GOLD, "MiddleRight"), 36)], [
                 node("Caption", [rect((0, 0.5), (0, 0.5), (-70, 0), (420, 110), (1, 0.5)),
                                  text("Next game in", 36, WHITE, "MiddleRight", bold=False, outline=4),
                                  localized(p + "/Life/NextGame/Caption", "Key_NextGame")]),

@@ -380,7 +380,9 @@ def road_row(name, width, bike):
 
 
 def milestone_label(text, height, x=0.0):
-    """The distance, upright and facing the camera (which looks along +x), at `height`."""
+    """The distance, upright and facing the camera (which looks along +x), at `height`, with
+    its unit in the player's language ("Key_Milestone100" for "100 m")."""
+    key = "Key_Milestone" + text.split()[0]
     return {
         "name": "Label",
         "transform": {"position": [x, height, 0], "rotation": [0, 90, 0]},
@@ -389,7 +391,12 @@ def milestone_label(text, height, x=0.0):
                 "type": "TextMesh",
                 "fields": {"text": text, "fontSize": 96, "characterSize": 0.013,
                            "color": "#ffffff", "outlineColor": OUTLINE, "outlineWidth": 4},
-            }
+            },
+            {
+                "type": "LocalizeStringEvent",
+                "fields": {"stringReference": {"table": "UI", "key": key},
+                           "target": "./Label:TextMesh", "targetMember": "text"},
+            },
         ],
     }
 

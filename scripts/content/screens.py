@@ -282,7 +282,13 @@ def image_c(colour, radius=0, sprite=None, raycast=True):
     return {"type": "Image", "fields": f}
 
 
-def text_c(text, size, colour=WHITE, align="MiddleCenter", bold=False, outline=3):
+# The smallest size best fit may shrink a label to: still readable on a 540x960 screen.
+MIN_FIT = 32
+
+
+def text_c(text, size, colour=WHITE, align="MiddleCenter", bold=False, outline=3, fit=False):
+    """A text; with `fit` it shrinks (down to MIN_FIT) where a language makes it too long for
+    its box."""
     assert size >= 40, "texts stay readable on a 540x960 screen"
     f = {"text": text, "fontSize": size, "alignment": align, "raycastTarget": False}
     if colour != WHITE:
@@ -291,6 +297,9 @@ def text_c(text, size, colour=WHITE, align="MiddleCenter", bold=False, outline=3
         f["fontStyle"] = "Bold"
     if outline:
         f["outlineWidth"] = outline
+    if fit:
+        f["bestFit"] = True
+        f["minFontSize"] = MIN_FIT
     return {"type": "Text", "fields": f}
 
 
@@ -303,10 +312,11 @@ def localized(table, key, member="text", target="Text"):
 
 def label(name, text, size, pos, dims, anchor=(0.5, 0.5), key=None, table="UI", colour=WHITE,
           align="MiddleCenter", bold=False, outline=3, active=None, template=None, pivot=None,
-          children=()):
+          children=(), fit=False):
     """A text label; with `key` it follows the language, and with `template` (the English
     template text) the code fills its placeholders."""
-    comps = [rect(pos, dims, anchor, pivot=pivot), text_c(text, size, colour, align, bold, outline)]
+    comps = [rect(pos, dims, anchor, pivot=pivot),
+             text_c(text, size, colour, align, bold, outline, fit)]
     if template is not None:
         comps.append({"type": "TextFieldParameters",
                       "fields": {"TextForLocalizationValue": template}})
@@ -335,11 +345,11 @@ def button(name, pos, size, colour, anchor=(0.5, 0.5), key=None, table="UI", tex
         off = (s + 24) / 2 if sprite else 0
         pad = 40 if sprite else 16
         kids.append(label("Label", text, text_size, (off, 0), (w - pad - 2 * off, h), key=key,
-                          table=table, bold=True, outline=0))
+                          table=table, bold=True, outline=0, fit=True))
     if caption:
         ctable, ckey, ctext = caption
-        kids.append(shadowed(label("Caption", ctext, 40, (0, -h / 2 - 34), (w + 110, 60),
-                                   key=ckey, table=ctable)))
+        kids.append(shadowed(label("Caption", ctext, 40, (0, -h / 2 - 34), (w + CAPTION_SPARE, 60),
+                                   key=ckey, table=ctable, fit=True)))
     comps = [rect(pos, size, anchor), image_c(colour, radius=min(w, h) / 2 if sprite and not
                                                (key or text) else 36),
              {"type": "Button", "fields": {"targetGraphic": "@self:Image"}},
@@ -349,6 +359,11 @@ def button(name, pos, size, colour, anchor=(0.5, 0.5), key=None, table="UI", tex
         comps[-1]["fields"] = {"isTwoStateButton": True, "TrueStateImage": "@self/" + on,
                                "FalseStateImage": "@self/" + off}
     return obj(name, comps, kids + list(children), active)
+
+
+# How much wider than its button a caption below it may be. The main menu's round buttons stand
+# 260 units apart: captions 230 wide leave a gap between neighbours in every language.
+CAPTION_SPARE = 80
 
 
 def nav_panel(first=None, cancel=None, dim_colour=None):
@@ -470,13 +485,14 @@ def hud():
         icon_obj("CoinIcon", "UiCoin", (84, -170), 72, (0, 1)),
         shadowed(label("BestDistance", "Best: 0.0 m", 44, (-40, -130), (520, 64), (1, 1),
                        key="Key_BestDistance", template="Best: {Distance} m", align="UpperRight",
-                       colour="#c8f0ff", pivot=(1, 1))),
+                       colour="#c8f0ff", pivot=(1, 1), fit=True)),
         shadowed(label("SpeedBooster", "Speed: 0.0", 48, (-40, -200), (520, 64), (1, 1),
                        key="Key_SpeedBooster", template="Speed: {TimeToEnd}", align="UpperRight",
-                       colour="#7ef29a", pivot=(1, 1), active=False)),
+                       colour="#7ef29a", pivot=(1, 1), active=False, fit=True)),
         shadowed(label("DefendBooster", "Shield: 0.0", 48, (-40, -264), (520, 64), (1, 1),
                        key="Key_DefendBooster", template="Shield: {TimeToEnd}",
-                       align="UpperRight", colour="#9fd0ff", pivot=(1, 1), active=False)),
+                       align="UpperRight", colour="#9fd0ff", pivot=(1, 1), active=False,
+                       fit=True)),
         button("Pause", (0, -90), (130, 130), [0.16, 0.13, 0.24, 0.8], (0.5, 1), sprite="UiPause",
                active=False),
         shadowed(label("DebugText", "", 40, (30, 20), (1000, 60), (0, 0), align="LowerLeft",
@@ -521,15 +537,16 @@ def game_over():
                   template="{PercentProgress}% of the way", outline=0),
         ]),
         obj("Stats", [rect((0, 22), (940, 130))], [
-            label("Distance", "0.0 m", 64, (-250, 22), (440, 80), bold=True, outline=0),
+            label("Distance", "0.0 m", 64, (-250, 22), (440, 80), key="Key_DistanceValue",
+                  template="{Distance} m", bold=True, outline=0, fit=True),
             label("Best", "Best: 0.0 m", 40, (-250, -38), (440, 50), key="Key_BestDistance",
-                  template="Best: {Distance} m", colour="#c8f0ff", outline=0),
+                  template="Best: {Distance} m", colour="#c8f0ff", outline=0, fit=True),
             icon_obj("ScoreIcon", "UiScore", (20, 0), 72),
             label("Score", "0", 60, (162, 0), (184, 80), bold=True, align="MiddleLeft",
-                  outline=0),
+                  outline=0, fit=True),
             icon_obj("CoinIcon", "UiCoin", (300, 0), 66),
             label("Coins", "0", 60, (405, 0), (120, 80), bold=True, colour=GOLD,
-                  align="MiddleLeft", outline=0),
+                  align="MiddleLeft", outline=0, fit=True),
         ]),
         obj("Reward", [rect((0, -120), (940, 124)), image_c([1, 0.82, 0.25, 0.16], radius=30,
                                                            raycast=False)], [
@@ -593,11 +610,11 @@ def settings_panel():
                 obj("On", [stretch()], [
                     icon_obj("Icon", "UiSoundOn", (-220, 0), 90),
                     label("Label", "Sound on", 52, (50, 0), (440, 100), key="Key_SoundOn",
-                          table="Settings", bold=True, outline=0)]),
+                          table="Settings", bold=True, outline=0, fit=True)]),
                 obj("Off", [stretch()], [
                     icon_obj("Icon", "UiSoundOff", (-220, 0), 90),
                     label("Label", "Sound off", 52, (50, 0), (440, 100), key="Key_SoundOff",
-                          table="Settings", bold=True, outline=0)], active=False),
+                          table="Settings", bold=True, outline=0, fit=True)], active=False),
             ]),
             button("Language", (0, -370), (600, 130), LILAC, key="Key_Language",
                    table="Settings", text="Language", sprite="UiGlobe", icon_size=90),

@@ -1,5 +1,6 @@
-// The engine systems every run has: animation, audio and the string tables. Headless runs never
-// open a sound device; the other modes try the default one and play silently when there is none.
+// The engine systems every run has: animation, audio, the string tables and the graphics level.
+// Headless runs never open a sound device; the other modes try the default one and play
+// silently when there is none.
 
 #include <memory>
 
@@ -7,6 +8,7 @@
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/localization.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 
 namespace vm {
@@ -22,9 +24,12 @@ const bool kRegistered = [] {
         }
         audio->Open(app.options().mode == DisplayMode::Headless ? AudioOutput::None
                                                                 : AudioOutput::Device);
+        // The graphics level the player chose last time, kept in the engine's own settings.
+        QualitySettings::KeepAcrossStarts(true);
         app.scene().AddSystem(animation.get());
         app.scene().AddSystem(audio.get());
         app.OnShutdown([&app, animation, audio] {
+            QualitySettings::KeepAcrossStarts(false);
             app.scene().RemoveSystem(audio.get());
             app.scene().RemoveSystem(animation.get());
         });

@@ -495,6 +495,17 @@ SettingsStore& SettingsStore::Instance() {
     return *store;
 }
 
+SettingsStore& SettingsStore::EngineInstance() {
+    static std::unique_ptr<SettingsStore> store;
+    static std::uint64_t generation = 0;
+    if (!store || generation != g_pathsGeneration) {
+        store = std::make_unique<SettingsStore>(Paths::ConfigDirectory() / "engine.json");
+        generation = g_pathsGeneration;
+        store->Load();
+    }
+    return *store;
+}
+
 SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 
 bool SettingsStore::Load() {

@@ -8,6 +8,7 @@
 
 #include "platform/camera_rig.h"
 #include "platform/localization.h"
+#include "platform/rendering.h"
 #include "platform/storage.h"
 #include "services/AudioManager.h"
 
@@ -33,6 +34,7 @@ VM_REFLECT(GameSettingsManager) {
     b.Operation("SetSoundVolume", &Self::SetSoundVolume);
     b.Operation("ToggleSoundMute", &Self::ToggleSoundMute);
     b.Operation("SelectLanguage", &Self::SelectLanguage);
+    b.Property("engineQualityLevel", &Self::engineQualityLevel);
 }
 
 namespace {
@@ -86,7 +88,7 @@ void GameSettingsManager::OnDestroy() {
 void GameSettingsManager::LoadSettings() {
     const SettingsStore& store = Store();
     if (std::optional<float> v = ReadNumber(store, kKeyMainCameraFOV)) {
-        mainCameraFOV = *v;
+        mainCameraFOV = std::clamp(*v, kMinMainCameraFOV, kMaxMainCameraFOV);
     }
     if (std::optional<float> v = ReadNumber(store, kKeyMainCameraAngle)) {
         mainCameraAngle = std::clamp(*v, kMinMainCameraAngle, kMaxMainCameraAngle);
@@ -137,7 +139,10 @@ Routine GameSettingsManager::SetLanguage() {
 }
 
 void GameSettingsManager::SetMainCameraFOV(float fov) {
-    mainCameraFOV = fov;
+    if (std::isnan(fov)) {
+        return;
+    }
+    mainCameraFOV = std::clamp(fov, kMinMainCameraFOV, kMaxMainCameraFOV);
     ApplyCameraLens();
 }
 
@@ -168,6 +173,10 @@ void GameSettingsManager::SetSoundVolume(float volume) {
 void GameSettingsManager::ToggleSoundMute() {
     isSoundMute = !isSoundMute;
     ApplySoundVolume();
+}
+
+int GameSettingsManager::engineQualityLevel() const {
+    return QualitySettings::GetQualityLevel();
 }
 
 bool GameSettingsManager::SelectLanguage(const std::string& displayName) {

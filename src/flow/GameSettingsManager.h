@@ -32,6 +32,10 @@ class GameSettingsManager : public Behaviour {
     static constexpr const char* kKeyIsSoundMute = "IsSoundMute";
 
     static constexpr float kDefaultMainCameraFOV = 24.0f;
+    // The field-of-view slider's range. Outside it the picture breaks: 0 draws no world, a
+    // negative angle turns the view upside down, and far beyond 40 the rows shrink to strips.
+    static constexpr float kMinMainCameraFOV = 15.0f;
+    static constexpr float kMaxMainCameraFOV = 40.0f;
     static constexpr float kDefaultMainCameraAngle = 14.0f;
     // The camera-angle slider's range: from straight up the rows to a strong side view; beyond
     // it the camera stands so far off that the hero and the grandma get too small to read.
@@ -72,6 +76,10 @@ class GameSettingsManager : public Behaviour {
 
     // The store to read and write; nullptr (the default) is the game's own store.
     void UseSettingsStore(SettingsStore* store) { store_ = store; }
+
+    // The engine's graphics quality level, for scripts and the inspector. It is not one of the
+    // five settings: the engine keeps it in its own settings (QualitySettings).
+    int engineQualityLevel() const;
 
     bool GetIsManagerReady() const { return isManagerReady; }
     bool GetIsStartedLocalisationProcess() const { return isStartedLocalisationProcess; }

@@ -218,11 +218,22 @@ struct RenderSettings {
 };
 
 // Quality levels as the settings screen lists them; shadows are off at the lowest level.
+//
+// The level is the engine's own setting, kept apart from the game's settings: once the
+// application asks to keep it across starts, the level stored in the engine's settings
+// (SettingsStore::EngineInstance, key "QualityLevel") is taken at once and every change is
+// written there. Until then (tests, tools) it lives in memory only.
 class QualitySettings {
   public:
+    static constexpr const char* kStoreKey = "QualityLevel";
+    static constexpr int kDefaultLevel = 2;
+
     static const std::vector<std::string>& names();
     static int GetQualityLevel();
     static void SetQualityLevel(int level, bool applyExpensiveChanges = true);
+    // Reads the stored level (a missing or unusable one leaves the level as it is) and from
+    // then on stores every change; false goes back to memory only.
+    static void KeepAcrossStarts(bool keep);
     static bool shadowsEnabled();
     static int shadowMapSize();
 };

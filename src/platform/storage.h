@@ -97,6 +97,9 @@ class SettingsStore {
     // The game's store: settings.json in Paths::ConfigDirectory(), loaded on first use and
     // reloaded after Paths::Configure.
     static SettingsStore& Instance();
+    // The engine's own settings (the graphics quality level): engine.json beside settings.json,
+    // so that the game's store holds only the game's keys. Loaded and reloaded as Instance().
+    static SettingsStore& EngineInstance();
 
     // A store backed by any file (tests, tools). Nothing is read until Load().
     explicit SettingsStore(std::filesystem::path file);

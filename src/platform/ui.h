@@ -152,6 +152,9 @@ class Canvas final : public Behaviour {
 
     // Pixels of what the canvas draws into.
     Vector2 pixelSize() const;
+    // The scene paths of the active labels on this canvas whose text runs past its box (see
+    // Text::overflowing), in drawing order; empty when every text fits.
+    std::vector<std::string> overflowingLabels() const;
     float scaleFactor() const;
     // The canvas rectangle in canvas units (origin at 0, 0).
     Rect rect() const;
@@ -197,6 +200,30 @@ class Text final : public Graphic {
     // units (x right, y up); a zero offset or a clear colour draws none.
     Color shadowColor{0.05f, 0.04f, 0.08f, 0.6f};
     Vector2 shadowOffset{0, 0};
+    // Best fit: a text that does not fit its box at `fontSize` is drawn at the largest size
+    // down to `minFontSize` at which it does (wrapping first, where `wrap` allows), so a long
+    // word in another language shrinks instead of running out of its button.
+    bool bestFit = false;
+    int minFontSize = 28;
+
+    // True when the text, drawn as it is now (best fit included), runs past its box: a line
+    // wider than the box, or more lines than its height holds. Measured on demand, so it also
+    // answers in headless runs, where nothing is drawn.
+    bool overflowing() const;
+    // The size the text is drawn at: `fontSize`, or what best fit chose.
+    int drawnFontSize() const;
+
+    // What the last measurement was made for and what it found, so that a label that has not
+    // changed is not measured again every frame. Kept by the UI's layout.
+    struct FitCache {
+        std::string text;
+        float boxWidth = -1, boxHeight = -1, pixelsPerUnit = 0;
+        int fontSize = 0, minFontSize = 0;
+        bool bold = false, wrap = false;
+        float lineSpacing = 0;
+        int chosenSize = 0;
+    };
+    mutable FitCache fitCache;
 };
 
 // Pointer events as widgets and game components receive them.

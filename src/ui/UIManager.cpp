@@ -152,6 +152,19 @@ void FillTemplate(Text* label, std::string_view placeholder, const std::string& 
     }
 }
 
+// A distance and its unit as the player's language writes them: the label's template
+// ("{Distance} m"), or the number and " m" on a label that has none.
+void FillDistance(Text* label, float distance) {
+    if (!label) {
+        return;
+    }
+    if (label->GetComponent<TextFieldParameters>()) {
+        FillTemplate(label, "{Distance}", Culture::FormatF1(distance));
+    } else {
+        label->text = Culture::FormatF1(distance) + " m";
+    }
+}
+
 ScoreManager* Scores() {
     if (ScoreManager* sm = ScoreManager::instance()) {
         return sm;
@@ -278,9 +291,7 @@ void UIManager::RefreshGameOverResult() {
     if (!sm) {
         return;
     }
-    if (gameOverDistanceText) {
-        gameOverDistanceText->text = Culture::FormatF1(sm->distance) + " m";
-    }
+    FillDistance(gameOverDistanceText.get(), sm->distance);
     FillTemplate(gameOverBestDistanceText.get(), "{Distance}", Culture::FormatF1(sm->bestDistance));
     if (gameOverScoreText) {
         gameOverScoreText->text = Culture::FormatInteger(sm->scorePerGame);
@@ -326,9 +337,7 @@ void UIManager::ShowGameOverUI() {
 // ---- HUD texts ------------------------------------------------------------------------------
 
 void UIManager::RefreshDistanceText(float pDistance) {
-    if (distanceText) {
-        distanceText->text = Culture::FormatF1(pDistance) + " m";
-    }
+    FillDistance(distanceText.get(), pDistance);
 }
 
 void UIManager::RefreshBestDistanceText() {

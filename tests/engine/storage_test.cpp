@@ -1,4 +1,5 @@
 #include "platform/storage.h"
+#include "platform/rendering.h"
 
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/rendering.h"
 
 namespace vm {
 namespace {
@@ -327,6 +329,38 @@ TEST_F(StorageTest, SharedStoreLivesInTheConfigFolderAndFollowsConfigure) {
     EXPECT_FALSE(SettingsStore::Instance().HasKey("LanguageID"));
     Paths::Configure(root_ / "one");
     EXPECT_EQ(SettingsStore::Instance().GetString("LanguageID"), "English (en)");
+}
+
+// The graphics level is stored only once the application asks for it (tests and tools that set
+// a level write nothing), and then in the engine's own file, never in the game's.
+TEST_F(StorageTest, TheQualityLevelIsKeptInTheEnginesOwnSettingsOnlyWhenAsked) {
+    Paths::Configure(root_ / "dd");
+    const fs::path engineFile = root_ / "dd" / "config" / "engine.json";
+    QualitySettings::SetQualityLevel(1);
+    EXPECT_FALSE(FileExists(engineFile));
+
+    QualitySettings::KeepAcrossStarts(true);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 1) << "nothing stored yet: the level stays";
+    QualitySettings::SetQualityLevel(0);
+    EXPECT_EQ(SettingsStore::EngineInstance().File(), engineFile);
+    SettingsStore reread(engineFile);
+    ASSERT_TRUE(reread.Load());
+    EXPECT_EQ(reread.GetInt(QualitySettings::kStoreKey, -1), 0);
+    EXPECT_FALSE(SettingsStore::Instance().HasKey(QualitySettings::kStoreKey));
+
+    // The next start: memory holds another level until the stored one is read.
+    QualitySettings::KeepAcrossStarts(false);
+    QualitySettings::SetQualityLevel(2);
+    QualitySettings::KeepAcrossStarts(true);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 0);
+
+    // A level of another type is no level.
+    SettingsStore::EngineInstance().SetString(QualitySettings::kStoreKey, "Ultra");
+    QualitySettings::KeepAcrossStarts(false);
+    QualitySettings::SetQualityLevel(2);
+    QualitySettings::KeepAcrossStarts(true);
+    EXPECT_EQ(QualitySettings::GetQualityLevel(), 2);
+    QualitySettings::KeepAcrossStarts(false);
 }
 
 }  // namespace

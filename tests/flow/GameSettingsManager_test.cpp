@@ -95,6 +95,14 @@ TEST_F(GameSettingsManagerTest, StoredValuesAsTheyAreRead) {
          [](SettingsStore& s) { s.SetFloat("MainCameraAngle", 90); }, 24, 28, 1, false, "", 1},
         {"a negative angle reads as straight up the rows",
          [](SettingsStore& s) { s.SetFloat("MainCameraAngle", -5); }, 24, 0, 1, false, "", 1},
+        // A field of view the slider cannot show: 0 drew no world, a negative one an
+        // upside-down view, while the slider showed its lowest value.
+        {"a field of view of 0 is brought into the slider's range",
+         [](SettingsStore& s) { s.SetFloat("MainCameraFOV", 0); }, 15, 14, 1, false, "", 1},
+        {"a negative field of view is brought into the slider's range",
+         [](SettingsStore& s) { s.SetFloat("MainCameraFOV", -5); }, 15, 14, 1, false, "", 1},
+        {"a field of view beyond the slider is brought into its range",
+         [](SettingsStore& s) { s.SetInt("MainCameraFOV", 170); }, 40, 14, 1, false, "", 1},
         {"field of view as text is ignored",
          [](SettingsStore& s) { s.SetString("MainCameraFOV", "wide"); }, 24, 14, 1, false, "", 1},
     };
@@ -214,6 +222,24 @@ TEST_F(GameSettingsManagerTest, TheCameraAngleSetsTheRigsSideOffset) {
     EXPECT_EQ(settings.mainCameraAngle, 0.0f);
     settings.ResetMainCameraAngle();
     EXPECT_EQ(vcam->followOffset.x, 14.0f);
+}
+
+// A stored field of view the slider cannot show reaches the lens inside the slider's range.
+TEST_F(GameSettingsManagerTest, TheLensNeverGetsAFieldOfViewOutsideTheSlider) {
+    GameObject& rig = scene.CreateObject("GameCamera");
+    auto* vcam = rig.AddComponent<VirtualCamera>();
+    store_->SetFloat("MainCameraFOV", -5);
+    GameSettingsManager& settings = MakeManager();
+    settings.mainVirtualCamera = &rig;
+    scene.RunFrame(kFrame);
+    EXPECT_EQ(vcam->fieldOfView, 15.0f);
+    for (const auto& [asked, applied] :
+         std::vector<std::pair<float, float>>{{0, 15}, {33.5f, 33.5f}, {90, 40}}) {
+        settings.SetMainCameraFOV(asked);
+        EXPECT_EQ(vcam->fieldOfView, applied) << asked;
+    }
+    settings.SetMainCameraFOV(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(vcam->fieldOfView, 40.0f);
 }
 
 TEST_F(GameSettingsManagerTest, TheFirstManagerStaysRegistered) {

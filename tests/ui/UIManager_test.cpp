@@ -238,6 +238,11 @@ TEST_F(ScreensTest, CameraResetsGiveTheDefaultsAndTheirValueTexts) {
     auto* fov = At("/Canvas/Settings/Card/FieldOfView/Slider").GetComponent<Slider>();
     auto* angle = At("/Canvas/Settings/Card/CameraAngle/Slider").GetComponent<Slider>();
     auto* camera = At("/GameCamera").GetComponent<VirtualCamera>();
+    // The sliders span exactly what the settings accept from the store.
+    EXPECT_EQ(fov->minValue, GameSettingsManager::kMinMainCameraFOV);
+    EXPECT_EQ(fov->maxValue, GameSettingsManager::kMaxMainCameraFOV);
+    EXPECT_EQ(angle->minValue, GameSettingsManager::kMinMainCameraAngle);
+    EXPECT_EQ(angle->maxValue, GameSettingsManager::kMaxMainCameraAngle);
     fov->setValue(31.5f);
     angle->setValue(3.25f);
     EXPECT_FLOAT_EQ(camera->fieldOfView, 31.5f);
@@ -274,6 +279,8 @@ TEST_F(ScreensTest, TemplateLabelsAreFilledOnceLocalizedAndRefilledOnALanguageCh
     EXPECT_EQ(GameSettingsManager::instance()->languageID, "Russian (ru)");
     EXPECT_EQ(TextAt("/Canvas/Hud/BestDistance").text, "Рекорд: 12.5 м");
     EXPECT_EQ(TextAt("/Canvas/Hud/SpeedBooster").text, "Скорость: 4.2");
+    // The run's distance beside the record takes the same unit.
+    EXPECT_TRUE(TextAt("/Canvas/Distance").text.ends_with(" м")) << TextAt("/Canvas/Distance").text;
     auto* quality = At("/Canvas/Settings/Card/Quality").GetComponent<Dropdown>();
     EXPECT_EQ(quality->options, (std::vector<std::string>{"Низкая", "Средняя", "Высокая"}));
 
@@ -282,6 +289,7 @@ TEST_F(ScreensTest, TemplateLabelsAreFilledOnceLocalizedAndRefilledOnALanguageCh
     ui->ChangeLanguageToEnglish();
     Frames(1);
     EXPECT_EQ(TextAt("/Canvas/Hud/BestDistance").text, "Best: 12.5 m");
+    EXPECT_TRUE(TextAt("/Canvas/Distance").text.ends_with(" m")) << TextAt("/Canvas/Distance").text;
     ui->HideSpeedBoosterText();
     EXPECT_FALSE(At("/Canvas/Hud/SpeedBooster").activeSelf());
 }

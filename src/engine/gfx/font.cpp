@@ -137,6 +137,26 @@ const Glyph* FontAtlas::Find(uint32_t codepoint, int pixelSize, bool bold) {
     return &(glyphs_[key] = g);
 }
 
+float FontAtlas::Advance(uint32_t codepoint, int pixelSize, bool bold) {
+    if (!ok_) {
+        return 0;
+    }
+    pixelSize = std::clamp(pixelSize, 4, 256);
+    const uint64_t key = (static_cast<uint64_t>(codepoint) << 16) |
+                         (static_cast<uint64_t>(pixelSize) << 1) | (bold ? 1u : 0u);
+    if (auto it = glyphs_.find(key); it != glyphs_.end()) {
+        return it->second.advance;
+    }
+    if (auto it = advances_.find(key); it != advances_.end()) {
+        return it->second;
+    }
+    FT_Face face = Select(faces_, bold, pixelSize);
+    const float advance = face && FT_Load_Char(face, codepoint, FT_LOAD_DEFAULT) == 0
+                              ? static_cast<float>(face->glyph->advance.x) / 64.0f
+                              : 0.0f;
+    return advances_[key] = advance;
+}
+
 std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     std::vector<uint32_t> out;
     for (size_t i = 0; i < s.size();) {
@@ -157,23 +177,21 @@ std::vector<uint32_t> DecodeUtf8(std::string_view s) {
     return out;
 }
 
-void LayoutText(std::string_view text, const TextLayoutOptions& o, float scale,
-                std::vector<PlacedGlyph>& out) {
+namespace {
+
+// One line of a laid out text: a range of codepoints and its width in glyph pixels.
+struct Line {
+    size_t begin, end;
+    float width;
+};
+
+// Breaks the text into lines at newlines and, when wrapping in a box, at the last space that
+// keeps a line inside it. A word that is wider than the box by itself is never cut.
+void BreakLines(const std::vector<uint32_t>& cps, const TextLayoutOptions& o, float scale,
+                std::vector<Line>& lines) {
     FontAtlas& atlas = FontAtlas::Get();
-    const std::vector<uint32_t> cps = DecodeUtf8(text);
     const float maxWidth = o.wrap && o.boxWidth > 0 ? o.boxWidth / scale : 1e30f;
-
-    auto advanceOf = [&](uint32_t cp) {
-        const Glyph* g = atlas.Find(cp, o.pixelSize, o.bold);
-        return g ? g->advance : 0.0f;
-    };
-
-    // Break into lines of codepoint ranges.
-    struct Line {
-        size_t begin, end;
-        float width;
-    };
-    std::vector<Line> lines;
+    auto advanceOf = [&](uint32_t cp) { return atlas.Advance(cp, o.pixelSize, o.bold); };
     size_t lineStart = 0;
     float width = 0;
     size_t lastSpace = SIZE_MAX;
@@ -191,29 +209,63 @@ void LayoutText(std::string_view text, const TextLayoutOptions& o, float scale,
             lastSpace = i;
             widthAtSpace = width;
         }
-        if (width + adv > maxWidth && i > lineStart) {
-            if (lastSpace != SIZE_MAX && lastSpace > lineStart) {
-                lines.push_back({lineStart, lastSpace, widthAtSpace});
-                lineStart = lastSpace + 1;
-                width = 0;
-                for (size_t k = lineStart; k < i; ++k) {
-                    width += advanceOf(cps[k]);
-                }
-            } else {
-                lines.push_back({lineStart, i, width});
-                lineStart = i;
-                width = 0;
+        if (width + adv > maxWidth && i > lineStart && lastSpace != SIZE_MAX &&
+            lastSpace > lineStart) {
+            lines.push_back({lineStart, lastSpace, widthAtSpace});
+            const bool brokeHere = lastSpace == i;
+            lineStart = lastSpace + 1;
+            width = 0;
+            for (size_t k = lineStart; k < i; ++k) {
+                width += advanceOf(cps[k]);
             }
             lastSpace = SIZE_MAX;
+            if (brokeHere) {
+                continue;  // the space the line broke at belongs to neither line
+            }
         }
         width += adv;
     }
+}
 
+float BlockHeight(const TextLayoutOptions& o, size_t lineCount) {
+    FontAtlas& atlas = FontAtlas::Get();
     const float lineHeight = atlas.LineHeight(o.pixelSize, o.bold) * o.lineSpacing;
     const float ascender = atlas.Ascender(o.pixelSize, o.bold);
     const float descender = atlas.LineHeight(o.pixelSize, o.bold) - ascender;
-    const float blockHeight =
-        lineHeight * static_cast<float>(lines.size() - 1) + ascender + descender;
+    return lineHeight * static_cast<float>(lineCount - 1) + ascender + descender;
+}
+
+}  // namespace
+
+Vector2 MeasureText(std::string_view text, const TextLayoutOptions& o, float scale) {
+    if (text.empty()) {
+        return {0, 0};
+    }
+    const std::vector<uint32_t> cps = DecodeUtf8(text);
+    std::vector<Line> lines;
+    BreakLines(cps, o, scale, lines);
+    float widest = 0;
+    for (const Line& line : lines) {
+        // A space a line ends on is not ink: it may stand past the box.
+        float w = line.width;
+        for (size_t k = line.end; k > line.begin && cps[k - 1] == ' '; --k) {
+            w -= FontAtlas::Get().Advance(' ', o.pixelSize, o.bold);
+        }
+        widest = std::max(widest, w);
+    }
+    return Vector2(widest, BlockHeight(o, lines.size())) * scale;
+}
+
+void LayoutText(std::string_view text, const TextLayoutOptions& o, float scale,
+                std::vector<PlacedGlyph>& out) {
+    FontAtlas& atlas = FontAtlas::Get();
+    const std::vector<uint32_t> cps = DecodeUtf8(text);
+    std::vector<Line> lines;
+    BreakLines(cps, o, scale, lines);
+
+    const float lineHeight = atlas.LineHeight(o.pixelSize, o.bold) * o.lineSpacing;
+    const float ascender = atlas.Ascender(o.pixelSize, o.bold);
+    const float blockHeight = BlockHeight(o, lines.size());
     const int a = static_cast<int>(o.alignment);
     const int col = a % 3, row = a / 3;  // 0 left/upper, 1 centre/middle, 2 right/lower
     const float boxH = o.boxHeight / scale, boxW = o.boxWidth / scale;

@@ -29,6 +29,9 @@ class FontAtlas {
 
     // Null when the font could not be loaded.
     const Glyph* Find(uint32_t codepoint, int pixelSize, bool bold);
+    // The pen advance of a glyph in pixels, without rasterising it (measuring text at sizes it
+    // is never drawn at leaves the atlas alone); 0 when the font has no such glyph.
+    float Advance(uint32_t codepoint, int pixelSize, bool bold);
     float LineHeight(int pixelSize, bool bold);
     float Ascender(int pixelSize, bool bold);
     bool ok() const { return ok_; }
@@ -45,6 +48,7 @@ class FontAtlas {
     bool ok_ = false;
     std::unique_ptr<Face> faces_[2];
     std::unordered_map<uint64_t, Glyph> glyphs_;
+    std::unordered_map<uint64_t, float> advances_;
     std::vector<uint8_t> pixels_;
     int penX_ = 1, penY_ = 1, rowHeight_ = 0;
     uint64_t version_ = 1;
@@ -70,8 +74,14 @@ struct TextLayoutOptions {
     float boxHeight = 0;
 };
 
-// Lays text out in a box; `scale` maps the glyph pixels to box units.
+// Lays text out in a box; `scale` maps the glyph pixels to box units. Wrapping breaks lines at
+// spaces only: a word wider than the box stays whole on a line of its own and runs past the box
+// (MeasureText tells), since a word cut in two reads as two wrong words.
 void LayoutText(std::string_view text, const TextLayoutOptions& options, float scale,
                 std::vector<PlacedGlyph>& out);
+
+// What LayoutText would take, in box units: the widest line and the height of the block of
+// lines.
+Vector2 MeasureText(std::string_view text, const TextLayoutOptions& options, float scale);
 
 }  // namespace vm::gfx

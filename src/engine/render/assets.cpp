@@ -4,6 +4,7 @@
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include "engine/render/gpu_hooks.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
+#include "platform/storage.h"
 
 namespace vm {
 
@@ -519,7 +521,8 @@ Color RenderSettings::ambientSky{0.62f, 0.68f, 0.78f, 1};
 Color RenderSettings::ambientGround{0.42f, 0.38f, 0.36f, 1};
 
 namespace {
-int gQuality = 2;
+int gQuality = QualitySettings::kDefaultLevel;
+bool gKeepQuality = false;
 int gScreenWidth = 540;
 int gScreenHeight = 960;
 }  // namespace
@@ -533,6 +536,22 @@ int QualitySettings::GetQualityLevel() {
 }
 void QualitySettings::SetQualityLevel(int level, bool) {
     gQuality = std::clamp(level, 0, static_cast<int>(names().size()) - 1);
+    if (gKeepQuality) {
+        SettingsStore::EngineInstance().SetInt(kStoreKey, gQuality);
+    }
+}
+void QualitySettings::KeepAcrossStarts(bool keep) {
+    gKeepQuality = keep;
+    if (!keep) {
+        return;
+    }
+    // A level stored by a build with more levels, or typed into the file by hand, is brought
+    // into the levels this build has; a value of another type is not a level.
+    const SettingsStore& store = SettingsStore::EngineInstance();
+    constexpr int kNone = INT_MIN;
+    if (const int stored = store.GetInt(kStoreKey, kNone); stored != kNone) {
+        gQuality = std::clamp(stored, 0, static_cast<int>(names().size()) - 1);
+    }
 }
 bool QualitySettings::shadowsEnabled() {
     return gQuality > 0;

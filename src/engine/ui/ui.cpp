@@ -25,6 +25,7 @@ VM_REFLECT(Canvas) {
     b.Field("referenceResolution", &Self::referenceResolution);
     b.Field("matchWidthOrHeight", &Self::matchWidthOrHeight);
     b.Field("sortingOrder", &Self::sortingOrder);
+    b.Property("overflowingLabels", &Self::overflowingLabels);
 }
 
 VM_REFLECT(Graphic) {
@@ -49,6 +50,10 @@ VM_REFLECT(Text) {
     b.Field("outlineWidth", &Self::outlineWidth);
     b.Field("shadowColor", &Self::shadowColor);
     b.Field("shadowOffset", &Self::shadowOffset);
+    b.Field("bestFit", &Self::bestFit);
+    b.Field("minFontSize", &Self::minFontSize);
+    b.Property("overflowing", &Self::overflowing);
+    b.Property("drawnFontSize", &Self::drawnFontSize);
 }
 
 VM_REFLECT(Selectable) {

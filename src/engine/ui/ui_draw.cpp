@@ -21,24 +21,37 @@ struct TextEdge {
     Vector2 shadowOffset{0, 0};
 };
 
+void EmitGlyphs(const std::vector<PlacedGlyph>& glyphs, const ui::Frame& f, const Color& color,
+                const TextEdge& edge, Batch& batch);
+
 void EmitText(const std::string& text, const ui::Frame& f, int fontSize, bool bold,
               TextAnchor alignment, bool wrap, float lineSpacing, const Color& color,
               const TextEdge& edge, Batch& batch) {
     if (text.empty() || fontSize <= 0) {
         return;
     }
-    const float frameScale = std::max(1e-4f, f.toScreen.scale());
-    TextLayoutOptions o;
-    o.pixelSize = std::clamp(
-        static_cast<int>(std::lround(static_cast<float>(fontSize) * frameScale)), 4, 256);
-    o.bold = bold;
-    o.alignment = alignment;
-    o.wrap = wrap;
-    o.lineSpacing = lineSpacing;
-    o.boxWidth = f.rect.width;
-    o.boxHeight = f.rect.height;
+    float scale = 1;
+    const TextLayoutOptions o =
+        ui::LabelOptions(f, fontSize, bold, alignment, wrap, lineSpacing, scale);
     std::vector<PlacedGlyph> glyphs;
-    LayoutText(text, o, static_cast<float>(fontSize) / static_cast<float>(o.pixelSize), glyphs);
+    LayoutText(text, o, scale, glyphs);
+    EmitGlyphs(glyphs, f, color, edge, batch);
+}
+
+// A label as it is laid out in its box, best fit included.
+void EmitLabel(const Text& t, const ui::Frame& f, Batch& batch) {
+    if (t.text.empty() || t.fontSize <= 0) {
+        return;
+    }
+    const ui::LabelLayout layout = ui::LayOutLabel(t, f, false);
+    std::vector<PlacedGlyph> glyphs;
+    LayoutText(t.text, layout.options, layout.scale, glyphs);
+    EmitGlyphs(glyphs, f, t.effectiveColor(),
+               {t.outlineColor, t.outlineWidth, t.shadowColor, t.shadowOffset}, batch);
+}
+
+void EmitGlyphs(const std::vector<PlacedGlyph>& glyphs, const ui::Frame& f, const Color& color,
+                const TextEdge& edge, Batch& batch) {
     auto emit = [&](Vector2 offset, const Color& col) {
         for (const PlacedGlyph& g : glyphs) {
             const Vector2 lo = g.min + f.rect.min() + offset, hi = g.max + f.rect.min() + offset;
@@ -181,12 +194,7 @@ void CollectCanvases(const Camera* camera, Vector2 pixelSize, Batch& batch) {
                              EmitImage(*img, f, batch);
                          } else if (const auto* t = dynamic_cast<const Text*>(c.get());
                                     t && t->isActiveAndEnabled()) {
-                             const Color col = t->effectiveColor();
-                             EmitText(t->text, f, t->fontSize, t->fontStyle == FontStyle::Bold,
-                                      t->alignment, t->wrap, t->lineSpacing, col,
-                                      {t->outlineColor, t->outlineWidth, t->shadowColor,
-                                       t->shadowOffset},
-                                      batch);
+                             EmitLabel(*t, f, batch);
                          } else if (const auto* d = dynamic_cast<const Dropdown*>(c.get());
                                     d && d->isExpanded()) {
                              open.push_back(d);
