@@ -527,8 +527,15 @@ int GameManager::RefillEntry(CharacterFeaturesToPlay& entry, int64_t now, bool& 
         }
         return 0;
     }
+    // A refill start later than now (a clock set back, while the game ran or while it was
+    // closed) would put the next game more than one period away: it starts over from now, as
+    // the load does. The entry changes, but nothing was added, so this alone saves nothing.
+    if (entry.TimePlayToAddGame > now) {
+        entry.TimePlayToAddGame = now;
+        return 0;
+    }
     // Tick values come from the file and may be anything; the difference is taken without
-    // overflow, and a clock that went backwards gives nothing.
+    // overflow.
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, entry.TimePlayToAddGame, &elapsed)) {
         elapsed = now > entry.TimePlayToAddGame ? std::numeric_limits<int64_t>::max()

@@ -841,7 +841,9 @@ void CharacterScrollerController::RefreshTimeToAddGames() {
                    static_cast<double>(std::numeric_limits<int>::max()));
     const int64_t remaining =
         static_cast<int64_t>(currentCharacterMinutesToAddGame) * 60 - static_cast<int64_t>(seconds);
-    if (remaining <= 0) {
+    // Due, or more than one period away (the clock was set back): the refill pulls the start
+    // back to now, and the countdown reads one period.
+    if (remaining <= 0 || remaining > static_cast<int64_t>(currentCharacterMinutesToAddGame) * 60) {
         if (GameManager* gm = GameManager::instance()) {
             gm->ProcessAddingGamesToCharacters(true);
         }

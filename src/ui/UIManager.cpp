@@ -430,7 +430,9 @@ void UIManager::UpdateRefillCountdown() {
                                   toSeconds(currentCharacterTimePlayToAddGame);
     const double period = static_cast<double>(currentCharacterMinutesToAddGame) * 60.0;
     const double remaining = period - std::trunc(elapsedSeconds);
-    if (remaining <= 0.0) {
+    // Due, or more than one period away (the clock was set back): the refill pulls the start
+    // back to now, and the countdown reads one period.
+    if (remaining <= 0.0 || remaining > period) {
         if (GameManager* gm = GameManager::instance()) {
             gm->ProcessAddingGamesToCharacters(true);
         }

@@ -366,6 +366,26 @@ TEST(CharacterScrollerPanel, AHeroOutOfGamesCountsDownToItsNextGame) {
     EXPECT_EQ(saved->CharacterFeaturesList[0].GamesLeft, 1) << "and saved";
 }
 
+// The clock set forward refills, then set back: the next game is one period away, not the
+// time the clock went back on top of it.
+TEST(CharacterScrollerPanel, AClockSetBackLeavesTheNextGameOnePeriodAway) {
+    Carousel k(8, ScrollerStyle::Line, [](GameWorld& w) {
+        CharacterFeaturesToPlay* f = w.gm->GetCharacterFeaturesToPlayByCharacterID("ID_Superman");
+        f->GamesLeft = 5;
+        f->MinutesToAddGame = 30;
+        f->TimePlayToAddGame = Clock::NowTicks();
+        w.templates[0]->GetComponent<CharacterParameters>()->MinutesToAddGame = 30;
+    });
+    Clock::AdvanceMinutes(130);
+    k.world.Frame(2);
+    EXPECT_EQ(k.c->gamesLeftText->text, "Games: 9");
+    EXPECT_EQ(k.c->timeToAddGameText->text, "20:00");
+    Clock::AdvanceMinutes(-130);
+    k.world.Frame(2);
+    EXPECT_EQ(k.c->gamesLeftText->text, "Games: 9");
+    EXPECT_EQ(k.c->timeToAddGameText->text, "30:00");
+}
+
 TEST(CharacterScrollerLine, ReleasingAfterADragTicksOnceEvenOnTheSameHero) {
     Carousel k;
     GameObject& speaker = k.world.scene.CreateObject("Speaker");
