@@ -64,6 +64,16 @@ VM_REFLECT(GameManager) {
     b.Operation("ProcessAddingGamesToCharacters", &Self::ProcessAddingGamesToCharacters);
     b.Operation("AddUnlockedCharacterBySeqNumber_", &Self::AddUnlockedCharacterBySeqNumber_);
     b.Operation("AddUnlockedCharacterByID", &Self::AddUnlockedCharacterByID);
+    b.Operation("GetGamesLeftByCharacterID", &Self::GetGamesLeftByCharacterID);
+    b.Operation("GetMaximumGamesByCharacterID", &Self::GetMaximumGamesByCharacterID);
+    b.Operation("GetCharacterFeaturesToPlayByCharacterID",
+                &Self::GetCharacterFeaturesToPlayByCharacterID);
+    b.Operation("GetCurrentTimeInSecond", &Self::GetCurrentTimeInSecond);
+    b.Operation("isCharacterUnlockedBySeqNumber_", &Self::isCharacterUnlockedBySeqNumber_);
+    b.Operation("isCharacterUnlockedByID", &Self::isCharacterUnlockedByID);
+    b.Operation("GetCountUnlockedCharacters", &Self::GetCountUnlockedCharacters);
+    b.Operation("GetCountUnlockedCharactersOnLocation",
+                &Self::GetCountUnlockedCharactersOnLocation);
     b.Property("GameState", &Self::gameState);
     b.Property("GameCount", &Self::gameCountValue);
     b.Property("isLoadingPanelShown", &Self::isLoadingPanelShown);

@@ -69,6 +69,8 @@ VM_REFLECT(SideWalkController) {
     b.Field("ExcludedModifyRects", &Self::ExcludedModifyRects);
     b.State("SideWalkTileList", &Self::SideWalkTileList);
     b.State("ModifierObjectsList", &Self::ModifierObjectsList);
+    b.State("FenceObjectsList", &Self::FenceObjectsList);
+    b.State("FlashLightObjectsList", &Self::FlashLightObjectsList);
     b.State("CurrentTypeLineOfRoad", &Self::CurrentTypeLineOfRoad);
     b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
     b.Operation("PrepareLine", &Self::PrepareLine);
@@ -109,7 +111,8 @@ void SideWalkController::Start() {
     others_.reserve(kUsualPieces / 2);
     SideWalkTileList.reserve(kUsualPieces / 2);
     ModifierObjectsList.reserve(kUsualPieces / 2);
-    fenceObjects_.reserve(kUsualPieces / 4);
+    FenceObjectsList.reserve(kUsualPieces / 4);
+    FlashLightObjectsList.reserve(kUsualPieces / 4);
     PrepareLine();
 }
 
@@ -230,7 +233,7 @@ void SideWalkController::GenerateSideWalk() {
                 GameObject& f = TakePiece(*fence, transform());
                 f.transform().setLocalRotation(fence->transform().localRotation());
                 f.transform().setLocalPosition(Vector3(0, 0, fenceZ));
-                fenceObjects_.emplace_back(&f);
+                FenceObjectsList.emplace_back(&f);
             }
         }
         if (!tileTemplate) {
@@ -377,13 +380,15 @@ void SideWalkController::PlaceLamp(Transform& tile, GameObject& lamp, bool botto
         local.x += o;
     }
     l.transform().setLocalPosition(local);
+    FlashLightObjectsList.emplace_back(&l);
 }
 
 void SideWalkController::PrepareLike(const Component& model) {
     const auto& other = static_cast<const SideWalkController&>(model);
     SideWalkTileList.reserve(other.SideWalkTileList.capacity());
     ModifierObjectsList.reserve(other.ModifierObjectsList.capacity());
-    fenceObjects_.reserve(other.fenceObjects_.capacity());
+    FenceObjectsList.reserve(other.FenceObjectsList.capacity());
+    FlashLightObjectsList.reserve(other.FlashLightObjectsList.capacity());
     pieces_.reserve(other.pieces_.capacity());
     others_.reserve(other.others_.capacity());
 }
@@ -446,7 +451,8 @@ void SideWalkController::ReleasePieces() {
     others_.clear();
     SideWalkTileList.clear();
     ModifierObjectsList.clear();
-    fenceObjects_.clear();
+    FenceObjectsList.clear();
+    FlashLightObjectsList.clear();
 }
 
 void SideWalkController::PlaceCoin(Transform& tile, GameObject& coin) {
