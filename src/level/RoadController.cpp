@@ -1,9 +1,12 @@
 #include "level/RoadController.h"
 
+#include <optional>
+
 #include "actors/CarController.h"
 #include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
 #include "level/CarListPooler.h"
+#include "level/LevelLineController.h"
 #include "level/PoolManager.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -74,6 +77,13 @@ void RoadController::Start() {
     TunnelObjectsList.reserve(16);
     ArrowSignObjectsList.reserve(2);
     carPooler = gameObject().scene().FindObjectOfType<CarListPooler>();
+    // A generated row dresses from its own seed: built again, it has the same look, lane
+    // directions and speed.
+    const auto* line = GetComponent<LevelLineController>();
+    std::optional<Random::Scope> own;
+    if (line && line->hasRandomSeed) {
+        own.emplace(line->randomSeed);
+    }
     PrepareLine();
 }
 
