@@ -457,12 +457,15 @@ def main_menu():
             label("Count", "0", 80, (150, 0), (130, 120), bold=True, colour=GOLD),
             label("NextGame", "0:00", 52, (310, 0), (180, 100), colour="#9fe0ff"),
         ], anchor=(0.5, 1)),
-        # Shown instead of the tap hint when the hero has no games left.
-        card("NotEnoughGames", (0, 350), (960, 240), [
-            label("Text", "No games left for this hero", 56, (0, 45), (900, 90),
+        # Shown instead of the tap hint when the hero has no games left, with a way to the
+        # heroes that still have some (the button shows only while one has).
+        card("NotEnoughGames", (0, 450), (960, 400), [
+            label("Text", "No games left for this hero", 56, (0, 125), (900, 120),
                   key="Key_NotEnoughGames", bold=True, colour="#ff9f8a"),
-            label("NextGame", "Next game in 0:00", 52, (0, -50), (900, 80),
+            label("NextGame", "Next game in 0:00", 52, (0, 15), (900, 80),
                   key="Key_TimeToAddLife", template="Next game in {TimeToAddLife}"),
+            button("OtherHeroes", (0, -110), (620, 130), LILAC, key="Key_HeroesWithGames",
+                   table="Screens", text="Other heroes", sprite="UiHero", icon_size=90),
         ], anchor=(0.5, 0)),
         button("Heroes", (0, -910), (620, 150), LILAC, (0.5, 1), key="Key_Heroes",
                table="Screens", text="Heroes", sprite="UiHero", icon_size=100),

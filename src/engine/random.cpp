@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <vector>
 
 namespace vm {
 namespace {
@@ -14,7 +15,27 @@ std::mt19937& Engine() {
     return engine;
 }
 
+// The states the open scopes interrupted, innermost last. Room for a few is made once.
+std::vector<std::mt19937>& Interrupted() {
+    static std::vector<std::mt19937> saved = [] {
+        std::vector<std::mt19937> v;
+        v.reserve(4);
+        return v;
+    }();
+    return saved;
+}
+
 }  // namespace
+
+Random::Scope::Scope(std::uint32_t seed) {
+    Interrupted().push_back(Engine());
+    Engine().seed(seed);
+}
+
+Random::Scope::~Scope() {
+    Engine() = Interrupted().back();
+    Interrupted().pop_back();
+}
 
 void Random::InitState(std::uint32_t seed) {
     Engine().seed(seed);

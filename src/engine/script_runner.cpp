@@ -194,9 +194,10 @@ bool ParseRef(const Token& t, RefSpec& ref, std::string& error) {
         return false;
     }
     std::string rest;
-    if (s[0] == '/') {
+    // "/scene/path" or "#Template/path" (a template is written in quotes: # starts a comment).
+    if (s[0] == '/' || s[0] == '#') {
         const size_t lastSlash = s.rfind('/');
-        const size_t split = s.find_first_of(".:", lastSlash);
+        const size_t split = s.find_first_of(".:", lastSlash == std::string::npos ? 0 : lastSlash);
         if (split == std::string::npos) {
             error = "an object reference names a member: " + s + ".active";
             return false;
@@ -390,7 +391,43 @@ bool Compare(const Json& actual, Op op, const Json& expected, bool& holds, std::
 struct ValueSpec {
     Json literal;
     std::optional<RefSpec> ref;
+    // An argument of `call` that names a component itself (`CarController[0]`), not a member.
+    bool whole = false;
 };
+
+// `Type[i]` alone: the i-th active instance itself, as an argument of `call`.
+bool ParseWholeInstance(const Token& t, ValueSpec& out) {
+    const std::string& s = t.text;
+    const size_t open = s.find('[');
+    if (t.quoted || open == std::string::npos || s.back() != ']') {
+        return false;
+    }
+    const TypeInfo* type = TypeRegistry::Find(s.substr(0, open));
+    const std::string digits = s.substr(open + 1, s.size() - open - 2);
+    size_t index = 0;
+    auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+    if (!type || digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
+        return false;
+    }
+    out.ref.emplace();
+    out.ref->text = s;
+    out.ref->type = type;
+    out.ref->instanceIndex = index;
+    out.whole = true;
+    return true;
+}
+
+// `/scene/path` or `/scene/path:Type` with no member after it names the object or component
+// itself: it is passed as the path, which the operation resolves as content references are.
+bool IsWholePath(const Token& t) {
+    const std::string& s = t.text;
+    if (s.empty() || (s[0] != '/' && s[0] != '#')) {
+        return false;
+    }
+    const size_t lastSlash = s.rfind('/');
+    const size_t colon = s.find(':', lastSlash == std::string::npos ? 0 : lastSlash);
+    return s.find('.', colon == std::string::npos ? lastSlash : colon) == std::string::npos;
+}
 
 // A bare word with a dot, an index or a leading slash is a REF; other words are literals.
 bool ParseValueSpec(const Token& t, ValueSpec& out, std::string& error) {
@@ -417,6 +454,7 @@ struct Command {
     double number = 0;
     const TypeInfo* type = nullptr;
     std::string name;
+    bool print = false;  // call -p: print what the operation gives back
 };
 
 class ImmediateContext final : public LoadContext {
@@ -424,6 +462,15 @@ class ImmediateContext final : public LoadContext {
     explicit ImmediateContext(Scene& scene) : scene_(scene) {}
     Object* ResolveReference(const std::string& path, const TypeInfo* wanted,
                              std::string& error) override {
+        if (path.starts_with("@")) {
+            Object* pinned = ResolvePinned(path);
+            Component* c = dynamic_cast<Component*>(pinned);
+            if (!pinned || (wanted && (!c || !c->type().IsA(*wanted)))) {
+                error = "expected a " + (wanted ? wanted->name : std::string("scene object"));
+                return nullptr;
+            }
+            return pinned;
+        }
         return ResolveContentPath(scene_, path, wanted, nullptr, error);
     }
     void Defer(std::function<bool(std::string&)> fixup) override {
@@ -434,12 +481,35 @@ class ImmediateContext final : public LoadContext {
             }
         }
     }
+    Object* ResolvePinned(const std::string& path) const {
+        // "@k": the k-th object a `call` argument named itself (see Pin).
+        size_t k = 0;
+        auto [ptr, ec] = std::from_chars(path.data() + 1, path.data() + path.size(), k);
+        return ec == std::errc() && ptr == path.data() + path.size() && k < pinned_.size()
+                   ? pinned_[k]
+                   : nullptr;
+    }
     // The first error of a deferred reference, cleared by reading it.
     std::string TakeError() { return std::exchange(error_, {}); }
+
+    // For one `call`: objects its arguments name themselves, and the arguments it changed.
+    std::string Pin(Object& object) {
+        pinned_.push_back(&object);
+        return "@" + std::to_string(pinned_.size() - 1);
+    }
+    void ArgumentChanged(size_t index, Json value) override {
+        changed_.emplace_back(index, std::move(value));
+    }
+    std::vector<std::pair<size_t, Json>> TakeChanged() {
+        pinned_.clear();
+        return std::exchange(changed_, {});
+    }
 
   private:
     Scene& scene_;
     std::string error_;
+    std::vector<Object*> pinned_;
+    std::vector<std::pair<size_t, Json>> changed_;
 };
 
 class Execution {
@@ -566,11 +636,13 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
         return true;
     }
     if (v == "call") {
-        if (a.empty()) {
-            error = "usage: call Type.Operation [ARG ...]";
+        cmd.print = !a.empty() && !a[0].quoted && a[0].text == "-p";
+        const size_t first = cmd.print ? 1 : 0;
+        if (a.size() <= first) {
+            error = "usage: call [-p] Type.Operation [ARG ...]";
             return false;
         }
-        if (!ParseRef(a[0], cmd.ref, error)) {
+        if (!ParseRef(a[first], cmd.ref, error)) {
             return false;
         }
         if (cmd.ref.kind == RefSpec::Object || cmd.ref.members.size() != 1) {
@@ -578,10 +650,22 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
             return false;
         }
         cmd.valueList = true;
-        for (size_t i = 1; i < a.size(); ++i) {
-            if (!ParseValueSpec(a[i], cmd.values.emplace_back(), error)) {
+        for (size_t i = first + 1; i < a.size(); ++i) {
+            ValueSpec& value = cmd.values.emplace_back();
+            if (ParseWholeInstance(a[i], value)) {
+                continue;
+            }
+            if (IsWholePath(a[i])) {
+                value.literal = a[i].text;
+                continue;
+            }
+            if (!ParseValueSpec(a[i], value, error)) {
                 return false;
             }
+        }
+        // What `-p` prints before the value: the call as written.
+        for (size_t i = first; i < a.size(); ++i) {
+            cmd.name += (i > first ? " " : "") + (a[i].quoted ? Json(a[i].text).dump() : a[i].text);
         }
         return true;
     }
@@ -970,16 +1054,39 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
             error = cmd.ref.text + ": " + comp->type().name + " has no operation " + name;
             return false;
         }
-        Json args;
-        if (!Evaluate(cmd, args, error)) {
-            return false;
+        std::vector<Json> args;
+        ctx_.TakeChanged();
+        for (const ValueSpec& value : cmd.values) {
+            Json& arg = args.emplace_back();
+            if (value.whole) {
+                MemberOwner named;
+                if (!Target(*value.ref, named, error)) {
+                    return false;
+                }
+                arg = ctx_.Pin(*named.component);
+            } else if (!value.ref) {
+                arg = value.literal;
+            } else if (!Read(*value.ref, arg, error)) {
+                return false;
+            }
         }
         Json result;
         std::string err;
-        if (!op->invoke(*comp, args.get<std::vector<Json>>(), ctx_, result, err) ||
-            !(err = ctx_.TakeError()).empty()) {
+        const bool ran = op->invoke(*comp, args, ctx_, result, err);
+        const std::vector<std::pair<size_t, Json>> changed = ctx_.TakeChanged();
+        if (!ran || !(err = ctx_.TakeError()).empty()) {
             error = cmd.ref.text + ": " + err;
             return false;
+        }
+        // An argument the operation changed in place goes back to the member it came from.
+        for (const auto& [index, value] : changed) {
+            const ValueSpec& from = cmd.values[index];
+            if (from.ref && !from.whole && !Write(*from.ref, value, error)) {
+                return false;
+            }
+        }
+        if (cmd.print) {
+            out_ << cmd.name << " = " << Format(result) << "\n" << std::flush;
         }
         return true;
     }

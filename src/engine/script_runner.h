@@ -11,7 +11,11 @@
 //   wait-until REF OP VALUE SECONDS  run frames until the condition holds (checked before each
 //                                    frame); fail if SECONDS pass first
 //   wait-until count Type OP N SECONDS   the same for the count of `expect count`
-//   call Type.Operation [ARG ...]    call a registered operation on the single instance of Type
+//   call [-p] Type.Operation [ARG ...]  call a registered operation on the single instance of
+//                                    Type; -p prints `Type.Operation ARG ... = RESULT`. An ARG
+//                                    may name a component itself (Type[i], /path:Type); an
+//                                    argument the operation changes in place (a record it
+//                                    loads) is written back to the member REF it came from
 //   set REF VALUE [VALUE ...]        set any field (configured or run-time state), a settable
 //                                    property, or position, rotation, active, name, a label's
 //                                    text; several values make a list (`set Spinner.axis 0 0 1`)
@@ -41,6 +45,7 @@
 //   /scene/path.member               an object: active (its own flag), activeInHierarchy, name,
 //                                    tag, layer, position, rotation, childCount, text
 //   /scene/path:Type.member          a component on a given object
+//   "#Template/path:Type.member"     the same on a template (quoted: # starts a comment)
 // The members of a component are those of member_access.h: fields (configured and run-time),
 // properties, and position, rotation (world; Euler degrees), active, name and a label's text.
 // Records and maps are entered by member name, lists by [i]; lists and maps also answer .count;

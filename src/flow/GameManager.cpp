@@ -64,6 +64,16 @@ VM_REFLECT(GameManager) {
     b.Operation("ProcessAddingGamesToCharacters", &Self::ProcessAddingGamesToCharacters);
     b.Operation("AddUnlockedCharacterBySeqNumber_", &Self::AddUnlockedCharacterBySeqNumber_);
     b.Operation("AddUnlockedCharacterByID", &Self::AddUnlockedCharacterByID);
+    b.Operation("GetGamesLeftByCharacterID", &Self::GetGamesLeftByCharacterID);
+    b.Operation("GetMaximumGamesByCharacterID", &Self::GetMaximumGamesByCharacterID);
+    b.Operation("GetCharacterFeaturesToPlayByCharacterID",
+                &Self::GetCharacterFeaturesToPlayByCharacterID);
+    b.Operation("GetCurrentTimeInSecond", &Self::GetCurrentTimeInSecond);
+    b.Operation("isCharacterUnlockedBySeqNumber_", &Self::isCharacterUnlockedBySeqNumber_);
+    b.Operation("isCharacterUnlockedByID", &Self::isCharacterUnlockedByID);
+    b.Operation("GetCountUnlockedCharacters", &Self::GetCountUnlockedCharacters);
+    b.Operation("GetCountUnlockedCharactersOnLocation",
+                &Self::GetCountUnlockedCharactersOnLocation);
     b.Property("GameState", &Self::gameState);
     b.Property("GameCount", &Self::gameCountValue);
     b.Property("isLoadingPanelShown", &Self::isLoadingPanelShown);
@@ -527,8 +537,15 @@ int GameManager::RefillEntry(CharacterFeaturesToPlay& entry, int64_t now, bool& 
         }
         return 0;
     }
+    // A refill start later than now (a clock set back, while the game ran or while it was
+    // closed) would put the next game more than one period away: it starts over from now, as
+    // the load does. The entry changes, but nothing was added, so this alone saves nothing.
+    if (entry.TimePlayToAddGame > now) {
+        entry.TimePlayToAddGame = now;
+        return 0;
+    }
     // Tick values come from the file and may be anything; the difference is taken without
-    // overflow, and a clock that went backwards gives nothing.
+    // overflow.
     int64_t elapsed = 0;
     if (__builtin_sub_overflow(now, entry.TimePlayToAddGame, &elapsed)) {
         elapsed = now > entry.TimePlayToAddGame ? std::numeric_limits<int64_t>::max()

@@ -11,7 +11,16 @@
 
 namespace vm {
 
-VM_REFLECT(SaveDataSerial) {}
+// The record goes in and comes out by value: a script passes a member
+// (`GameManager._generalGameData`) and a load writes the record it read back into it.
+VM_REFLECT(SaveDataSerial) {
+    b.Operation("SaveGeneralGameData", &Self::SaveGeneralGameData);
+    b.Operation("SaveGeneralGameData64String", &Self::SaveGeneralGameData64String);
+    b.Operation("LoadGeneralGameData", &Self::LoadGeneralGameData);
+    b.Operation("LoadGeneralGameData64String", &Self::LoadGeneralGameData64String);
+    b.Operation("SaveGeneralGameDataNotCrypted", &Self::SaveGeneralGameDataNotCrypted);
+    b.Operation("LoadGeneralGameDataNotCrypted", &Self::LoadGeneralGameDataNotCrypted);
+}
 
 std::string EncodeSaveFile(const GeneralGameData& data, bool base64) {
     const std::vector<uint8_t> bytes = WriteGeneralGameDataNrbf(data);

@@ -94,6 +94,8 @@ void LevelGenerator::Awake() {
     rowWidths_.reserve(kUsualRows);
     rowPositions_.reserve(kUsualRows);
     rowTemplates_.reserve(kUsualRows);
+    rowSeeds_.reserve(kUsualRows);
+    rowTaken_.reserve(kUsualRows);
 }
 
 void LevelGenerator::OnDestroy() {
@@ -270,10 +272,15 @@ void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
         position = rowPositions_.back();
     }
     position += Vector3(offset, 0, 0);
+    // The row's own seed, from the shared sequence: the row draws from it alone, so building it
+    // again gives the same row whatever was drawn since.
+    const std::uint32_t seed = Random::NextBits();
     rowWidths_.push_back(width);
     rowPositions_.push_back(position);
     rowTemplates_.emplace_back(prefab);
-    GameObject* row = PlaceRow(*prefab, type, n, position);
+    rowSeeds_.push_back(seed);
+    rowTaken_.push_back(0);
+    GameObject* row = PlaceRow(*prefab, type, n, position, seed, 0);
     RoadsList.emplace_back(&row->transform());
     if (pAddNextTypeOfRoad) {
         AddNextTypeLineOfRoadToList(true, TypeLineOfRoad::Road);
@@ -281,7 +288,8 @@ void LevelGenerator::CreateRoad(bool pAddNextTypeOfRoad) {
 }
 
 GameObject* LevelGenerator::PlaceRow(GameObject& prefab, TypeLineOfRoad type, size_t index,
-                                     const Vector3& position) {
+                                     const Vector3& position, std::uint32_t seed,
+                                     std::uint64_t taken) {
     GameObject* row = nullptr;
     if (PoolManager* pool = PoolManager::instance()) {
         row = pool->Spawn(&prefab, Vector3(0, 0, 0), IdentityRotation());
@@ -298,6 +306,9 @@ GameObject* LevelGenerator::PlaceRow(GameObject& prefab, TypeLineOfRoad type, si
                          cm ? cm->CurrentAdditionalLocationLayersList : kNoLayers);
     if (LevelLineController* line = row->GetComponent<LevelLineController>()) {
         line->indexLineInRoadList = static_cast<int>(index);
+        line->hasRandomSeed = true;
+        line->randomSeed = seed;
+        line->takenItems = taken;
     }
     return row;
 }
@@ -421,6 +432,9 @@ void LevelGenerator::ReleaseFarRoads() {
     while (firstKeptRoad_ < indexFirstVisibleRoad &&
            IsFar(rowPositions_[static_cast<size_t>(firstKeptRoad_)].x, kReleaseDistance)) {
         if (Transform* r = RoadsList[static_cast<size_t>(firstKeptRoad_)].get()) {
+            if (const auto* line = r->gameObject().GetComponent<LevelLineController>()) {
+                rowTaken_[static_cast<size_t>(firstKeptRoad_)] = line->TakenNow();
+            }
             ReleaseRow(*r);
         }
         RoadsList[static_cast<size_t>(firstKeptRoad_)].reset();
@@ -430,7 +444,8 @@ void LevelGenerator::ReleaseFarRoads() {
 
 void LevelGenerator::RebuildRow(size_t index) {
     const TypeLineOfRoad type = GetTypeLineOfRoadByIndex(static_cast<int>(index));
-    GameObject* row = PlaceRow(*rowTemplates_[index], type, index, rowPositions_[index]);
+    GameObject* row = PlaceRow(*rowTemplates_[index], type, index, rowPositions_[index],
+                               rowSeeds_[index], rowTaken_[index]);
     RoadsList[index] = &row->transform();
     // The window walks back one row at a time, so the rebuilt row is the last one given up.
     firstKeptRoad_ = std::min(firstKeptRoad_, static_cast<int>(index));
@@ -458,6 +473,8 @@ void LevelGenerator::RemoveAllRoads() {
     rowWidths_.clear();
     rowPositions_.clear();
     rowTemplates_.clear();
+    rowSeeds_.clear();
+    rowTaken_.clear();
     firstKeptRoad_ = 0;
     TypeLineOfRoadList.clear();
 }

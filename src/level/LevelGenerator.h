@@ -45,8 +45,9 @@ class LevelGenerator : public Behaviour {
     static constexpr float kGrowDistance = 40;
     static constexpr float kVisibleDistance = 60;
     // Rows farther than this from both are given up (their pieces back to the pools) so that a
-    // long run costs no more than a short one. Their place, type and width are kept, and one
-    // of the two walking back within kVisibleDistance gets a new row of the same kind there.
+    // long run costs no more than a short one. Their place, type, width, random seed and what
+    // was taken from them are kept, and one of the two walking back within kVisibleDistance
+    // gets the same row there again: the same look and traffic, nothing taken put back.
     // Twice the visible distance: a hero pacing about the edge of the window does not rebuild
     // rows, and giving them up a little later would only keep more rows alive.
     static constexpr float kReleaseDistance = 2 * kVisibleDistance;
@@ -120,7 +121,7 @@ class LevelGenerator : public Behaviour {
     void SetParametersForNextExtraGrasswalk();
     // Makes the row at that index from that template and puts it in its place.
     GameObject* PlaceRow(GameObject& prefab, TypeLineOfRoad type, size_t index,
-                         const Vector3& position);
+                         const Vector3& position, std::uint32_t seed, std::uint64_t taken);
     void CheckRoadForVisible();
     void ReleaseFarRoads();
     // Switches the row off, gives its pieces back and destroys it.
@@ -144,10 +145,13 @@ class LevelGenerator : public Behaviour {
     Ref<CarListPooler> carPooler;
     Ref<StartPlatformController> startPlatformController;
     std::vector<Ref<GameObject>> CharcoilSiluetteList;
-    // Parallel to RoadsList, also for rows given up: a row's width, place and template.
+    // Parallel to RoadsList, also for rows given up: a row's width, place and template, the
+    // seed its dressing draws from, and the things taken from it (LevelLineController).
     std::vector<float> rowWidths_;
     std::vector<Vector3> rowPositions_;
     std::vector<Ref<GameObject>> rowTemplates_;
+    std::vector<std::uint32_t> rowSeeds_;
+    std::vector<std::uint64_t> rowTaken_;
     // Rows before this index have been given up.
     int firstKeptRoad_ = 0;
     int indexFirstVisibleRoad = 0;

@@ -1,9 +1,12 @@
 #include "level/RoadController.h"
 
+#include <optional>
+
 #include "actors/CarController.h"
 #include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
 #include "level/CarListPooler.h"
+#include "level/LevelLineController.h"
 #include "level/PoolManager.h"
 #include "platform/random.h"
 #include "platform/time.h"
@@ -53,6 +56,8 @@ VM_REFLECT(RoadController) {
     b.State("carPooler", &Self::carPooler);
     b.State("randomTimeNextCarSpawn", &Self::randomTimeNextCarSpawn);
     b.State("RoadTileList", &Self::RoadTileList);
+    b.State("TunnelObjectsList", &Self::TunnelObjectsList);
+    b.State("ArrowSignObjectsList", &Self::ArrowSignObjectsList);
     b.State("CountRoadElements", &Self::CountRoadElements);
     b.State("TypeOfRoad", &Self::TypeOfRoad);
     b.State("RoadElementLenght", &Self::RoadElementLenght);
@@ -69,7 +74,16 @@ void RoadController::Start() {
     carsParent().ReserveChildren(kUsualCars);
     pieces_.reserve(64);
     RoadTileList.reserve(16);
+    TunnelObjectsList.reserve(16);
+    ArrowSignObjectsList.reserve(2);
     carPooler = gameObject().scene().FindObjectOfType<CarListPooler>();
+    // A generated row dresses from its own seed: built again, it has the same look, lane
+    // directions and speed.
+    const auto* line = GetComponent<LevelLineController>();
+    std::optional<Random::Scope> own;
+    if (line && line->hasRandomSeed) {
+        own.emplace(line->randomSeed);
+    }
     PrepareLine();
 }
 
@@ -123,6 +137,7 @@ GameObject* RoadController::PlaceTunnel(float z, bool turned, const Vector3& sca
         piece.transform().Rotate(Vector3(0, 1, 0), 180, Space::Self);
     }
     Dress(piece);
+    TunnelObjectsList.emplace_back(&piece);
     return &piece;
 }
 
@@ -189,6 +204,7 @@ void RoadController::GenerateRoad() {
                         lanes[k]->laneDirection == MoveDirection::FromRight ? 90.0f : -90.0f;
                     sign.transform().Rotate(Vector3(1, 0, 0), turn, Space::Self);
                     Dress(sign);
+                    ArrowSignObjectsList.emplace_back(&sign);
                 }
             }
             for (int j = 1; j < countTunnelSection; ++j) {
@@ -251,6 +267,8 @@ void RoadController::ModifyViewRoad() {
 void RoadController::PrepareLike(const Component& model) {
     const auto& other = static_cast<const RoadController&>(model);
     RoadTileList.reserve(other.RoadTileList.capacity());
+    TunnelObjectsList.reserve(other.TunnelObjectsList.capacity());
+    ArrowSignObjectsList.reserve(other.ArrowSignObjectsList.capacity());
     pieces_.reserve(other.pieces_.capacity());
 }
 
@@ -289,6 +307,8 @@ void RoadController::ReleasePieces() {
     }
     pieces_.clear();
     RoadTileList.clear();
+    TunnelObjectsList.clear();
+    ArrowSignObjectsList.clear();
 }
 
 void RoadController::RandomizeRoad() {

@@ -87,6 +87,8 @@ class RoadController : public Behaviour {
     int typeOfRoad() const { return TypeOfRoad; }
     float nextCarSpawnTime() const { return randomTimeNextCarSpawn; }
     const std::vector<Ref<GameObject>>& roadTiles() const { return RoadTileList; }
+    const std::vector<Ref<GameObject>>& tunnels() const { return TunnelObjectsList; }
+    const std::vector<Ref<GameObject>>& arrowSigns() const { return ArrowSignObjectsList; }
     // Vehicles now under CarsParent.
     int carCount() const;
 
@@ -120,6 +122,10 @@ class RoadController : public Behaviour {
     Ref<CarListPooler> carPooler;
     float randomTimeNextCarSpawn = 0;
     std::vector<Ref<GameObject>> RoadTileList;
+    // Where the dressing put the tunnel pieces (near end first, each end from its mouth out)
+    // and the two arrow signs (first lane, then second).
+    std::vector<Ref<GameObject>> TunnelObjectsList;
+    std::vector<Ref<GameObject>> ArrowSignObjectsList;
     int CountRoadElements = 7;
     int TypeOfRoad = 0;
     float RoadElementLenght = 20;

@@ -1,6 +1,7 @@
 #include "level/SideWalkController.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/LocationContent.h"
 #include "flow/DifficultyController.h"
@@ -69,6 +70,8 @@ VM_REFLECT(SideWalkController) {
     b.Field("ExcludedModifyRects", &Self::ExcludedModifyRects);
     b.State("SideWalkTileList", &Self::SideWalkTileList);
     b.State("ModifierObjectsList", &Self::ModifierObjectsList);
+    b.State("FenceObjectsList", &Self::FenceObjectsList);
+    b.State("FlashLightObjectsList", &Self::FlashLightObjectsList);
     b.State("CurrentTypeLineOfRoad", &Self::CurrentTypeLineOfRoad);
     b.State("LastPrepareLocationName", &Self::LastPrepareLocationName);
     b.Operation("PrepareLine", &Self::PrepareLine);
@@ -109,7 +112,15 @@ void SideWalkController::Start() {
     others_.reserve(kUsualPieces / 2);
     SideWalkTileList.reserve(kUsualPieces / 2);
     ModifierObjectsList.reserve(kUsualPieces / 2);
-    fenceObjects_.reserve(kUsualPieces / 4);
+    FenceObjectsList.reserve(kUsualPieces / 4);
+    FlashLightObjectsList.reserve(kUsualPieces / 4);
+    // A generated row dresses from its own seed: built again, it has the same tiles, lamps and
+    // coin and prop spots.
+    const auto* line = GetComponent<LevelLineController>();
+    std::optional<Random::Scope> own;
+    if (line && line->hasRandomSeed) {
+        own.emplace(line->randomSeed);
+    }
     PrepareLine();
 }
 
@@ -230,7 +241,7 @@ void SideWalkController::GenerateSideWalk() {
                 GameObject& f = TakePiece(*fence, transform());
                 f.transform().setLocalRotation(fence->transform().localRotation());
                 f.transform().setLocalPosition(Vector3(0, 0, fenceZ));
-                fenceObjects_.emplace_back(&f);
+                FenceObjectsList.emplace_back(&f);
             }
         }
         if (!tileTemplate) {
@@ -377,13 +388,15 @@ void SideWalkController::PlaceLamp(Transform& tile, GameObject& lamp, bool botto
         local.x += o;
     }
     l.transform().setLocalPosition(local);
+    FlashLightObjectsList.emplace_back(&l);
 }
 
 void SideWalkController::PrepareLike(const Component& model) {
     const auto& other = static_cast<const SideWalkController&>(model);
     SideWalkTileList.reserve(other.SideWalkTileList.capacity());
     ModifierObjectsList.reserve(other.ModifierObjectsList.capacity());
-    fenceObjects_.reserve(other.fenceObjects_.capacity());
+    FenceObjectsList.reserve(other.FenceObjectsList.capacity());
+    FlashLightObjectsList.reserve(other.FlashLightObjectsList.capacity());
     pieces_.reserve(other.pieces_.capacity());
     others_.reserve(other.others_.capacity());
 }
@@ -446,17 +459,30 @@ void SideWalkController::ReleasePieces() {
     others_.clear();
     SideWalkTileList.clear();
     ModifierObjectsList.clear();
-    fenceObjects_.clear();
+    FenceObjectsList.clear();
+    FlashLightObjectsList.clear();
 }
 
+// Coins and props are drawn for whether or not they are made, so that a rebuilt row that leaves
+// out what was taken from it draws the rest the same.
 void SideWalkController::PlaceCoin(Transform& tile, GameObject& coin) {
+    const float dx = Random::Range(-1.0f, 1.0f);
+    const float dz = Random::Range(-1.0f, 1.0f);
+    LevelLineController* line = GetComponent<LevelLineController>();
+    const int item = line ? line->NextItem() : -1;
+    if (line && line->WasTaken(item)) {
+        return;
+    }
     GameObject& c = gameObject().scene().Instantiate(coin, tile.position() + Vector3(0, 1, 0),
                                                      TemplateRotation(coin), &tile);
     others_.emplace_back(&c);
     Vector3 local = c.transform().localPosition();
-    local.x += Random::Range(-1.0f, 1.0f);
-    local.z += Random::Range(-1.0f, 1.0f);
+    local.x += dx;
+    local.z += dz;
     c.transform().setLocalPosition(local);
+    if (line) {
+        line->Offer(item, c);
+    }
 }
 
 void SideWalkController::PlaceEnvironmentObject(Transform& tile) {
@@ -465,16 +491,26 @@ void SideWalkController::PlaceEnvironmentObject(Transform& tile) {
     if (!prefab) {
         return;
     }
+    const float dx = Random::Range(-1.0f, 1.0f);
+    const float dz = Random::Range(-1.0f, 1.0f);
+    const int quarter = Random::Range(0, 4);
+    LevelLineController* line = GetComponent<LevelLineController>();
+    const int item = line ? line->NextItem() : -1;
+    if (line && line->WasTaken(item)) {
+        return;
+    }
     GameObject& o = gameObject().scene().Instantiate(
         *prefab, tile.position() + Vector3(0, offsetEnviromenObjectY, 0), TemplateRotation(*prefab),
         &tile);
     others_.emplace_back(&o);
     Vector3 local = o.transform().localPosition();
-    local.x += Random::Range(-1.0f, 1.0f);
-    local.z += Random::Range(-1.0f, 1.0f);
+    local.x += dx;
+    local.z += dz;
     o.transform().setLocalPosition(local);
-    o.transform().Rotate(Vector3(0, 1, 0), 90.0f * static_cast<float>(Random::Range(0, 4)),
-                         Space::Self);
+    o.transform().Rotate(Vector3(0, 1, 0), 90.0f * static_cast<float>(quarter), Space::Self);
+    if (line) {
+        line->Offer(item, o);
+    }
 }
 
 }  // namespace vm

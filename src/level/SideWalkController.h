@@ -117,7 +117,8 @@ class SideWalkController : public Behaviour {
 
     const std::vector<Ref<GameObject>>& tiles() const { return SideWalkTileList; }
     const std::vector<Ref<GameObject>>& modifiers() const { return ModifierObjectsList; }
-    const std::vector<Ref<GameObject>>& fences() const { return fenceObjects_; }
+    const std::vector<Ref<GameObject>>& fences() const { return FenceObjectsList; }
+    const std::vector<Ref<GameObject>>& lamps() const { return FlashLightObjectsList; }
     TypeLineOfRoad currentType() const { return CurrentTypeLineOfRoad; }
     // The lamp side and spacing of the last dressing (0 when no lamp template).
     bool lampsOnBottom() const { return lampsBottom_; }
@@ -160,7 +161,9 @@ class SideWalkController : public Behaviour {
 
     std::vector<Ref<GameObject>> SideWalkTileList;
     std::vector<Ref<GameObject>> ModifierObjectsList;
-    std::vector<Ref<GameObject>> fenceObjects_;
+    // Where the dressing put the fences (near end first) and the street lamps (tile order).
+    std::vector<Ref<GameObject>> FenceObjectsList;
+    std::vector<Ref<GameObject>> FlashLightObjectsList;
     // Everything this row took from the pool, in the order taken.
     std::vector<Ref<GameObject>> pieces_;
     // What else this row put on its tiles (coins, street objects, pieces with behaviours).

@@ -27,6 +27,18 @@ class Random {
     static std::uint32_t NextBits();
     // How a raw draw becomes a float of [a, b]: 0 gives a, 0xffffffff gives b exactly.
     static float MapToRange(std::uint32_t bits, float a, float b);
+
+    // While one lives, every draw above comes from a sequence of its own started from `seed`;
+    // when it ends the shared sequence goes on where it stood, as if nothing had been drawn.
+    // Something built from a seed of its own can so be built again the same, whatever was
+    // drawn in between. Scopes nest; they end in the reverse order of their start.
+    class Scope {
+      public:
+        explicit Scope(std::uint32_t seed);
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
 };
 
 }  // namespace vm

@@ -80,6 +80,13 @@ class LoadContext {
     virtual void Defer(std::function<bool(std::string& error)> fixup) = 0;
     // Path of an object as content writes it ("/Manager/Canvas", "#CarTaxi/Body", with ":Type").
     static std::string PathOf(const Object* object);
+    // After an operation ran: the new value of its argument `index`, which it takes by
+    // reference and may have changed (a record it loaded into). A script writes it back to
+    // the member it passed; content has nowhere to put it.
+    virtual void ArgumentChanged(size_t index, Json value) {
+        static_cast<void>(index);
+        static_cast<void>(value);
+    }
 };
 
 // Per-type serialisation of a field value.
@@ -214,26 +221,86 @@ MemberInfo<Owner> MakeMember(std::string name, T C::*member) {
     return m;
 }
 
+bool TypeError(std::string& err, const char* expected, const Json& got);
+
 template <class T>
 bool LoadArgument(T& out, const Json& j, LoadContext& ctx, std::string& err) {
     return FieldTraits<T>::Load(out, j, ctx, err);
 }
 
-template <class C, class R, class... Args, size_t... I>
-bool CallWithJson(C& self, R (C::*method)(Args...), const std::vector<Json>& args, LoadContext& ctx,
-                  Json& result, std::string& err, std::index_sequence<I...>) {
+// An object or component the operation takes by pointer: a reference path, or null for none.
+template <class T>
+bool LoadArgument(T*& out, const Json& j, LoadContext& ctx, std::string& err) {
+    out = nullptr;
+    if (j.is_null()) {
+        return true;
+    }
+    if (!j.is_string()) {
+        return TypeError(err, "a reference path or null", j);
+    }
+    const TypeInfo* wanted = nullptr;
+    if constexpr (!std::is_same_v<std::remove_cv_t<T>, GameObject>) {
+        wanted = &T::StaticType();
+    }
+    Object* found = ctx.ResolveReference(j.get<std::string>(), wanted, err);
+    if (!found) {
+        return false;
+    }
+    out = dynamic_cast<T*>(found);
+    if (!out) {
+        err = "expected a reference to a " + (wanted ? wanted->name : std::string("scene object")) +
+              ", got " + j.dump();
+        return false;
+    }
+    return true;
+}
+
+// What an operation gives back, as a field of its type is written. A pointer gives what it
+// points at: a record in full, an object or component by its path; none gives null.
+template <class R>
+Json SaveResult(const R& value) {
+    if constexpr (std::is_pointer_v<R>) {
+        using T = std::remove_cv_t<std::remove_pointer_t<R>>;
+        if (!value) {
+            return nullptr;
+        }
+        if constexpr (ReflectedRecord<T>) {
+            return FieldTraits<T>::Save(*value);
+        } else {
+            return Json(LoadContext::PathOf(value));
+        }
+    } else {
+        return FieldTraits<R>::Save(value);
+    }
+}
+
+// An argument taken by reference to a changeable value is handed back after the call.
+template <class Arg, size_t I, class V>
+void NoteChanged(const V& value, LoadContext& ctx) {
+    if constexpr (std::is_lvalue_reference_v<Arg> &&
+                  !std::is_const_v<std::remove_reference_t<Arg>>) {
+        ctx.ArgumentChanged(I, FieldTraits<V>::Save(value));
+    }
+}
+
+// `call` receives the arguments, read from `args`, as lvalues of their plain types.
+template <class... Args, class Call, size_t... I>
+bool CallWithJson(Call&& call, const std::vector<Json>& args, LoadContext& ctx, Json& result,
+                  std::string& err, std::index_sequence<I...>) {
     std::tuple<std::decay_t<Args>...> values;
     bool ok = true;
     ((ok = ok && LoadArgument(std::get<I>(values), args[I], ctx, err)), ...);
     if (!ok) {
         return false;
     }
+    using R = decltype(call(std::get<I>(values)...));
     if constexpr (std::is_void_v<R>) {
-        (self.*method)(std::get<I>(values)...);
+        call(std::get<I>(values)...);
         result = nullptr;
     } else {
-        result = FieldTraits<std::decay_t<R>>::Save((self.*method)(std::get<I>(values)...));
+        result = SaveResult<std::decay_t<R>>(call(std::get<I>(values)...));
     }
+    (NoteChanged<Args, I>(std::get<I>(values), ctx), ...);
     return true;
 }
 
@@ -296,24 +363,25 @@ class TypeBuilder {
         return *this;
     }
 
+    // Operations give back what they return (scripts print it); a changeable reference
+    // argument comes back through LoadContext::ArgumentChanged.
     template <class Owner, class R, class... Args>
     TypeBuilder& Operation(std::string name, R (Owner::*method)(Args...)) {
-        OperationInfo op;
-        op.name = std::move(name);
-        op.arity = sizeof...(Args);
-        op.invoke = [method](Component& c, const std::vector<Json>& args, LoadContext& ctx,
-                             Json& result, std::string& err) {
-            if (args.size() != sizeof...(Args)) {
-                err = "expects " + std::to_string(sizeof...(Args)) + " argument(s), got " +
-                      std::to_string(args.size());
-                return false;
-            }
-            return detail::CallWithJson<C>(static_cast<C&>(c),
-                                           static_cast<R (C::*)(Args...)>(method), args, ctx,
-                                           result, err, std::index_sequence_for<Args...>{});
-        };
-        info_.operations.push_back(std::move(op));
-        return *this;
+        const auto own = static_cast<R (C::*)(Args...)>(method);
+        return AddOperation<Args...>(std::move(name),
+                                     [own](C& self, auto&... a) -> R { return (self.*own)(a...); });
+    }
+    template <class Owner, class R, class... Args>
+    TypeBuilder& Operation(std::string name, R (Owner::*method)(Args...) const) {
+        const auto own = static_cast<R (C::*)(Args...) const>(method);
+        return AddOperation<Args...>(std::move(name),
+                                     [own](C& self, auto&... a) -> R { return (self.*own)(a...); });
+    }
+    // A static function of the class, called on the instance like any other.
+    template <class R, class... Args>
+    TypeBuilder& Operation(std::string name, R (*function)(Args...)) {
+        return AddOperation<Args...>(std::move(name),
+                                     [function](C&, auto&... a) -> R { return function(a...); });
     }
 
     // A read-only value computed by a const member function.
@@ -344,14 +412,31 @@ class TypeBuilder {
     }
 
   private:
+    template <class... Args, class Invoke>
+    TypeBuilder& AddOperation(std::string name, Invoke invoke) {
+        OperationInfo op;
+        op.name = std::move(name);
+        op.arity = sizeof...(Args);
+        op.invoke = [invoke](Component& c, const std::vector<Json>& args, LoadContext& ctx,
+                             Json& result, std::string& err) {
+            if (args.size() != sizeof...(Args)) {
+                err = "expects " + std::to_string(sizeof...(Args)) + " argument(s), got " +
+                      std::to_string(args.size());
+                return false;
+            }
+            C& self = static_cast<C&>(c);
+            return detail::CallWithJson<Args...>([&](auto&... a) { return invoke(self, a...); },
+                                                 args, ctx, result, err,
+                                                 std::index_sequence_for<Args...>{});
+        };
+        info_.operations.push_back(std::move(op));
+        return *this;
+    }
+
     TypeInfo& info_;
 };
 
 // ---- field value traits -------------------------------------------------------------------
-
-namespace detail {
-bool TypeError(std::string& err, const char* expected, const Json& got);
-}  // namespace detail
 
 template <class T>
 struct FieldTraits<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, bool>>> {

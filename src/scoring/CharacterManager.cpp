@@ -16,6 +16,9 @@ VM_REFLECT(CharacterManager) {
     b.Operation("SetCurrentCharacterByID", &Self::SetCurrentCharacterByID);
     b.Operation("SetCurrentCharacterBySequenceNumber_",
                 &Self::SetCurrentCharacterBySequenceNumber_);
+    b.Operation("GetIDCharacterBySequenceNumber", &Self::GetIDCharacterBySequenceNumber);
+    b.Operation("GetCharacterParametersByCharacterID", &Self::GetCharacterParametersByCharacterID);
+    b.Operation("ActionsAfterSelectCharacter", &Self::ActionsAfterSelectCharacter);
     b.State("CurrentCharacterIndex", &Self::CurrentCharacterIndex);
     b.State("CurrentCharacterSequenceNumber", &Self::CurrentCharacterSequenceNumber);
     b.State("CurrentCharacterID", &Self::CurrentCharacterID);

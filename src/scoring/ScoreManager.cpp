@@ -56,6 +56,8 @@ VM_REFLECT(ScoreManager) {
     b.Operation("ResetGameScore", &Self::ResetGameScore);
     b.Operation("PrepareScoreOnStartGame", &Self::PrepareScoreOnStartGame);
     b.Operation("RefreshScore", &Self::RefreshScore);
+    b.Operation("AddComboByBrokeCar", &Self::AddComboByBrokeCar);
+    b.Operation("AddComboByBrokeDemolitionEnviroment", &Self::AddComboByBrokeDemolitionEnviroment);
 }
 
 namespace {

@@ -136,6 +136,10 @@ void CharacterScrollerController::OnEnable() {
     if (!Prepare()) {
         return;
     }
+    // The screen opens on the hero that plays, not on the one browsed to when it last closed.
+    const CharacterManager* cm = CharacterManager::instance();
+    CentreOn(openOnIndex_ >= 0 ? openOnIndex_ : cm ? cm->CurrentCharacterIndex : 0);
+    openOnIndex_ = -1;
     RefreshUnlockedCharacters();
     GameManager* gm = GameManager::instance();
     if (gm && gm->UseLimitCharacterGames) {
@@ -375,6 +379,33 @@ void CharacterScrollerController::Browse(int step) {
         // From where the row stands now, so a step during a snap carries on from there.
         StartRoutine(
             SnapAndRotate(LocalCentre().x - currentCharacter->transform().localPosition().x));
+    }
+}
+
+void CharacterScrollerController::CentreOn(int pIndex) {
+    if (!Prepare() || listCharacter.empty()) {
+        return;
+    }
+    const int count = static_cast<int>(listCharacter.size());
+    GameObject* model = listCharacter[static_cast<size_t>(std::clamp(pIndex, 0, count - 1))].get();
+    if (!model) {
+        return;
+    }
+    if (GameObject* before = currentCharacter.get(); before && before != model) {
+        // Browsed away from and left spinning: back at rest before it is seen again.
+        before->transform().setLocalEulerAngles(originalRotation);
+    }
+    snapRoutine = 0;
+    rotateRoutine = 0;
+    isCurrentCharacterRotating = false;
+    hasMoved = false;
+    const int index = IndexOf(model);
+    currentCharacter = model;
+    lastCurrentCharacter.reset();
+    if (scrollerStyle == ScrollerStyle::Circle) {
+        SetAngle(characterAngleSpace * static_cast<float>(index));
+    } else {
+        MoveAllLine(LocalCentre().x - model->transform().localPosition().x);
     }
 }
 
@@ -841,7 +872,9 @@ void CharacterScrollerController::RefreshTimeToAddGames() {
                    static_cast<double>(std::numeric_limits<int>::max()));
     const int64_t remaining =
         static_cast<int64_t>(currentCharacterMinutesToAddGame) * 60 - static_cast<int64_t>(seconds);
-    if (remaining <= 0) {
+    // Due, or more than one period away (the clock was set back): the refill pulls the start
+    // back to now, and the countdown reads one period.
+    if (remaining <= 0 || remaining > static_cast<int64_t>(currentCharacterMinutesToAddGame) * 60) {
         if (GameManager* gm = GameManager::instance()) {
             gm->ProcessAddingGamesToCharacters(true);
         }

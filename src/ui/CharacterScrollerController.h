@@ -86,6 +86,11 @@ class CharacterScrollerController : public Behaviour {
     void ShowNextCharacter() { Browse(1); }
     void ShowPreviousCharacter() { Browse(-1); }
     void Browse(int step);
+    // The hero the carousel shows the next time it opens: by default the selected one
+    // (CharacterManager.CurrentCharacterIndex), whatever was last looked at.
+    void OpenOnCharacter(int pIndex) { openOnIndex_ = pIndex; }
+    // Puts the hero at that catalogue index in the centre at once, without a snap.
+    void CentreOn(int pIndex);
 
     // ---- the carousel's own steps, public for the tests and the inspector ----
     void MoveAndScale(Transform& tf, const Vector3& moveVector);
@@ -179,6 +184,8 @@ class CharacterScrollerController : public Behaviour {
     // -1, 0 or 1: where the left stick was tilted last frame, so one tilt browses one hero.
     int stickBrowse_ = 0;
     int routineCounter_ = 0;
+    // The hero to open on once, instead of the selected one (-1: the selected one).
+    int openOnIndex_ = -1;
     // Each model's renderers with the materials they came with, to show an unlocked hero in its
     // own colours.
     struct OwnLook {

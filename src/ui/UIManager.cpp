@@ -23,6 +23,7 @@
 #include "services/PrimaryAdsManager.h"
 #include "services/ShareManager.h"
 #include "ui/ButtonUIController.h"
+#include "ui/CharacterScrollerController.h"
 #include "ui/TextFieldParameters.h"
 
 namespace vm {
@@ -47,6 +48,7 @@ VM_REFLECT(UIManager) {
     b.Field("panelHowToPlay", &Self::panelHowToPlay);
     b.Field("buttonShowHowToPlay", &Self::buttonShowHowToPlay);
     b.Field("textNotEnoughGames", &Self::textNotEnoughGames);
+    b.Field("btnHeroesWithGames", &Self::btnHeroesWithGames);
     b.Field("gamesLeftMenuText", &Self::gamesLeftMenuText);
     b.Field("timeToAddGameMenuText", &Self::timeToAddGameMenuText);
     b.Field("additionalLifeText", &Self::additionalLifeText);
@@ -100,6 +102,9 @@ VM_REFLECT(UIManager) {
     b.Operation("RefreshCoinText", &Self::RefreshCoinText);
     b.Operation("ResetGameScore", &Self::ResetGameScore);
     b.Operation("ActivateCharacterSelectUI", &Self::ActivateCharacterSelectUI);
+    b.Operation("ActivateCharacterSelectUIWithGamesLeft",
+                &Self::ActivateCharacterSelectUIWithGamesLeft);
+    b.Operation("NextCharacterIndexWithGamesLeft", &Self::NextCharacterIndexWithGamesLeft);
     b.Operation("DeactivateCharacterSelectUI", &Self::DeactivateCharacterSelectUI);
     b.Operation("ActivateSettingPanel", &Self::ActivateSettingPanel);
     b.Operation("DeactivateSettingPanel", &Self::DeactivateSettingPanel);
@@ -414,6 +419,7 @@ void UIManager::CheckAvailability() {
     if (_UIState != UIState::Game) {
         SetActive(textTapToStart, enough);
         SetActive(textNotEnoughGames, !enough);
+        SetActive(btnHeroesWithGames, !enough && NextCharacterIndexWithGamesLeft() >= 0);
     }
     if (PlayerController* hero = playerController.get()) {
         if (enough) {
@@ -439,7 +445,9 @@ void UIManager::UpdateRefillCountdown() {
                                   toSeconds(currentCharacterTimePlayToAddGame);
     const double period = static_cast<double>(currentCharacterMinutesToAddGame) * 60.0;
     const double remaining = period - std::trunc(elapsedSeconds);
-    if (remaining <= 0.0) {
+    // Due, or more than one period away (the clock was set back): the refill pulls the start
+    // back to now, and the countdown reads one period.
+    if (remaining <= 0.0 || remaining > period) {
         if (GameManager* gm = GameManager::instance()) {
             gm->ProcessAddingGamesToCharacters(true);
         }
@@ -730,6 +738,39 @@ void UIManager::ActivateCharacterSelectUI() {
             part->SetActive(false);
         }
     }
+}
+
+int UIManager::NextCharacterIndexWithGamesLeft() const {
+    const CharacterManager* cm = CharacterManager::instance();
+    GameManager* gm = GameManager::instance();
+    if (!cm || !gm) {
+        return -1;
+    }
+    const int count = static_cast<int>(cm->characters.size());
+    for (int k = 1; k < count; ++k) {
+        const int i = (std::max(cm->CurrentCharacterIndex, 0) + k) % count;
+        const CharacterParameters* p =
+            CharacterManager::ParametersOf(cm->characters[static_cast<size_t>(i)]);
+        if (!p || p->isComingSoon || (!p->isFree && !gm->isCharacterUnlockedByID(p->characterID))) {
+            continue;
+        }
+        if (gm->GetGamesLeftByCharacterID(p->characterID) > 0) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+void UIManager::ActivateCharacterSelectUIWithGamesLeft() {
+    const int index = NextCharacterIndexWithGamesLeft();
+    CharacterScrollerController* carousel =
+        characterSelectUI
+            ? characterSelectUI->GetComponentInChildren<CharacterScrollerController>(true)
+            : nullptr;
+    if (carousel && index >= 0) {
+        carousel->OpenOnCharacter(index);
+    }
+    ActivateCharacterSelectUI();
 }
 
 void UIManager::DeactivateCharacterSelectUI() {

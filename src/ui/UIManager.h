@@ -57,6 +57,9 @@ class UIManager : public Behaviour {
     Ref<GameObject> panelHowToPlay;
     Ref<GameObject> buttonShowHowToPlay;
     Ref<GameObject> textNotEnoughGames;
+    // On the out-of-games card: opens the carousel on another hero that still has games; shown
+    // only while there is one.
+    Ref<GameObject> btnHeroesWithGames;
     Ref<Text> gamesLeftMenuText;
     Ref<Text> timeToAddGameMenuText;
     Ref<Text> additionalLifeText;
@@ -104,6 +107,12 @@ class UIManager : public Behaviour {
     void RefreshCoinText(int pCoins);
     void ResetGameScore();
     void ActivateCharacterSelectUI();
+    // The carousel, opened on the next hero in catalogue order after the current one that the
+    // player may play (free or bought, not coming soon) and that has a game left; on the
+    // current hero when there is none.
+    void ActivateCharacterSelectUIWithGamesLeft();
+    // That hero's catalogue index, or -1.
+    int NextCharacterIndexWithGamesLeft() const;
     void DeactivateCharacterSelectUI();
     void ActivateSettingPanel();
     void DeactivateSettingPanel();

@@ -28,6 +28,8 @@ class CoinGeneratorController : public Behaviour {
 
   private:
     Ref<GameObject> generatedCoin;
+    // The coin's number among the things its row offers (-1: not on a generated row).
+    int rowItem_ = -1;
 };
 
 }  // namespace vm

@@ -143,5 +143,37 @@ TEST(RandomTest, SameSeedGivesSameSequenceEverywhere) {
     EXPECT_FLOAT_EQ(Random::Range(10.0f, 20.0f), 14.1702204f);
 }
 
+// A scope draws its own seed's sequence, and the shared one goes on as if it had not been there.
+TEST(RandomTest, AScopeDrawsItsOwnSequenceAndLeavesTheSharedOneAsItWas) {
+    auto draws = [](int n) {
+        std::vector<uint32_t> out;
+        for (int i = 0; i < n; ++i) {
+            out.push_back(Random::NextBits());
+        }
+        return out;
+    };
+    Random::InitState(5);
+    const std::vector<uint32_t> shared = draws(6);
+    Random::InitState(77);
+    const std::vector<uint32_t> own = draws(4);
+    Random::InitState(9);
+    const std::vector<uint32_t> inner = draws(2);
+
+    Random::InitState(5);
+    std::vector<uint32_t> got = draws(3);
+    {
+        Random::Scope scope(77);
+        EXPECT_EQ(draws(2), std::vector<uint32_t>(own.begin(), own.begin() + 2));
+        {
+            Random::Scope nested(9);
+            EXPECT_EQ(draws(2), inner);
+        }
+        EXPECT_EQ(draws(2), std::vector<uint32_t>(own.begin() + 2, own.end()));
+    }
+    const std::vector<uint32_t> rest = draws(3);
+    got.insert(got.end(), rest.begin(), rest.end());
+    EXPECT_EQ(got, shared);
+}
+
 }  // namespace
 }  // namespace vm

@@ -58,6 +58,22 @@ class ScriptProbe : public Behaviour {
     int Total() const { return count * 10; }
     int Level() const { return level; }
     void SetLevel(int pLevel) { level = pLevel; }
+    // Lookups as the game's managers have them: const, static, by pointer, changing a record.
+    int Doubled(int pValue) const { return 2 * pValue; }
+    static std::string Greeting(const std::string& pName) { return "hi " + pName; }
+    ScriptLane* LaneAt(int pIndex) {
+        return pIndex >= 0 && static_cast<size_t>(pIndex) < lanes.size()
+                   ? &lanes[static_cast<size_t>(pIndex)]
+                   : nullptr;
+    }
+    ScriptProbe* Itself() { return this; }
+    std::string NameOf(ScriptProbe* pOther) const {
+        return pOther ? pOther->gameObject().name() : "none";
+    }
+    bool Speed(ScriptLane& pLane) {
+        pLane.speed += 10;
+        return true;
+    }
 
   protected:
     void Update() override {
@@ -85,6 +101,12 @@ VM_REFLECT(ScriptProbe) {
     b.Operation("Add", &Self::Add);
     b.Operation("Reset", &Self::Reset);
     b.Property("Total", &Self::Total);
+    b.Operation("Doubled", &Self::Doubled);
+    b.Operation("Greeting", &Self::Greeting);
+    b.Operation("LaneAt", &Self::LaneAt);
+    b.Operation("Itself", &Self::Itself);
+    b.Operation("NameOf", &Self::NameOf);
+    b.Operation("Speed", &Self::Speed);
     b.Property("Level", &Self::Level, &Self::SetLevel);
     b.Field("ticks", &Self::ticks);
 }
@@ -287,6 +309,72 @@ TEST_F(ScriptRunnerTest, SetAndCallChangeTheGame) {
         EXPECT_FALSE(r.passed);
         EXPECT_NE(r.failure.find(c.failure), std::string::npos) << r.failure;
     }
+}
+
+// call -p prints what an operation gives back: values, records and references as `print` shows
+// them. Components pass themselves as Type[i] or by path, and a record an operation changes
+// in place goes back to the member it came from.
+TEST_F(ScriptRunnerTest, CallPrintsWhatAnOperationGivesBack) {
+    ScriptResult r =
+        Run("call -p ScriptProbe.Doubled 21\n"
+            "call -p ScriptProbe.Greeting \"you\"\n"
+            "call -p ScriptProbe.LaneAt 1\n"
+            "call -p ScriptProbe.LaneAt 9\n"
+            "call -p ScriptProbe.Itself\n"
+            "call -p ScriptProbe.NameOf ScriptProbe[0]\n"
+            "call -p ScriptProbe.NameOf /Off:ScriptProbe\n"
+            "call -p ScriptProbe.NameOf null\n"
+            "call -p ScriptProbe.Reset\n"
+            "call ScriptProbe.Speed ScriptProbe.lanes[0]\n"
+            "call -p ScriptProbe.Speed ScriptProbe.lanes[0]\n");
+    ASSERT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(out.str(),
+              "ScriptProbe.Doubled 21 = 42\n"
+              "ScriptProbe.Greeting \"you\" = hi you\n"
+              "ScriptProbe.LaneAt 1 = {speed: 2.5}\n"
+              "ScriptProbe.LaneAt 9 = null\n"
+              "ScriptProbe.Itself = /A:ScriptProbe\n"
+              "ScriptProbe.NameOf ScriptProbe[0] = A\n"
+              "ScriptProbe.NameOf /Off:ScriptProbe = Off\n"
+              "ScriptProbe.NameOf null = none\n"
+              "ScriptProbe.Reset = null\n"
+              "ScriptProbe.Speed ScriptProbe.lanes[0] = true\n");
+    EXPECT_FLOAT_EQ(probe->lanes[0].speed, 21.0f);
+    EXPECT_EQ(probe->count, 0);
+
+    struct Case {
+        std::string line;
+        std::string failure;
+    };
+    const std::vector<Case> cases = {
+        {"call -p", "usage: call [-p] Type.Operation"},
+        {"call -p ScriptProbe.Doubled", "expects 1 argument(s), got 0"},
+        {"call ScriptProbe.NameOf ScriptProbe[4]", "there are 1 active ScriptProbe"},
+        {"call ScriptProbe.NameOf /A/B", "no ScriptProbe component on"},
+        {"call ScriptProbe.NameOf 3", "expected a reference path or null"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        r = Run(c.line);
+        EXPECT_FALSE(r.passed);
+        EXPECT_NE(r.failure.find(c.failure), std::string::npos) << r.failure;
+    }
+}
+
+// A template's components answer like the scene's: the template path is written in quotes.
+TEST_F(ScriptRunnerTest, TemplateComponentsAnswerTheirMembers) {
+    GameObject& hero = scene.CreateTemplate("Hero");
+    hero.AddComponent<ScriptProbe>()->count = 11;
+    ScriptResult r =
+        Run("expect \"#Hero:ScriptProbe.count\" == 11\n"
+            "set \"#Hero:ScriptProbe.count\" 12\n"
+            "expect \"#Hero.name\" == \"Hero\"\n"
+            "call -p \"#Hero:ScriptProbe.Doubled\" 4\n");
+    ASSERT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(hero.GetComponent<ScriptProbe>()->count, 12);
+    EXPECT_EQ(out.str(), "\"#Hero:ScriptProbe.Doubled\" 4 = 8\n");
+    EXPECT_NE(Run("print \"#Nobody:ScriptProbe.count\"").failure.find("no object at \"#Nobody\""),
+              std::string::npos);
 }
 
 TEST_F(ScriptRunnerTest, PrintShowsValuesAsAPlayerReadsThem) {

@@ -318,7 +318,8 @@ TEST_F(GameManagerTest, RefillOfOneEntry) {
         {"75 minutes, 3 missing", 7, 10, 30, t, t + 75 * kMinute, 9, t + 60 * kMinute, true},
         {"29:59", 9, 10, 30, t, t + 30 * kMinute - Clock::TicksPerSecond, 9, t, false},
         {"exactly 30 minutes", 9, 10, 30, t, t + 30 * kMinute, 10, t + 30 * kMinute, true},
-        {"clock went backwards", 5, 10, 30, t, t - 90 * kMinute, 5, t, false},
+        // Set back: the refill starts over from now instead of waiting the time out.
+        {"clock went backwards", 5, 10, 30, t, t - 90 * kMinute, 5, t - 90 * kMinute, false},
         {"clock never started, empty", 0, 10, 30, 0, t, 10, t, false},
         {"clock never started, 3 left", 3, 10, 30, 0, t, 3, t, false},
         {"full stays full", 10, 10, 30, t, t + 600 * kMinute, 10, t, false},
@@ -326,7 +327,7 @@ TEST_F(GameManagerTest, RefillOfOneEntry) {
         {"negative refill period", 0, 10, -30, t, t + 600 * kMinute, 0, t, false},
         // Values only a corrupt or foreign save holds: nothing may overflow.
         {"start at the lowest tick", 0, 10, 1, kMin + 1, t, 10, kMin + 1 + 10 * kMinute, true},
-        {"start in the far future", 0, 10, 1, kMax, t, 0, kMax, false},
+        {"start in the far future", 0, 10, 1, kMax, t, 0, t, false},
         {"huge caps", std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max(),
          std::numeric_limits<int32_t>::max(), kMin + 1, kMax,
          std::numeric_limits<int32_t>::min() + 7,

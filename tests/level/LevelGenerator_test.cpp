@@ -475,7 +475,7 @@ TEST(LevelGeneratorTest, SameSeedSameRowsAndSpawns) {
     EXPECT_NE(first, run(2025));
     // Pinned: a change in what the level or the traffic draws from the shared generator, or in
     // which order, changes it; re-pin only for such a deliberate change.
-    EXPECT_EQ(first, 1139616644174153235ull);
+    EXPECT_EQ(first, 11239302451595126931ull);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 #include "../flow/game_world.h"
@@ -364,6 +365,76 @@ TEST(CharacterScrollerPanel, AHeroOutOfGamesCountsDownToItsNextGame) {
     const auto saved = k.world.ReadSave();
     ASSERT_TRUE(saved);
     EXPECT_EQ(saved->CharacterFeaturesList[0].GamesLeft, 1) << "and saved";
+}
+
+// The clock set forward refills, then set back: the next game is one period away, not the
+// time the clock went back on top of it.
+TEST(CharacterScrollerPanel, AClockSetBackLeavesTheNextGameOnePeriodAway) {
+    Carousel k(8, ScrollerStyle::Line, [](GameWorld& w) {
+        CharacterFeaturesToPlay* f = w.gm->GetCharacterFeaturesToPlayByCharacterID("ID_Superman");
+        f->GamesLeft = 5;
+        f->MinutesToAddGame = 30;
+        f->TimePlayToAddGame = Clock::NowTicks();
+        w.templates[0]->GetComponent<CharacterParameters>()->MinutesToAddGame = 30;
+    });
+    Clock::AdvanceMinutes(130);
+    k.world.Frame(2);
+    EXPECT_EQ(k.c->gamesLeftText->text, "Games: 9");
+    EXPECT_EQ(k.c->timeToAddGameText->text, "20:00");
+    Clock::AdvanceMinutes(-130);
+    k.world.Frame(2);
+    EXPECT_EQ(k.c->gamesLeftText->text, "Games: 9");
+    EXPECT_EQ(k.c->timeToAddGameText->text, "30:00");
+}
+
+// Browsing without choosing and closing the screen: it opens again on the hero that plays,
+// in the middle of the row or the circle, not on the one last looked at.
+TEST(CharacterScrollerPanel, OpensOnTheSelectedHeroNotTheLastOneViewed) {
+    for (ScrollerStyle style : {ScrollerStyle::Line, ScrollerStyle::Circle}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        Carousel k(8, style);
+        GameObject& screen = k.c->gameObject();
+        auto centred = [&] {
+            const auto& models = k.c->characters();
+            return static_cast<int>(
+                std::find(models.begin(), models.end(), k.c->centredCharacter()) - models.begin());
+        };
+        ASSERT_EQ(centred(), 0);
+        k.c->ShowNextCharacter();
+        k.world.Seconds(0.5f);
+        k.c->ShowNextCharacter();
+        k.world.Seconds(0.5f);
+        ASSERT_EQ(centred(), 2);
+        screen.SetActive(false);
+        k.world.Frame();
+        screen.SetActive(true);
+        k.world.Frame();
+        EXPECT_EQ(centred(), 0);
+        if (style == ScrollerStyle::Line) {
+            EXPECT_NEAR(k.Model(0).position().x, k.c->centerPoint.x, 1e-4f);
+            EXPECT_NEAR(k.Model(2).localPosition().x,
+                        k.Model(0).localPosition().x - 2 * k.c->characterSpace, 1e-4f);
+            EXPECT_NEAR(k.Model(0).localScale().x, 150, 1e-3f);
+            EXPECT_NEAR(k.Model(2).localScale().x, 100, 1e-3f);
+            EXPECT_EQ(k.c->FindCharacterNearestToCenter(), k.c->characters()[0].get());
+        } else {
+            EXPECT_NEAR(k.c->angle(), 0, 1e-5f);
+            EXPECT_EQ(k.c->FindCharacterNearestToCenterCircleVer(), k.c->characters()[0].get());
+        }
+
+        // A hero chosen is the one it opens on from then on.
+        k.c->ShowNextCharacter();
+        k.world.Seconds(0.5f);
+        k.c->SelectCharacter();
+        k.c->ShowNextCharacter();
+        k.world.Seconds(0.5f);
+        ASSERT_EQ(centred(), 2);
+        screen.SetActive(false);
+        k.world.Frame();
+        screen.SetActive(true);
+        k.world.Frame();
+        EXPECT_EQ(centred(), 1);
+    }
 }
 
 TEST(CharacterScrollerLine, ReleasingAfterADragTicksOnceEvenOnTheSameHero) {

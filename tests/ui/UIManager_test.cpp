@@ -232,6 +232,27 @@ TEST_F(ScreensTest, ARefillComingDueUpdatesSaveTextHintAndPoseInOneFrame) {
     EXPECT_EQ(TextAt("/Canvas/MenuUI/Games/NextGame").text, "30:00");
 }
 
+// Forward 130 minutes (four games come back), then back 130: the main screen counts one period
+// down to the next game, and the allowance starts its period over from now.
+TEST_F(ScreensTest, AClockSetBackWhileTheGameRunsLeavesTheNextGameOnePeriodAway) {
+    CharacterFeaturesToPlay& entry = HeroAllowance();
+    ASSERT_EQ(entry.MinutesToAddGame, 30);
+    entry.GamesLeft = 5;
+    entry.TimePlayToAddGame = Clock::NowTicks();
+    ui->ShowPrepareGameUI();
+    Frames(1);
+    EXPECT_EQ(TextAt("/Canvas/MenuUI/Games/NextGame").text, "30:00");
+    Clock::AdvanceMinutes(130);
+    Frames(2);
+    EXPECT_EQ(TextAt("/Canvas/MenuUI/Games/Count").text, "9");
+    EXPECT_EQ(TextAt("/Canvas/MenuUI/Games/NextGame").text, "20:00");
+    Clock::AdvanceMinutes(-130);
+    Frames(2);
+    EXPECT_EQ(TextAt("/Canvas/MenuUI/Games/Count").text, "9");
+    EXPECT_EQ(TextAt("/Canvas/MenuUI/Games/NextGame").text, "30:00");
+    EXPECT_EQ(entry.TimePlayToAddGame, Clock::NowTicks());
+}
+
 TEST_F(ScreensTest, CameraResetsGiveTheDefaultsAndTheirValueTexts) {
     Press("/Canvas/MenuUI/Settings");
     EXPECT_EQ(ui->uiState(), UIState::Settings);
