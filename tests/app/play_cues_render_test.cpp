@@ -213,9 +213,10 @@ TEST_P(RenderPlayCues, GrandmaMarkersAndStickBasesStandOutFromTheGround) {
     EXPECT_GE(std::min(badge.width, badge.height), 48) << badge.width << "x" << badge.height;
     EXPECT_GE(badge.rimContrast, 80) << "the badge's edge melts into the ground";
     // The sticks' bases: 190 canvas units round (250, 270) from the bottom corners, half that in
-    // pixels.
+    // pixels. A prop or a shadow of the row under the stick can cross a few of its directions
+    // (the row's dressing depends on the seed); a base that melts into the ground fails nearly all.
     for (const float cx : {125.0f, 415.0f}) {
-        EXPECT_GE(StickEdgeVisibility(alive, cx, 825, 95, 40), 0.9f) << "the stick at x " << cx;
+        EXPECT_GE(StickEdgeVisibility(alive, cx, 825, 95, 40), 0.8f) << "the stick at x " << cx;
     }
 }
 
