@@ -399,7 +399,8 @@ class UISystem {
   public:
     // The primary pointer in screen pixels (origin top left). Events are dispatched at once.
     static void InjectPointer(const Vector2& screenPixels, bool down);
-    // True while the pointer is over a raycast target, or holds a press that began on one.
+    // True while the pointer is over a raycast target, or holds a press that began on one, and
+    // for the rest of the frame in which such a press ended (what it pressed may be gone).
     static bool IsPointerOverUI();
     // The topmost raycast target under a screen point (pixels, origin top left), or null.
     static GameObject* Raycast(const Vector2& screenPixels);

@@ -583,6 +583,11 @@ namespace {
 struct PointerState {
     bool down = false;
     bool pressOnUI = false;
+    // A press the interface took stays its own for the rest of the frame it ended in: a quick
+    // click comes down and up within one frame, and the button it pressed may have closed the
+    // panel under the pointer before the game asks where the press went.
+    bool endedPressOnUI = false;
+    int64_t pressEndedFrame = -1;
     Vector2 position{0, 0};
     Vector2 pressPosition{0, 0};
     Ref<GameObject> pressTarget;
@@ -732,12 +737,15 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
             Send(target, [&](PointerHandler& h) { h.OnPointerClick(e); });
         }
         s.pressTarget.reset();
+        s.endedPressOnUI = s.pressOnUI;
+        s.pressEndedFrame = Time::frameCount();
         s.pressOnUI = false;
     }
 }
 
 bool UISystem::IsPointerOverUI() {
-    if (gPointer.down && gPointer.pressOnUI) {
+    const PointerState& s = gPointer;
+    if (s.down ? s.pressOnUI : s.endedPressOnUI && s.pressEndedFrame == Time::frameCount()) {
         return true;
     }
     return Raycast(gPointer.position) != nullptr;
