@@ -349,15 +349,30 @@ class UIPanel final : public Behaviour {
     Ref<Selectable> cancelButton;
     UIEvent<> onCancel;
     Color dimColor{0, 0, 0, 0};
+    // Real seconds after the panel opens during which presses on it and the navigation keys
+    // are ignored (and used up), so that a tap or key still meant for the screen before it
+    // cannot act on it.
+    float acceptInputAfterSeconds = 0;
+    // Up and Down step through the panel's controls top to bottom (left to right within a
+    // row) instead of to the nearest control that way, so that a control at the side of a
+    // row is not skipped.
+    bool stepInReadingOrder = false;
 
     bool hasCancelAction() const { return cancelButton || !onCancel.calls.empty(); }
     // Presses `cancelButton` (when active and interactable) and calls `onCancel`; false when
     // the panel has no close action or it could not run.
     bool Cancel();
+    // False while the panel is still in its first `acceptInputAfterSeconds`.
+    bool takesInput() const;
+    // False when the object lies in a panel that does not take input yet.
+    static bool TakesInputAt(const GameObject& object);
 
   protected:
     void OnEnable() override;
     void OnDisable() override;
+
+  private:
+    float openedAt_ = 0;
 };
 
 // Moving the selection between the controls of the topmost open panel from the keyboard and a

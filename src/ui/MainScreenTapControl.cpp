@@ -77,6 +77,11 @@ void MainScreenTapControl::Tap() {
     if (!gm || gm->isLoadingPanelShown()) {
         return;
     }
+    // A screen that has only just opened (the game over's) does not take a tap or key still
+    // meant for the run: mashing cannot skip it.
+    if (const UIPanel* top = UINavigation::topmostPanel(); top && !top->takesInput()) {
+        return;
+    }
     switch (gm->GameState()) {
         case GameState::Prepare:
             // With no games left the main screen says so; a tap starts nothing and rebuilds

@@ -89,6 +89,8 @@ VM_REFLECT(UIPanel) {
     b.Field("cancelButton", &Self::cancelButton);
     b.Field("onCancel", &Self::onCancel);
     b.Field("dimColor", &Self::dimColor);
+    b.Field("acceptInputAfterSeconds", &Self::acceptInputAfterSeconds);
+    b.Field("stepInReadingOrder", &Self::stepInReadingOrder);
     b.Operation("Cancel", &Self::Cancel);
 }
 
@@ -719,7 +721,8 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
         }
         GameObject* hit = Raycast(pos);
         s.pressOnUI = hit != nullptr;
-        GameObject* target = HandlerTarget(hit);
+        // A panel that has only just opened swallows the press.
+        GameObject* target = hit && !UIPanel::TakesInputAt(*hit) ? nullptr : HandlerTarget(hit);
         s.pressTarget = target;
         e.pressed = target;
         Send(target, [&](PointerHandler& h) { h.OnPointerDown(e); });
