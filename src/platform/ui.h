@@ -397,7 +397,10 @@ class UINavigation {
     // The selected control, null when none is (or it is no longer active and interactable).
     static Selectable* selected();
     static void Select(Selectable* control);
+    // Hides the selection (a pointer press); where it stood in covered panels is kept.
     static void ClearSelection();
+    // Forgets the selection and where it stood anywhere (scene changes, tests).
+    static void Reset();
     // The topmost open panel, or null.
     static UIPanel* topmostPanel();
     // The active, interactable controls of the topmost open panel, in scene order.

@@ -793,7 +793,7 @@ void UISystem::ClearDebugLabels() {
 
 void UISystem::Reset() {
     gPointer = PointerState{};
-    UINavigation::ClearSelection();
+    UINavigation::Reset();
     gDebugLabels.clear();
 }
 

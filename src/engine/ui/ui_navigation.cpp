@@ -255,6 +255,14 @@ void UINavigation::Select(Selectable* control) {
 }
 
 void UINavigation::ClearSelection() {
+    // Where the selection stood in covered panels outlives a click: the keys bring it back there
+    // when the panel over them closes.
+    std::vector<std::pair<Ref<UIPanel>, Ref<Selectable>>> covered = std::move(gNav.covered);
+    gNav = NavigationState{};
+    gNav.covered = std::move(covered);
+}
+
+void UINavigation::Reset() {
     gNav = NavigationState{};
 }
 
