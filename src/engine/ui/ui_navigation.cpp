@@ -164,8 +164,10 @@ float SliderStep(const Slider& s) {
 }
 
 // This frame's direction from the arrows, the d-pad and the left stick: a new press moves at
-// once, holding repeats after a delay.
-int HeldDirection() {
+// once, holding repeats after a delay. `pressed` tells a key or button that went down in this
+// frame (a tap may come down and up within one frame, and taps may follow frame after frame).
+int HeldDirection(bool& pressed) {
+    pressed = false;
     using D = UINavigation::Direction;
     const std::pair<D, std::pair<const char*, GamepadButton>> keys[] = {
         {D::Up, {"Up", GamepadButton::DPadUp}},
@@ -173,8 +175,10 @@ int HeldDirection() {
         {D::Left, {"Left", GamepadButton::DPadLeft}},
         {D::Right, {"Right", GamepadButton::DPadRight}},
     };
+    // A tap that went down and up within one frame counts for that frame.
     for (const auto& [dir, key] : keys) {
-        if (Input::GetKey(key.first) || Input::GetGamepadButton(key.second)) {
+        pressed = Input::GetKeyDown(key.first) || Input::GetGamepadButtonDown(key.second);
+        if (pressed || Input::GetKey(key.first) || Input::GetGamepadButton(key.second)) {
             return static_cast<int>(dir);
         }
     }
@@ -417,7 +421,8 @@ bool UINavigation::Cancel() {
 }
 
 void UINavigation::Update() {
-    const int held = HeldDirection();
+    bool pressed = false;
+    const int held = HeldDirection(pressed);
     const bool submit = SubmitPressed();
     const bool cancel = CancelPressed();
     // Nothing to do for a player who is not using the keys in a menu (and nothing to search).
@@ -451,7 +456,7 @@ void UINavigation::Update() {
         }
     }
     bool move = false;
-    if (held != gNav.heldDirection) {
+    if (held != gNav.heldDirection || pressed) {
         gNav.heldDirection = held;
         gNav.repeatIn = kRepeatDelay;
         move = held >= 0;
