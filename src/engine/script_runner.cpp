@@ -12,9 +12,11 @@
 #include "engine/member_access.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/rendering.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/time.h"
+#include "platform/ui.h"
 
 namespace vm {
 
@@ -534,6 +536,8 @@ class Execution {
     bool Write(const RefSpec& ref, const Json& value, std::string& error);
     bool Evaluate(const Command& cmd, Json& out, std::string& error) const;
     bool Press(const Command& cmd, std::string& error);
+    // The object a `press` or `pointer` names by its path or through a reference.
+    bool ObjectOf(const Command& cmd, GameObject*& go, std::string& error);
     bool Check(const Command& cmd, bool& holds, Json& actual, std::string& error) const;
     bool Unavailable(const char* what, const Command& cmd, std::string& error) const {
         error = cmd.verb + ": " + what + " is not available yet";
@@ -715,17 +719,17 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
     if (v == "print") {
         return arity(1, "print REF") && ParseRef(a[0], cmd.ref, error);
     }
-    if (v == "press") {
-        if (!arity(1, "press PATH|REF")) {
-            return false;
-        }
-        // A path names an object; with a member after its last name it is a REF.
-        const std::string& t = a[0].text;
-        if (t.starts_with("/") && t.find_first_of(".:", t.rfind('/')) == std::string::npos) {
-            cmd.name = t;
+    // A path names an object; with a member after its last name it is a REF.
+    const auto objectOrRef = [&](const Token& t) {
+        if (t.text.starts_with("/") &&
+            t.text.find_first_of(".:", t.text.rfind('/')) == std::string::npos) {
+            cmd.name = t.text;
             return true;
         }
-        return ParseRef(a[0], cmd.ref, error);
+        return ParseRef(t, cmd.ref, error);
+    };
+    if (v == "press") {
+        return arity(1, "press PATH|REF") && objectOrRef(a[0]);
     }
     if (v == "stick") {
         if (a.empty() || (a[0].text != "move" && a[0].text != "shoot")) {
@@ -757,6 +761,14 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
     }
     if (v == "pointer") {
         double x = 0, y = 0;
+        if (a.size() == 2) {
+            // At the middle of an object on the screen.
+            if (a[1].text != "down" && a[1].text != "move" && a[1].text != "up") {
+                error = "usage: pointer PATH|REF down|move|up";
+                return false;
+            }
+            return objectOrRef(a[0]);
+        }
         if (!arity(3, "pointer X Y down|move|up") || !number(a[0], x, "X") ||
             !number(a[1], y, "Y")) {
             return false;
@@ -910,8 +922,8 @@ bool Execution::Evaluate(const Command& cmd, Json& out, std::string& error) cons
     return true;
 }
 
-bool Execution::Press(const Command& cmd, std::string& error) {
-    GameObject* go = nullptr;
+bool Execution::ObjectOf(const Command& cmd, GameObject*& go, std::string& error) {
+    go = nullptr;
     if (cmd.name.empty()) {
         // A REF: it must end on a reference to the button's object or one of its components.
         MemberOwner owner;
@@ -931,9 +943,17 @@ bool Execution::Press(const Command& cmd, std::string& error) {
     } else {
         go = scene_.Find(cmd.name);
         if (!go) {
-            error = "press: no object at \"" + cmd.name + "\"";
+            error = cmd.verb + ": no object at \"" + cmd.name + "\"";
             return false;
         }
+    }
+    return true;
+}
+
+bool Execution::Press(const Command& cmd, std::string& error) {
+    GameObject* go = nullptr;
+    if (!ObjectOf(cmd, go, error)) {
+        return false;
     }
     if (!host_.press) {
         return Unavailable("the user interface", cmd, error);
@@ -1131,11 +1151,29 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
                 return Unavailable("input", cmd, error);
             }
             double x = 0, y = 0;
-            ParseNumber(a[0].text, x);
-            ParseNumber(a[1].text, y);
-            const ScriptPointer action = a[2].text == "down"   ? ScriptPointer::Down
-                                         : a[2].text == "move" ? ScriptPointer::Move
-                                                               : ScriptPointer::Up;
+            if (a.size() == 2) {
+                GameObject* go = nullptr;
+                if (!ObjectOf(cmd, go, error)) {
+                    return false;
+                }
+                const RectTransform* rect = go->GetComponent<RectTransform>();
+                if (!rect || !go->activeInHierarchy() || Screen::width() <= 0 ||
+                    Screen::height() <= 0) {
+                    error = cmd.source + ": " + go->name() + " is not on the screen";
+                    return false;
+                }
+                // The rectangle counts from the bottom left, the pointer from the top left.
+                const Vector2 centre = rect->screenRect().center();
+                x = centre.x / static_cast<float>(Screen::width());
+                y = 1.0f - centre.y / static_cast<float>(Screen::height());
+            } else {
+                ParseNumber(a[0].text, x);
+                ParseNumber(a[1].text, y);
+            }
+            const std::string& how = a.back().text;
+            const ScriptPointer action = how == "down"   ? ScriptPointer::Down
+                                         : how == "move" ? ScriptPointer::Move
+                                                         : ScriptPointer::Up;
             ok = host_.pointer(Vector2(static_cast<float>(x), static_cast<float>(y)), action, err);
         }
         if (!ok) {

@@ -30,6 +30,7 @@
 //   stick move|shoot release
 //   key NAME down|up                 a keyboard key by name
 //   pointer X Y down|move|up         the primary pointer at a normalised screen position
+//   pointer PATH|REF down|move|up    the same at the middle of an object's screen rectangle
 //   gamepad connect|disconnect       plug the first game controller in or out
 //   gamepad button NAME down|up      one of its buttons (South, East, West, North, Back, Start)
 //   gamepad axis NAME VALUE          one of its axes (LeftX, LeftY, RightX, RightY in [-1, 1],

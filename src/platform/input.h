@@ -103,6 +103,9 @@ class Input {
     static void BeginFrame();
     // Forgets every state and queued event (not the observer).
     static void Reset();
+    // While captured, the window's mouse belongs to a developer overlay: its events are not
+    // queued (except those that end a press the game already holds).
+    static void SetMouseCaptured(bool captured);
 
     // Called for every event a frame start applies, in order; of pointer events only those
     // that moved the pointer (a second finger, or the mouse while a finger holds it, are not).
@@ -111,9 +114,9 @@ class Input {
 };
 
 // Runs Input::BeginFrame at each frame start. Windowed runs set `observeSdl` to follow SDL's
-// keyboard, mouse, touch and controller events (controllers are opened when plugged in);
-// injected pointer events are passed on to the UI as well (SDL's mouse reaches the UI through
-// WindowEvents).
+// keyboard, mouse, touch and controller events (controllers are opened when plugged in). Every
+// pointer event that moves the pointer, from the mouse, a finger or an injection, reaches the
+// UI from here, in order, at the frame start.
 class InputSystem final : public EngineSystem {
   public:
     explicit InputSystem(bool observeSdl = false);

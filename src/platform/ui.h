@@ -376,15 +376,30 @@ class UIPanel final : public Behaviour {
     Ref<Selectable> cancelButton;
     UIEvent<> onCancel;
     Color dimColor{0, 0, 0, 0};
+    // Real seconds after the panel opens during which presses on it and the navigation keys
+    // are ignored (and used up), so that a tap or key still meant for the screen before it
+    // cannot act on it.
+    float acceptInputAfterSeconds = 0;
+    // Up and Down step through the panel's controls top to bottom (left to right within a
+    // row) instead of to the nearest control that way, so that a control at the side of a
+    // row is not skipped.
+    bool stepInReadingOrder = false;
 
     bool hasCancelAction() const { return cancelButton || !onCancel.calls.empty(); }
     // Presses `cancelButton` (when active and interactable) and calls `onCancel`; false when
     // the panel has no close action or it could not run.
     bool Cancel();
+    // False while the panel is still in its first `acceptInputAfterSeconds`.
+    bool takesInput() const;
+    // False when the object lies in a panel that does not take input yet.
+    static bool TakesInputAt(const GameObject& object);
 
   protected:
     void OnEnable() override;
     void OnDisable() override;
+
+  private:
+    float openedAt_ = 0;
 };
 
 // Moving the selection between the controls of the topmost open panel from the keyboard and a
@@ -409,7 +424,10 @@ class UINavigation {
     // The selected control, null when none is (or it is no longer active and interactable).
     static Selectable* selected();
     static void Select(Selectable* control);
+    // Hides the selection (a pointer press); where it stood in covered panels is kept.
     static void ClearSelection();
+    // Forgets the selection and where it stood anywhere (scene changes, tests).
+    static void Reset();
     // The topmost open panel, or null.
     static UIPanel* topmostPanel();
     // The active, interactable controls of the topmost open panel, in scene order.
@@ -426,7 +444,8 @@ class UISystem {
   public:
     // The primary pointer in screen pixels (origin top left). Events are dispatched at once.
     static void InjectPointer(const Vector2& screenPixels, bool down);
-    // True while the pointer is over a raycast target, or holds a press that began on one.
+    // True while the pointer is over a raycast target, or holds a press that began on one, and
+    // for the rest of the frame in which such a press ended (what it pressed may be gone).
     static bool IsPointerOverUI();
     // The topmost raycast target under a screen point (pixels, origin top left), or null.
     static GameObject* Raycast(const Vector2& screenPixels);

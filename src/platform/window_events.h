@@ -1,8 +1,9 @@
 #pragma once
 // The window's own events, taken from the system once a frame before the game's: closing,
-// resizing, focus, minimising and showing, Alt+Enter (fullscreen) and F1 (the inspector), and
-// the mouse as the interface's pointer. What the inspector takes the game never sees. Between
-// frames it can wait for the next event, so a window with nothing to show sleeps.
+// resizing, focus, minimising and showing, Alt+Enter (fullscreen) and F1 (the inspector). The
+// pointer is the input system's, which hands it on to the interface; the mouse over the
+// inspector's windows the game never sees. Between frames it can wait for the next event, so a
+// window with nothing to show sleeps.
 
 #include <functional>
 

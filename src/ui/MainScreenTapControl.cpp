@@ -12,6 +12,8 @@ namespace vm {
 VM_REFLECT(MainScreenTapControl) {
     b.Field("acceptAfterSeconds", &Self::acceptAfterSeconds);
     b.Operation("Tap", &Self::Tap);
+    b.Operation("PlayAgain", &Self::PlayAgain);
+    b.State("runRequested", &Self::runRequested_);
 }
 
 namespace {
@@ -77,6 +79,11 @@ void MainScreenTapControl::Tap() {
     if (!gm || gm->isLoadingPanelShown()) {
         return;
     }
+    // A screen that has only just opened (the game over's) does not take a tap or key still
+    // meant for the run: mashing cannot skip it.
+    if (const UIPanel* top = UINavigation::topmostPanel(); top && !top->takesInput()) {
+        return;
+    }
     switch (gm->GameState()) {
         case GameState::Prepare:
             // With no games left the main screen says so; a tap starts nothing and rebuilds
@@ -115,11 +122,42 @@ void MainScreenTapControl::Tap() {
     }
 }
 
+void MainScreenTapControl::PlayAgain() {
+    GameManager* gm = GameManager::instance();
+    if (!gm) {
+        return;
+    }
+    gm->PrepareGame();
+    runRequested_ = gm->GameState() == GameState::Prepare && CurrentHeroHasGames(*gm);
+    StartRequestedRun();
+}
+
+void MainScreenTapControl::StartRequestedRun() {
+    GameManager* gm = GameManager::instance();
+    if (!runRequested_ || !gm) {
+        return;
+    }
+    if (gm->GameState() != GameState::Prepare || !OnMainScreen()) {
+        runRequested_ = false;
+        return;
+    }
+    if (PanelOverScreen(ScreenObject(&UIManager::grpMenuUIElements))) {
+        return;
+    }
+    runRequested_ = false;
+    gm->StartIntro();
+    gm->StartGame();
+    if (gm->GameState() == GameState::Intro) {
+        gm->PrepareGame();
+    }
+}
+
 void MainScreenTapControl::Update() {
     const GameManager* gm = GameManager::instance();
     if (!gm) {
         return;
     }
+    StartRequestedRun();
     const int state = static_cast<int>(gm->GameState());
     if (state != lastState_) {
         lastState_ = state;

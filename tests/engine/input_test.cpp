@@ -313,6 +313,46 @@ TEST_F(SdlInputTest, ATouchPressesOnceThoughSdlAlsoSendsItsMouseCopy) {
     EXPECT_EQ(Input::mousePosition(), Vector2(10, 20));
 }
 
+// The window's mouse and a finger reach the interface through the input system, at the frame
+// start: a click that comes down and up within one frame presses the button under it, and the
+// press stays the interface's for that frame although the button closed itself.
+TEST_F(SdlInputTest, AQuickClickOrTapPressesTheButtonAndStaysTheInterfaces) {
+    GameObject& canvas = scene.CreateObject("Canvas");
+    canvas.AddComponent<Canvas>();
+    canvas.AddComponent<RectTransform>();
+    GameObject& close = scene.CreateObject("Close", &canvas.transform());
+    auto* rect = close.AddComponent<RectTransform>();
+    rect->anchorMin = rect->anchorMax = {0.5f, 0.5f};
+    rect->sizeDelta = {400, 200};
+    close.AddComponent<Image>();
+    int clicks = 0;
+    close.AddComponent<vm::Button>()->onClick.AddListener(this, [&] {
+        ++clicks;
+        close.SetActive(false);
+    });
+    Watch();
+    for (const bool touch : {false, true}) {
+        SCOPED_TRACE(touch ? "touch" : "mouse");
+        close.SetActive(true);
+        if (touch) {
+            Push(Finger(SDL_FINGERDOWN, 3, 0.5f, 0.5f));
+            Push(Button(SDL_MOUSEBUTTONDOWN, SDL_TOUCH_MOUSEID, 270, 480));
+            Push(Finger(SDL_FINGERUP, 3, 0.5f, 0.5f));
+            Push(Button(SDL_MOUSEBUTTONUP, SDL_TOUCH_MOUSEID, 270, 480));
+        } else {
+            Push(Button(SDL_MOUSEBUTTONDOWN, 0, 270, 480));
+            Push(Button(SDL_MOUSEBUTTONUP, 0, 270, 480));
+        }
+        Frame();
+        EXPECT_EQ(clicks, touch ? 2 : 1);
+        EXPECT_FALSE(close.activeSelf());
+        EXPECT_TRUE(Input::GetMouseButtonDown());
+        EXPECT_TRUE(UISystem::IsPointerOverUI()) << "the click was the button's";
+        Frame();
+        EXPECT_FALSE(UISystem::IsPointerOverUI());
+    }
+}
+
 TEST_F(SdlInputTest, ControllersArePluggedInAndOutWhileTheFirstOneSteers) {
     // Plugged in before the game started watching.
     const int first = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, 6, 15, 0);

@@ -203,11 +203,31 @@ TEST_F(UITest, TopmostTargetTakesThePointerBeforeTheWorld) {
     Click({300, 480});
     EXPECT_EQ(clicker->started, 1);
 
-    // A press that began on the UI keeps the pointer while it is dragged off.
+    // A press that began on the UI keeps the pointer while it is dragged off, and for the rest
+    // of the frame it ends in; the next frame the pointer is over the world again.
     UISystem::InjectPointer({300, 480}, true);
     UISystem::InjectPointer({20, 20}, true);
     EXPECT_TRUE(UISystem::IsPointerOverUI());
     UISystem::InjectPointer({20, 20}, false);
+    EXPECT_TRUE(UISystem::IsPointerOverUI());
+    Time::BeginFrame(1.0f / 60);
+    EXPECT_FALSE(UISystem::IsPointerOverUI());
+}
+
+// A click comes down and up within one frame, and the button it pressed may close the panel
+// that was under the pointer: the press is still the UI's when the game asks in that frame,
+// although nothing is under the pointer any more. A click on the world is the world's.
+TEST_F(UITest, AClickThatClosesItsPanelStaysTheUIsForItsFrame) {
+    Button& close = AddButton("Close");
+    close.onClick.AddListener(this, [&] { close.gameObject().SetActive(false); });
+    Time::BeginFrame(1.0f / 60);
+    Click({270, 480});
+    ASSERT_FALSE(close.gameObject().activeSelf());
+    EXPECT_EQ(UISystem::Raycast({270, 480}), nullptr);
+    EXPECT_TRUE(UISystem::IsPointerOverUI());
+    Time::BeginFrame(1.0f / 60);
+    EXPECT_FALSE(UISystem::IsPointerOverUI());
+    Click({270, 480});
     EXPECT_FALSE(UISystem::IsPointerOverUI());
 }
 

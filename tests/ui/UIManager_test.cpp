@@ -334,8 +334,9 @@ TEST_F(ScreensTest, GameOverShowsTheResultAndTheOfferOnlyForCoins) {
             Press("/Canvas/GameOver/Result/Reward/Watch");
             EXPECT_FALSE(At("/Canvas/GameOver/Result/Reward").activeSelf());
         }
+        // Play again: the next run starts at once.
         Press("/Canvas/GameOver/Result/NextRun");
-        EXPECT_EQ(gm->GameState(), GameState::Prepare);
+        EXPECT_EQ(gm->GameState(), GameState::Playing);
         EXPECT_FALSE(At("/Canvas/GameOver").activeSelf());
         Frames(2);
     }

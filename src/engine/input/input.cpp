@@ -22,7 +22,6 @@ struct QueuedEvent {
     Vector2 position{0, 0};
     bool touch = false;
     int64_t finger = 0;  // which finger, for touches
-    bool forwardToUi = false;
     float value = 0;
 };
 
@@ -37,6 +36,8 @@ struct InputState {
     Vector2 pointer{0, 0};
     float horizontal = 0, vertical = 0;
     int controllers = 0;
+    // The inspector's windows are under the mouse: its clicks are not the game's.
+    bool mouseCaptured = false;
     std::array<float, 6> axes{};
     static constexpr size_t kButtons = static_cast<size_t>(GamepadButton::DPadRight) + 1;
     std::array<bool, kButtons> buttonHeld{}, buttonDown{}, buttonUp{};
@@ -145,9 +146,10 @@ bool ApplyPointer(InputState& s, const QueuedEvent& e) {
         s.pointerUp = true;
         s.owner = PointerOwner::None;
     }
-    if (e.forwardToUi) {
-        UISystem::InjectPointer(e.position, s.pointerHeld);
-    }
+    // The interface hears the pointer here and nowhere else, for the mouse, touches and scripts
+    // alike: in the frame's order of events, after the frame's clock has moved on, so what it
+    // took in this frame is known to whoever asks in this frame.
+    UISystem::InjectPointer(e.position, s.pointerHeld);
     return true;
 }
 
@@ -292,12 +294,17 @@ int WatchSdl(void*, SDL_Event* e) {
             if (e->button.which == SDL_TOUCH_MOUSEID || e->button.button != SDL_BUTTON_LEFT) {
                 return 0;
             }
+            // A press the game holds still ends in the game.
+            if (s.mouseCaptured && s.owner != PointerOwner::Mouse) {
+                return 0;
+            }
             q.kind = QueuedEvent::Kind::Pointer;
             q.position = WindowToPixels(e->button.windowID, e->button.x, e->button.y);
             q.down = e->type == SDL_MOUSEBUTTONDOWN;
             break;
         case SDL_MOUSEMOTION:
-            if (e->motion.which == SDL_TOUCH_MOUSEID) {
+            if (e->motion.which == SDL_TOUCH_MOUSEID ||
+                (s.mouseCaptured && s.owner != PointerOwner::Mouse)) {
                 return 0;
             }
             q.kind = QueuedEvent::Kind::Pointer;
@@ -485,7 +492,6 @@ void Input::InjectPointer(const Vector2& pixelsTopLeft, bool down, bool touch, i
     q.down = down;
     q.touch = touch;
     q.finger = finger;
-    q.forwardToUi = true;
     S().queue.push_back(q);
 }
 
@@ -559,6 +565,10 @@ void Input::BeginFrame() {
     const float dt = Time::unscaledDeltaTime();
     s.horizontal = Ease(s.horizontal, RawAxis("Horizontal"), dt);
     s.vertical = Ease(s.vertical, RawAxis("Vertical"), dt);
+}
+
+void Input::SetMouseCaptured(bool captured) {
+    S().mouseCaptured = captured;
 }
 
 void Input::SetObserver(std::function<void(const InputEvent&)> observer) {

@@ -244,6 +244,10 @@ bool Inspector::HandleEvent(const SDL_Event& event) {
     }
 }
 
+bool Inspector::takesMouse() const {
+    return ready_ && visible_ && windowInput_ && ImGui::GetIO().WantCaptureMouse;
+}
+
 void Inspector::Draw(Scene& scene, int width, int height, float deltaSeconds) {
     if (!ready_ || !visible_ || width <= 0 || height <= 0) {
         return;

@@ -66,6 +66,9 @@ class Inspector {
     // Hands a window event to ImGui; true when the overlay takes it (the pointer is over one of
     // its windows, or it is typing), so the game should not see it.
     bool HandleEvent(const SDL_Event& event);
+    // The pointer is over one of the overlay's windows (or dragging in one), so the mouse is the
+    // overlay's rather than the game's.
+    bool takesMouse() const;
 
     // Builds and draws the overlay into the bound framebuffer of `width`×`height` pixels.
     void Draw(Scene& scene, int width, int height, float deltaSeconds);

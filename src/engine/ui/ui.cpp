@@ -94,6 +94,8 @@ VM_REFLECT(UIPanel) {
     b.Field("cancelButton", &Self::cancelButton);
     b.Field("onCancel", &Self::onCancel);
     b.Field("dimColor", &Self::dimColor);
+    b.Field("acceptInputAfterSeconds", &Self::acceptInputAfterSeconds);
+    b.Field("stepInReadingOrder", &Self::stepInReadingOrder);
     b.Operation("Cancel", &Self::Cancel);
 }
 
@@ -588,6 +590,11 @@ namespace {
 struct PointerState {
     bool down = false;
     bool pressOnUI = false;
+    // A press the interface took stays its own for the rest of the frame it ended in: a quick
+    // click comes down and up within one frame, and the button it pressed may have closed the
+    // panel under the pointer before the game asks where the press went.
+    bool endedPressOnUI = false;
+    int64_t pressEndedFrame = -1;
     Vector2 position{0, 0};
     Vector2 pressPosition{0, 0};
     Ref<GameObject> pressTarget;
@@ -719,7 +726,8 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
         }
         GameObject* hit = Raycast(pos);
         s.pressOnUI = hit != nullptr;
-        GameObject* target = HandlerTarget(hit);
+        // A panel that has only just opened swallows the press.
+        GameObject* target = hit && !UIPanel::TakesInputAt(*hit) ? nullptr : HandlerTarget(hit);
         s.pressTarget = target;
         e.pressed = target;
         Send(target, [&](PointerHandler& h) { h.OnPointerDown(e); });
@@ -737,12 +745,15 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
             Send(target, [&](PointerHandler& h) { h.OnPointerClick(e); });
         }
         s.pressTarget.reset();
+        s.endedPressOnUI = s.pressOnUI;
+        s.pressEndedFrame = Time::frameCount();
         s.pressOnUI = false;
     }
 }
 
 bool UISystem::IsPointerOverUI() {
-    if (gPointer.down && gPointer.pressOnUI) {
+    const PointerState& s = gPointer;
+    if (s.down ? s.pressOnUI : s.endedPressOnUI && s.pressEndedFrame == Time::frameCount()) {
         return true;
     }
     return Raycast(gPointer.position) != nullptr;
@@ -787,7 +798,7 @@ void UISystem::ClearDebugLabels() {
 
 void UISystem::Reset() {
     gPointer = PointerState{};
-    UINavigation::ClearSelection();
+    UINavigation::Reset();
     gDebugLabels.clear();
 }
 

@@ -17,6 +17,9 @@ namespace {
 struct NavigationState {
     Ref<Selectable> selected;
     Ref<UIPanel> scope;  // the panel the selection was made in
+    // Where the selection stood in panels that another panel opened over: closing that one
+    // gives the selection back to the control that opened it.
+    std::vector<std::pair<Ref<UIPanel>, Ref<Selectable>>> covered;
     int heldDirection = -1;
     float repeatIn = 0;  // unscaled seconds until a held direction moves again
 };
@@ -120,13 +123,51 @@ void SelectIn(UIPanel& panel, Selectable* control) {
     gNav.scope = control ? &panel : nullptr;
 }
 
+void Remember(UIPanel& panel, Selectable& control) {
+    std::erase_if(gNav.covered, [&](const auto& e) { return !e.first || e.first.get() == &panel; });
+    gNav.covered.emplace_back(&panel, &control);
+}
+
+// The control last selected in `panel` before another panel covered it, while it is still
+// there to select; forgotten once asked for.
+Selectable* Recall(const UIPanel& panel, const std::vector<Selectable*>& candidates) {
+    Selectable* found = nullptr;
+    for (const auto& [p, control] : gNav.covered) {
+        if (p.get() == &panel && control &&
+            std::find(candidates.begin(), candidates.end(), control.get()) != candidates.end()) {
+            found = control.get();
+        }
+    }
+    std::erase_if(gNav.covered, [&](const auto& e) { return !e.first || e.first.get() == &panel; });
+    return found;
+}
+
+// Top to bottom, then left to right: the order a player reads a column of rows in.
+void SortInReadingOrder(std::vector<Selectable*>& controls) {
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const Selectable* a, const Selectable* b) {
+                         const Vector2 pa = CentreOf(*a), pb = CentreOf(*b);
+                         return pa.y != pb.y ? pa.y > pb.y : pa.x < pb.x;
+                     });
+}
+
+void UseSubmitAndCancel() {
+    Input::UseKeyDown("Return");
+    Input::UseKeyDown("Keypad Enter");
+    Input::UseGamepadButtonDown(GamepadButton::South);
+    Input::UseKeyDown("Escape");
+    Input::UseGamepadButtonDown(GamepadButton::East);
+}
+
 float SliderStep(const Slider& s) {
     return s.wholeNumbers ? 1.0f : std::abs(s.maxValue - s.minValue) * 0.05f;
 }
 
 // This frame's direction from the arrows, the d-pad and the left stick: a new press moves at
-// once, holding repeats after a delay.
-int HeldDirection() {
+// once, holding repeats after a delay. `pressed` tells a key or button that went down in this
+// frame (a tap may come down and up within one frame, and taps may follow frame after frame).
+int HeldDirection(bool& pressed) {
+    pressed = false;
     using D = UINavigation::Direction;
     const std::pair<D, std::pair<const char*, GamepadButton>> keys[] = {
         {D::Up, {"Up", GamepadButton::DPadUp}},
@@ -134,8 +175,10 @@ int HeldDirection() {
         {D::Left, {"Left", GamepadButton::DPadLeft}},
         {D::Right, {"Right", GamepadButton::DPadRight}},
     };
+    // A tap that went down and up within one frame counts for that frame.
     for (const auto& [dir, key] : keys) {
-        if (Input::GetKey(key.first) || Input::GetGamepadButton(key.second)) {
+        pressed = Input::GetKeyDown(key.first) || Input::GetGamepadButtonDown(key.second);
+        if (pressed || Input::GetKey(key.first) || Input::GetGamepadButton(key.second)) {
             return static_cast<int>(dir);
         }
     }
@@ -164,7 +207,22 @@ bool CancelPressed() {
 }  // namespace
 
 void UIPanel::OnEnable() {
+    openedAt_ = Time::unscaledTime();
     gOpenPanels.push_back(this);
+}
+
+bool UIPanel::takesInput() const {
+    return Time::unscaledTime() - openedAt_ >= acceptInputAfterSeconds - 1e-4f;
+}
+
+bool UIPanel::TakesInputAt(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        if (const UIPanel* panel = t->gameObject().GetComponent<UIPanel>();
+            panel && panel->isActiveAndEnabled() && !panel->takesInput()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void UIPanel::OnDisable() {
@@ -201,6 +259,14 @@ void UINavigation::Select(Selectable* control) {
 }
 
 void UINavigation::ClearSelection() {
+    // Where the selection stood in covered panels outlives a click: the keys bring it back there
+    // when the panel over them closes.
+    std::vector<std::pair<Ref<UIPanel>, Ref<Selectable>>> covered = std::move(gNav.covered);
+    gNav = NavigationState{};
+    gNav.covered = std::move(covered);
+}
+
+void UINavigation::Reset() {
     gNav = NavigationState{};
 }
 
@@ -285,9 +351,22 @@ bool UINavigation::Move(Direction direction) {
         slider->setValue(slider->value + sign * SliderStep(*slider));
         return true;
     }
-    const std::vector<Selectable*> candidates = Candidates();
-    Selectable* next =
-        current ? FindNearest(*current, direction, candidates) : DefaultIn(*panel, candidates);
+    std::vector<Selectable*> candidates = Candidates();
+    Selectable* next = nullptr;
+    if (vertical && panel->stepInReadingOrder) {
+        SortInReadingOrder(candidates);
+        const auto at = std::find(candidates.begin(), candidates.end(), current);
+        if (!current || at == candidates.end()) {
+            next = DefaultIn(*panel, candidates);
+        } else if (direction == Direction::Down) {
+            next = at + 1 != candidates.end() ? *(at + 1) : nullptr;
+        } else {
+            next = at != candidates.begin() ? *(at - 1) : nullptr;
+        }
+    } else {
+        next =
+            current ? FindNearest(*current, direction, candidates) : DefaultIn(*panel, candidates);
+    }
     if (next) {
         SelectIn(*panel, next);
     }
@@ -342,7 +421,8 @@ bool UINavigation::Cancel() {
 }
 
 void UINavigation::Update() {
-    const int held = HeldDirection();
+    bool pressed = false;
+    const int held = HeldDirection(pressed);
     const bool submit = SubmitPressed();
     const bool cancel = CancelPressed();
     // Nothing to do for a player who is not using the keys in a menu (and nothing to search).
@@ -350,19 +430,33 @@ void UINavigation::Update() {
         gNav.heldDirection = -1;
         return;
     }
+    // A panel that has only just opened ignores the keys and uses them up, so that the screen
+    // under it does not take them either; a direction held into it moves once pressed anew.
+    if (const UIPanel* top = topmostPanel(); top && !top->takesInput()) {
+        gNav.heldDirection = held;
+        UseSubmitAndCancel();
+        return;
+    }
     if (gNav.selected) {
         // A panel opened over the selection (or the selection's panel closed): carry on in the
-        // panel now on top, where the player is looking.
+        // panel now on top, where the player is looking. Back in a panel that was covered, the
+        // selection returns to where it stood, on the control that opened the other one.
         UIPanel* top = topmostPanel();
         Selectable* current = selected();
         if (!top) {
             ClearSelection();
         } else if (top != gNav.scope.get() || !current || !Inside(*current, *top)) {
-            SelectIn(*top, DefaultIn(*top, Candidates()));
+            if (UIPanel* was = gNav.scope.get();
+                was && was != top && current && was->isActiveAndEnabled()) {
+                Remember(*was, *current);
+            }
+            const std::vector<Selectable*> candidates = Candidates();
+            Selectable* back = Recall(*top, candidates);
+            SelectIn(*top, back ? back : DefaultIn(*top, candidates));
         }
     }
     bool move = false;
-    if (held != gNav.heldDirection) {
+    if (held != gNav.heldDirection || pressed) {
         gNav.heldDirection = held;
         gNav.repeatIn = kRepeatDelay;
         move = held >= 0;

@@ -9,21 +9,12 @@
 #include <thread>
 
 #include "engine/render/inspector.h"
+#include "platform/input.h"
 #include "platform/rendering.h"
-#include "platform/ui.h"
 
 namespace vm {
 
 namespace {
-
-// Mouse positions are in window points; the interface works in drawable pixels.
-Vector2 ToPixels(SDL_Window* window, int x, int y) {
-    int ww = 1, wh = 1, dw = 1, dh = 1;
-    SDL_GetWindowSize(window, &ww, &wh);
-    SDL_GL_GetDrawableSize(window, &dw, &dh);
-    return {static_cast<float>(x) * static_cast<float>(dw) / static_cast<float>(std::max(1, ww)),
-            static_cast<float>(y) * static_cast<float>(dh) / static_cast<float>(std::max(1, wh))};
-}
 
 // Events that change nothing on the screen: a gamepad's resting stick jitters, sensors and
 // batteries report, devices come and go. They must neither wake a waiting window nor count as
@@ -66,12 +57,14 @@ bool WindowEvents::Pump() {
         return true;
     }
     render::Inspector& inspector = render::InspectorOf(window_);
+    // The input system hears each event as it arrives, before it is polled here.
+    Input::SetMouseCaptured(inspector.takesMouse());
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         changes_ += IsNoise(e) ? 0 : 1;
-        // What the inspector takes (the pointer over its windows, typing into a field) the game
-        // never sees.
-        const bool taken = inspector.HandleEvent(e);
+        // The inspector follows the mouse and the keys; the mouse over its windows is kept from
+        // the game by the capture above.
+        inspector.HandleEvent(e);
         switch (e.type) {
             case SDL_QUIT:
                 quit_ = true;
@@ -110,22 +103,9 @@ bool WindowEvents::Pump() {
                     continue;
                 }
                 break;
-            case SDL_MOUSEBUTTONDOWN:
-            case SDL_MOUSEBUTTONUP:
-            case SDL_MOUSEMOTION:
-                if (taken) {
-                    break;
-                }
-                if (e.type == SDL_MOUSEMOTION) {
-                    UISystem::InjectPointer(ToPixels(window, e.motion.x, e.motion.y),
-                                            (e.motion.state & SDL_BUTTON_LMASK) != 0);
-                } else if (e.button.button == SDL_BUTTON_LEFT) {
-                    UISystem::InjectPointer(ToPixels(window, e.button.x, e.button.y),
-                                            e.type == SDL_MOUSEBUTTONDOWN);
-                }
-                break;
             default:
-                // Keys going up, touches and controllers: the input system hears them itself.
+                // Keys going up, the mouse, touches and controllers: the input system hears
+                // them itself and hands the pointer on to the interface.
                 break;
         }
     }
