@@ -5,9 +5,11 @@
 #include <cstdlib>
 #include <random>
 #include <string_view>
+#include <type_traits>
 
 #include "app/save_command.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/random.h"
 #include "platform/storage.h"
 
@@ -43,8 +45,13 @@ constexpr const char* kUsage =
 
 template <class T>
 bool ParseWhole(std::string_view s, T& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) {
+        r = NumberText::FromChars(s.data(), s.data() + s.size(), out);
+    } else {
+        r = std::from_chars(s.data(), s.data() + s.size(), out);
+    }
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace

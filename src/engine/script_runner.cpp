@@ -12,6 +12,7 @@
 #include "engine/member_access.h"
 #include "platform/clock.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/time.h"
@@ -76,7 +77,7 @@ bool ParseNumber(const std::string& s, double& out) {
         ++begin;
     }
     const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(begin, end, out);
+    auto [ptr, ec] = NumberText::FromChars(begin, end, out);
     return ec == std::errc() && ptr == end && begin != end && std::isfinite(out);
 }
 
@@ -275,8 +276,9 @@ std::string FormatNumber(const Json& v) {
     char buf[64];
     // Fields are mostly floats: show the shortest text that reads back as the same float.
     const float f = static_cast<float>(d);
-    std::to_chars_result r = static_cast<double>(f) == d ? std::to_chars(buf, buf + sizeof buf, f)
-                                                         : std::to_chars(buf, buf + sizeof buf, d);
+    std::to_chars_result r = static_cast<double>(f) == d
+                                 ? NumberText::ToChars(buf, buf + sizeof buf, f)
+                                 : NumberText::ToChars(buf, buf + sizeof buf, d);
     return std::string(buf, r.ptr);
 }
 

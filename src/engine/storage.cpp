@@ -18,6 +18,7 @@
 #include <system_error>
 
 #include "platform/log.h"
+#include "platform/number_text.h"
 
 namespace vm {
 namespace fs = std::filesystem;
@@ -459,7 +460,7 @@ nlohmann::json FloatToJson(float value) {
     // Through the float's shortest decimal form, so 0.1f is stored as 0.1, not
     // 0.10000000149011612; it reads back as the same float.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto result = NumberText::ToChars(buffer, buffer + sizeof buffer, value);
     return std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
 }
 
