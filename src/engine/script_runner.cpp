@@ -450,16 +450,20 @@ class Execution {
         : scene_(scene), host_(host), out_(out), ctx_(scene) {}
 
     bool Parse(int line, std::string_view text, Command& cmd, std::string& error);
-    bool Execute(const Command& cmd, std::string& error);
-    int64_t frames() const { return frames_; }
-
-  private:
+    // Takes `cmd` one step on: Frame when it needs a frame run before it goes on (the caller
+    // runs it with Frame() and calls again), else Done or Failed with `error` set.
+    enum class Progress { Done, Frame, Failed };
+    Progress Advance(const Command& cmd, std::string& error);
     void Frame() {
         host_.runFrame();
         ++frames_;
         const float dt = Time::unscaledDeltaTime();
         elapsed_ += dt > 0 ? dt : 1.0 / 60.0;
     }
+    int64_t frames() const { return frames_; }
+
+  private:
+    bool Execute(const Command& cmd, std::string& error);
     Component* Instance(const RefSpec& ref, std::string& error) const;
     bool Target(const RefSpec& ref, MemberOwner& owner, std::string& error) const;
     bool Read(const RefSpec& ref, Json& out, std::string& error) const;
@@ -478,7 +482,58 @@ class Execution {
     ImmediateContext ctx_;
     int64_t frames_ = 0;
     double elapsed_ = 0;  // unscaled seconds run by this script
+    // The command that waits for frames: whether it began, and its frames left or its deadline.
+    bool begun_ = false;
+    int64_t remaining_ = 0;
+    double end_ = 0;
 };
+
+Execution::Progress Execution::Advance(const Command& cmd, std::string& error) {
+    const std::string& v = cmd.verb;
+    if (v == "frames") {
+        if (!begun_) {
+            begun_ = true;
+            remaining_ = static_cast<int64_t>(cmd.number);
+        }
+        if (remaining_ > 0) {
+            --remaining_;
+            return Progress::Frame;
+        }
+        begun_ = false;
+        return Progress::Done;
+    }
+    if (v == "wait" || v == "wait-until") {
+        if (!begun_) {
+            begun_ = true;
+            end_ = elapsed_ + cmd.number - kTimeSlack;
+        }
+        if (v == "wait") {
+            if (elapsed_ < end_) {
+                return Progress::Frame;
+            }
+            begun_ = false;
+            return Progress::Done;
+        }
+        bool holds = false;
+        Json actual;
+        if (!Check(cmd, holds, actual, error)) {
+            begun_ = false;
+            return Progress::Failed;
+        }
+        if (holds) {
+            begun_ = false;
+            return Progress::Done;
+        }
+        if (elapsed_ >= end_) {
+            error = cmd.source + ": still " + Format(actual) + " after " +
+                    FormatNumber(Json(cmd.number)) + " s";
+            begun_ = false;
+            return Progress::Failed;
+        }
+        return Progress::Frame;
+    }
+    return Execute(cmd, error) ? Progress::Done : Progress::Failed;
+}
 
 bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string& error) {
     cmd.line = line;
@@ -897,38 +952,6 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     if (v.empty()) {
         return true;
     }
-    if (v == "frames") {
-        for (int64_t i = 0; i < static_cast<int64_t>(cmd.number); ++i) {
-            Frame();
-        }
-        return true;
-    }
-    if (v == "wait") {
-        const double end = elapsed_ + cmd.number - kTimeSlack;
-        while (elapsed_ < end) {
-            Frame();
-        }
-        return true;
-    }
-    if (v == "wait-until") {
-        const double end = elapsed_ + cmd.number - kTimeSlack;
-        for (;;) {
-            bool holds = false;
-            Json actual;
-            if (!Check(cmd, holds, actual, error)) {
-                return false;
-            }
-            if (holds) {
-                return true;
-            }
-            if (elapsed_ >= end) {
-                error = cmd.source + ": still " + Format(actual) + " after " +
-                        FormatNumber(Json(cmd.number)) + " s";
-                return false;
-            }
-            Frame();
-        }
-    }
     if (v == "expect") {
         bool holds = false;
         Json actual;
@@ -1079,6 +1102,13 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+struct ScriptRunner::State {
+    State(Scene& scene, ScriptHost& host, std::ostream& out) : exec(scene, host, out) {}
+    Execution exec;
+    std::vector<Command> commands;
+    size_t next = 0;  // the command running or about to run
+};
+
 ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
     : scene_(scene), host_(std::move(host)), out_(out) {
     if (!host_.runFrame) {
@@ -1086,10 +1116,11 @@ ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
     }
 }
 
-ScriptResult ScriptRunner::Run(std::string_view text) {
-    ScriptResult result;
-    Execution exec(scene_, host_, out_);
-    std::vector<Command> commands;
+ScriptRunner::~ScriptRunner() = default;
+
+bool ScriptRunner::Start(std::string_view text) {
+    result_ = {};
+    state_ = std::make_unique<State>(scene_, host_, out_);
     int line = 0;
     size_t at = 0;
     while (at <= text.size()) {
@@ -1100,34 +1131,59 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         ++line;
         Command cmd;
         std::string error;
-        if (!exec.Parse(line, text.substr(at, end - at), cmd, error)) {
-            result.failure =
+        if (!state_->exec.Parse(line, text.substr(at, end - at), cmd, error)) {
+            result_.failure =
                 OneLine("line " + std::to_string(line) + ": " + cmd.source + ": " + error);
-            return result;
+            state_.reset();
+            return false;
         }
         if (!cmd.verb.empty()) {
-            commands.push_back(std::move(cmd));
+            state_->commands.push_back(std::move(cmd));
         }
         at = end + 1;
     }
-    for (const Command& cmd : commands) {
+    return true;
+}
+
+bool ScriptRunner::Step() {
+    if (!state_) {
+        return false;
+    }
+    Execution& exec = state_->exec;
+    while (state_->next < state_->commands.size()) {
+        const Command& cmd = state_->commands[state_->next];
         std::string error;
-        bool ok = false;
+        Execution::Progress progress = Execution::Progress::Failed;
         try {
-            ok = exec.Execute(cmd, error);
+            progress = exec.Advance(cmd, error);
+            if (progress == Execution::Progress::Frame) {
+                exec.Frame();
+                return true;
+            }
         } catch (const std::exception& e) {
             error = cmd.source + ": " + e.what();
         }
-        ++result.lines;
-        if (!ok) {
-            result.failure = OneLine("line " + std::to_string(cmd.line) + ": " + error);
-            result.frames = exec.frames();
-            return result;
+        ++result_.lines;
+        ++state_->next;
+        if (progress == Execution::Progress::Failed) {
+            result_.failure = OneLine("line " + std::to_string(cmd.line) + ": " + error);
+            result_.frames = exec.frames();
+            state_.reset();
+            return false;
         }
     }
-    result.frames = exec.frames();
-    result.passed = true;
-    return result;
+    result_.frames = exec.frames();
+    result_.passed = true;
+    state_.reset();
+    return false;
+}
+
+ScriptResult ScriptRunner::Run(std::string_view text) {
+    if (Start(text)) {
+        while (Step()) {
+        }
+    }
+    return result_;
 }
 
 ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {
