@@ -415,12 +415,25 @@ int RemoveStaleTemporaryFiles(const fs::path& target) {
     return removed;
 }
 
+// rename() that fails with EEXIST rather than replace `to`; ENOSYS where the system has none (the
+// browser's file system).
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+}
+
 std::optional<fs::path> KeepFileAside(const fs::path& path, std::string& error) {
     for (unsigned n = 0; n < 1000; ++n) {
         fs::path aside = path;
         aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
         // Never replace an earlier kept-aside file: it may be the only copy of the player's data.
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        if (RenameNoReplace(path, aside) == 0) {
             return aside;
         }
         if (errno == EEXIST) {
