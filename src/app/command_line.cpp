@@ -8,6 +8,7 @@
 #include <type_traits>
 
 #include "app/save_command.h"
+#include "engine/browser/browser.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
 #include "platform/random.h"
@@ -175,7 +176,8 @@ int RunGame(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (options.mode == DisplayMode::Windowed) {
+    // A page always has its canvas.
+    if (options.mode == DisplayMode::Windowed && !Browser::active()) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool hasDisplay = (display && *display) || (wayland && *wayland);
@@ -203,6 +205,11 @@ int RunGame(int argc, char** argv) {
     }
     if (options.seed) {
         Random::InitState(*options.seed);
+    }
+    if (Browser::active()) {
+        // The browser goes on calling the game's frames after this returns: the game lives on.
+        auto* app = new GameApp(options);
+        return app->Run();
     }
     int status = 0;
     {

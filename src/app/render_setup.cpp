@@ -8,6 +8,7 @@
 #include "app/frame_pacer.h"
 #include "app/game_app.h"
 #include "app/window_focus.h"
+#include "engine/browser/browser.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -70,12 +71,20 @@ bool SetUpRendering(GameApp& app, std::string& error) {
         events->onFocusChanged = [appPtr](bool focused) {
             HandleWindowFocus(appPtr->scene(), focused);
         };
-        app.paceFrame = [appPtr, pacer, events, rs] {
-            const double interval = pacer->WaitForFrame(appPtr->scene());
-            // A picture nobody can see is not worth drawing.
-            rs->setSuspended(!events->visible());
-            return interval;
-        };
+        if (Browser::active()) {
+            // The browser paces the frames (one per animation frame, none in a hidden tab).
+            app.paceFrame = [events, rs] {
+                rs->setSuspended(!events->visible());
+                return 0.0;
+            };
+        } else {
+            app.paceFrame = [appPtr, pacer, events, rs] {
+                const double interval = pacer->WaitForFrame(appPtr->scene());
+                // A picture nobody can see is not worth drawing.
+                rs->setSuspended(!events->visible());
+                return interval;
+            };
+        }
         app.pumpEvents = [events] { return events->Pump(); };
     }
     if (app.options().screenshot) {

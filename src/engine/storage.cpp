@@ -17,6 +17,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/browser/browser.h"
 #include "platform/log.h"
 #include "platform/number_text.h"
 
@@ -343,6 +344,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string& 
         return fail("renaming into place failed", ErrnoText(errno));
     }
     SyncDirectory(dir);
+    Browser::FilesChanged();
     return true;
 }
 

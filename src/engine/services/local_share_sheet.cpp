@@ -1,8 +1,11 @@
 // The desktop's share sheet: the shared picture is kept as a dated copy in the pictures folder,
-// and the copy's path is the chosen target. No other program is started.
+// and the copy's path is the chosen target. No other program is started. In the browser the
+// picture goes to the browser's own share sheet, or is downloaded where there is none: the
+// downloads are the pictures folder there.
 
 #include <cstdio>
 
+#include "engine/browser/browser.h"
 #include "engine/services/stand_ins.h"
 #include "platform/clock.h"
 #include "platform/log.h"
@@ -20,7 +23,14 @@ class LocalShareSheet final : public ShareSheet {
         if (!request.files.empty()) {
             std::string error;
             const std::filesystem::path& source = request.files.front();
-            if (std::optional<std::string> bytes = ReadFile(source, error)) {
+            if (Browser::active()) {
+                if (Browser::SharePicture(source, request.text)) {
+                    result = ShareResult::Shared;
+                    target = source.filename().string();
+                } else {
+                    error = "the browser could not share or download it";
+                }
+            } else if (std::optional<std::string> bytes = ReadFile(source, error)) {
                 const std::filesystem::path copy = DatedName(source);
                 if (WriteFileAtomic(copy, *bytes, error)) {
                     result = ShareResult::Shared;
