@@ -73,9 +73,19 @@ bool SetUpRendering(GameApp& app, std::string& error) {
         };
         if (Browser::active()) {
             // The browser paces the frames (one per animation frame, none in a hidden tab).
-            app.paceFrame = [events, rs] {
+            app.paceFrame = [] { return 0.0; };
+            // A tab that was hidden pauses the run, as a lost focus does; nothing is drawn
+            // while it stays hidden.
+            app.pumpEvents = [appPtr, events, rs] {
+                const bool open = events->Pump();
+                if (Browser::TakeHidden()) {
+                    HandleWindowFocus(appPtr->scene(), false);
+                    if (events->visible()) {
+                        HandleWindowFocus(appPtr->scene(), true);
+                    }
+                }
                 rs->setSuspended(!events->visible());
-                return 0.0;
+                return open;
             };
         } else {
             app.paceFrame = [appPtr, pacer, events, rs] {
@@ -85,7 +95,9 @@ bool SetUpRendering(GameApp& app, std::string& error) {
                 return interval;
             };
         }
-        app.pumpEvents = [events] { return events->Pump(); };
+        if (!app.pumpEvents) {
+            app.pumpEvents = [events] { return events->Pump(); };
+        }
     }
     if (app.options().screenshot) {
         const std::filesystem::path file = std::filesystem::absolute(*app.options().screenshot);

@@ -399,6 +399,10 @@ class UISystem {
   public:
     // The primary pointer in screen pixels (origin top left). Events are dispatched at once.
     static void InjectPointer(const Vector2& screenPixels, bool down);
+    // A finger other than the one the primary pointer follows: each such finger presses,
+    // drags and clicks on its own (a thumb on the move stick while the other taps a button).
+    // A finger's state ends when it lifts; one that lifts without having pressed means nothing.
+    static void InjectTouch(int64_t finger, const Vector2& screenPixels, bool down);
     // True while the pointer is over a raycast target, or holds a press that began on one.
     static bool IsPointerOverUI();
     // The topmost raycast target under a screen point (pixels, origin top left), or null.

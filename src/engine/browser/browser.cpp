@@ -11,14 +11,19 @@
 // clang-format off
 EM_JS(void, vm_browser_flush, (), {
     if (typeof FS === 'undefined' || !FS.syncfs) return;
-    if (Module.vmFlushBusy) { Module.vmFlushAgain = true; return; }
-    Module.vmFlushBusy = true;
-    FS.syncfs(false, function(err) {
-        if (err) console.error('vantry-mobbel: the save did not reach IndexedDB: ' + err);
-        Module.vmFlushed = (Module.vmFlushed || 0) + 1;
-        Module.vmFlushBusy = false;
-        if (Module.vmFlushAgain) { Module.vmFlushAgain = false; _vm_browser_flush(); }
-    });
+    if (!Module.vmFlush) {
+        Module.vmFlush = function() {
+            if (Module.vmFlushBusy) { Module.vmFlushAgain = true; return; }
+            Module.vmFlushBusy = true;
+            FS.syncfs(false, function(err) {
+                if (err) console.error('vantry-mobbel: the save did not reach IndexedDB: ' + err);
+                Module.vmFlushed = (Module.vmFlushed || 0) + 1;
+                Module.vmFlushBusy = false;
+                if (Module.vmFlushAgain) { Module.vmFlushAgain = false; Module.vmFlush(); }
+            });
+        };
+    }
+    Module.vmFlush();
 });
 
 EM_JS(int, vm_browser_share, (const char* path, const char* text), {
@@ -76,6 +81,16 @@ EM_JS(void, vm_browser_resume_audio_on_input, (), {
         window.addEventListener(type, resume, { capture: true, passive: true });
     });
     Module.vmFlushed = Module.vmFlushed || 0;
+    Module.vmWasHidden = document.hidden;
+    document.addEventListener('visibilitychange', function() {
+        if (document.hidden) Module.vmWasHidden = true;
+    });
+});
+
+EM_JS(int, vm_browser_take_hidden, (), {
+    var was = Module.vmWasHidden || document.hidden;
+    Module.vmWasHidden = false;
+    return was ? 1 : 0;
 });
 // clang-format on
 #endif
@@ -106,6 +121,14 @@ void Browser::RunFrames(std::function<bool()> frame) {
 #else
     while (frame()) {
     }
+#endif
+}
+
+bool Browser::TakeHidden() {
+#ifdef __EMSCRIPTEN__
+    return vm_browser_take_hidden() != 0;
+#else
+    return false;
 #endif
 }
 

@@ -24,6 +24,10 @@ class Browser {
     // counts the copies that finished.
     static void FilesChanged();
 
+    // True when the tab was hidden at some time since the last call (a hidden tab gets no
+    // frames, so the frame after it is the first to hear of it).
+    static bool TakeHidden();
+
     // Offers a picture through the Web Share API where the browser has it, else downloads it;
     // false when neither could start.
     static bool SharePicture(const std::filesystem::path& file, const std::string& text);

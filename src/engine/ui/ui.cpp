@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/ui/ui_layout.h"
 #include "platform/log.h"
@@ -588,6 +589,9 @@ struct PointerState {
     Ref<GameObject> pressTarget;
 };
 PointerState gPointer;
+// The fingers beyond the primary pointer's, while they are down.
+std::map<int64_t, PointerState> gTouches;
+void DispatchPointer(PointerState& s, const Vector2& pos, bool down);
 std::vector<std::pair<std::string, int>> gDebugLabels;
 
 bool HasHandler(const GameObject& go) {
@@ -682,8 +686,28 @@ GameObject* UISystem::Raycast(const Vector2& screenPixels) {
     return nullptr;
 }
 
+void UISystem::InjectTouch(int64_t finger, const Vector2& pos, bool down) {
+    auto it = gTouches.find(finger);
+    if (it == gTouches.end()) {
+        if (!down) {
+            return;
+        }
+        it = gTouches.emplace(finger, PointerState{}).first;
+        it->second.position = pos;
+    }
+    DispatchPointer(it->second, pos, down);
+    if (!down) {
+        gTouches.erase(finger);
+    }
+}
+
 void UISystem::InjectPointer(const Vector2& pos, bool down) {
-    PointerState& s = gPointer;
+    DispatchPointer(gPointer, pos, down);
+}
+
+namespace {
+
+void DispatchPointer(PointerState& s, const Vector2& pos, bool down) {
     const Vector2 delta = pos - s.position;
     s.position = pos;
     PointerEventData e;
@@ -712,7 +736,7 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
                 d->Hide();
             }
         }
-        GameObject* hit = Raycast(pos);
+        GameObject* hit = UISystem::Raycast(pos);
         s.pressOnUI = hit != nullptr;
         GameObject* target = HandlerTarget(hit);
         s.pressTarget = target;
@@ -728,13 +752,15 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
         GameObject* target = s.pressTarget.get();
         e.pressed = target;
         Send(target, [&](PointerHandler& h) { h.OnPointerUp(e); });
-        if (target && HandlerTarget(Raycast(pos)) == target) {
+        if (target && HandlerTarget(UISystem::Raycast(pos)) == target) {
             Send(target, [&](PointerHandler& h) { h.OnPointerClick(e); });
         }
         s.pressTarget.reset();
         s.pressOnUI = false;
     }
 }
+
+}  // namespace
 
 bool UISystem::IsPointerOverUI() {
     if (gPointer.down && gPointer.pressOnUI) {
@@ -782,6 +808,7 @@ void UISystem::ClearDebugLabels() {
 
 void UISystem::Reset() {
     gPointer = PointerState{};
+    gTouches.clear();
     UINavigation::ClearSelection();
     gDebugLabels.clear();
 }
