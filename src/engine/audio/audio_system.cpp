@@ -255,11 +255,23 @@ void AudioSystem::Sync() {
     if (paused != d.paused) {
         d.paused = paused;
         if (!d.busyVoices.empty()) {
+#ifdef __EMSCRIPTEN__
+            // emscripten's alSourcePausev and alSourcePlayv hand the source names where their
+            // own code wants the sources, and throw: one source at a time there.
+            for (const ALuint voice : d.busyVoices) {
+                if (paused) {
+                    alSourcePause(voice);
+                } else {
+                    alSourcePlay(voice);
+                }
+            }
+#else
             if (paused) {
                 alSourcePausev(static_cast<ALsizei>(d.busyVoices.size()), d.busyVoices.data());
             } else {
                 alSourcePlayv(static_cast<ALsizei>(d.busyVoices.size()), d.busyVoices.data());
             }
+#endif
         }
     }
     for (AudioSource* s : audio::AllSources()) {
