@@ -40,7 +40,7 @@ bench: deps
 
 # The browser build: the whole game as WebAssembly in build/web/ (vantry-mobbel.js, .wasm, the
 # content package .data, and the page from web/), after its toolchain and libraries are set up.
-WEB_ENV = $$(scripts/install-web-deps --env) &&
+WEB_ENV = eval "$$(scripts/install-web-deps --env)" &&
 web:
 	@scripts/install-web-deps
 	$(WEB_ENV) emcmake cmake -S . -B build/web-build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
