@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build play test bench fuzz format clean install
+.PHONY: deps build play test bench fuzz format clean install web
 PREFIX ?= /usr/local
 
 deps:
@@ -37,6 +37,18 @@ bench: deps
 	build/bench/benchmarks
 	build/bench/traffic_bench
 	build/bench/game_bench
+
+# The browser build: the whole game as WebAssembly in build/web/ (vantry-mobbel.js, .wasm, the
+# content package .data, and the page from web/), after its toolchain and libraries are set up.
+# A ccache on the machine serves emscripten's compiler too.
+WEB_ENV = eval "$$(scripts/install-web-deps --env)" &&
+WEB_CCACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache)
+web:
+	@scripts/install-web-deps
+	$(WEB_ENV) emcmake cmake -S . -B build/web-build $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release \
+	  -DVM_WEB_OUT=$(CURDIR)/build/web $(WEB_CCACHE)
+	$(WEB_ENV) cmake --build build/web-build -j $(JOBS)
 
 format:
 	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i

@@ -5,9 +5,12 @@
 #include <cstdlib>
 #include <random>
 #include <string_view>
+#include <type_traits>
 
 #include "app/save_command.h"
+#include "engine/browser/browser.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 #include "platform/random.h"
 #include "platform/storage.h"
 
@@ -45,8 +48,13 @@ constexpr const char* kUsage =
 
 template <class T>
 bool ParseWhole(std::string_view s, T& out) {
-    auto [ptr, ec] = std::from_chars(s.data(), s.data() + s.size(), out);
-    return !s.empty() && ec == std::errc() && ptr == s.data() + s.size();
+    std::from_chars_result r;
+    if constexpr (std::is_floating_point_v<T>) {
+        r = NumberText::FromChars(s.data(), s.data() + s.size(), out);
+    } else {
+        r = std::from_chars(s.data(), s.data() + s.size(), out);
+    }
+    return !s.empty() && r.ec == std::errc() && r.ptr == s.data() + s.size();
 }
 
 }  // namespace
@@ -185,7 +193,8 @@ int RunGame(int argc, char** argv) {
         std::fputs(kUsage, stdout);
         return 0;
     }
-    if (options.mode == DisplayMode::Windowed) {
+    // A page always has its canvas.
+    if (options.mode == DisplayMode::Windowed && !Browser::active()) {
         const char* display = std::getenv("DISPLAY");
         const char* wayland = std::getenv("WAYLAND_DISPLAY");
         const bool hasDisplay = (display && *display) || (wayland && *wayland);
@@ -213,6 +222,11 @@ int RunGame(int argc, char** argv) {
     }
     if (options.seed) {
         Random::InitState(*options.seed);
+    }
+    if (Browser::active()) {
+        // The browser goes on calling the game's frames after this returns: the game lives on.
+        auto* app = new GameApp(options);
+        return app->Run();
     }
     int status = 0;
     {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "engine/browser/browser.h"
 #include "engine/content_loader.h"
 #include "platform/log.h"
 #include "platform/scene.h"
@@ -26,6 +27,15 @@ std::vector<GameApp::Setup>& Setups() {
 std::vector<GameApp::Setup>& LateSetups() {
     static std::vector<GameApp::Setup> setups;
     return setups;
+}
+
+// The runner's last line, as a player and the page read it.
+std::string ScriptLastLine(const std::string& name, const ScriptResult& result) {
+    if (!result.passed) {
+        return name + ": " + result.failure;
+    }
+    return name + ": passed, " + std::to_string(result.lines) + " commands, " +
+           std::to_string(result.frames) + " frames";
 }
 
 bool HasSceneFile(const std::filesystem::path& dir) {
@@ -54,6 +64,10 @@ std::optional<std::filesystem::path> GameApp::FindContent(
     const std::optional<std::filesystem::path>& override) {
     if (override) {
         return std::filesystem::absolute(*override);
+    }
+    if (Browser::active()) {
+        // The page's package holds it.
+        return std::filesystem::path("/content");
     }
     std::error_code ec;
     const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
@@ -103,8 +117,9 @@ void GameApp::RunFrame() {
         quit_ = true;
     }
     float delta = kHeadlessFrame;
-    // A recorded session keeps the fixed step so that its replay plays the same frames.
-    if (options_.mode == DisplayMode::Windowed && !options_.record) {
+    // A recorded session keeps the fixed step so that its replay plays the same frames, and so
+    // does a scenario in the page, so that it plays as it does headless.
+    if (options_.mode == DisplayMode::Windowed && !options_.record && !browserScript_) {
         const auto now = std::chrono::steady_clock::now();
         if (lastFrame_) {
             delta = std::min(longest, std::chrono::duration<float>(now - *lastFrame_).count());
@@ -121,6 +136,9 @@ void GameApp::RunFrame() {
         std::snprintf(line, sizeof line, "Start-up: first frame %s after %.1f ms",
                       options_.mode == DisplayMode::Headless ? "run" : "drawn", ms);
         Log::Message(line);
+        if (options_.mode != DisplayMode::Headless) {
+            Browser::FirstFrameDrawn();
+        }
     }
 }
 
@@ -165,9 +183,17 @@ int GameApp::Run() {
         Log::Alert(error);
         return 2;
     }
+    if (Browser::active()) {
+        RunInBrowser();
+        return 0;
+    }
     int status = options_.script                          ? RunScript()
                  : options_.mode == DisplayMode::Windowed ? RunWindowed()
                                                           : RunFrames();
+    return Finish(status);
+}
+
+int GameApp::Finish(int status) {
     if (status == 0) {
         status = quitStatus_;
     }
@@ -225,9 +251,65 @@ int GameApp::RunScript() {
         std::fprintf(stderr, "%s: %s\n", name.c_str(), result.failure.c_str());
         return 1;
     }
-    std::printf("%s: passed, %d commands, %lld frames\n", name.c_str(), result.lines,
-                static_cast<long long>(result.frames));
+    std::printf("%s\n", ScriptLastLine(name, result).c_str());
     return 0;
+}
+
+void GameApp::RunInBrowser() {
+    if (options_.script) {
+        std::string error;
+        const auto text = ReadFile(*options_.script, error);
+        browserScript_ = std::make_unique<ScriptRunner>(*scene_, host_, std::cout);
+        if (!text) {
+            const std::string line = "vantry-mobbel: --script: " + error;
+            Log::Alert(line);
+            Browser::ScriptEnded(line);
+            return;
+        }
+        browserScript_->Start(*text);
+    }
+    Browser::RunFrames([this] { return BrowserFrame(); });
+}
+
+bool GameApp::BrowserFrame() {
+    bool more = true;
+    if (browserScript_) {
+        more = browserScript_->Step();
+    } else {
+        RunFrame();
+        more = !quit_;
+    }
+    ReportState();
+    if (more) {
+        return true;
+    }
+    int status = 0;
+    if (browserScript_) {
+        std::cout.flush();
+        const ScriptResult& result = browserScript_->result();
+        const std::string line = ScriptLastLine(options_.script->filename().string(), result);
+        std::fprintf(result.passed ? stdout : stderr, "%s\n", line.c_str());
+        status = result.passed ? 0 : 1;
+        Browser::ScriptEnded(line);
+    }
+    Finish(status);
+    return false;
+}
+
+void GameApp::ReportState() {
+    // The page's tests wait on the game state's name; the game's manager answers it by name.
+    const TypeInfo* type = TypeRegistry::Find("GameManager");
+    const Component* manager = type ? scene_->FindObjectOfType(*type) : nullptr;
+    const PropertyInfo* state = type ? type->FindProperty("GameState") : nullptr;
+    if (!manager || !state) {
+        return;
+    }
+    const Json value = state->get(*manager);
+    const std::string name = value.is_string() ? value.get<std::string>() : value.dump();
+    if (name != reportedState_) {
+        reportedState_ = name;
+        Browser::SetState(name);
+    }
 }
 
 }  // namespace vm

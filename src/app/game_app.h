@@ -111,6 +111,12 @@ class GameApp {
     int RunFrames();
     int RunWindowed();
     int RunScript();
+    // The finish hooks after the last frame; the exit status they leave.
+    int Finish(int status);
+    // The browser owns the frame loop: Run hands it one frame at a time and returns at once.
+    void RunInBrowser();
+    bool BrowserFrame();
+    void ReportState();
 
     GameOptions options_;
     std::unique_ptr<Scene> scene_;
@@ -121,6 +127,8 @@ class GameApp {
     int quitStatus_ = 0;
     bool firstFrameLogged_ = false;
     std::optional<std::chrono::steady_clock::time_point> lastFrame_;
+    std::unique_ptr<ScriptRunner> browserScript_;
+    std::string reportedState_;
 };
 
 }  // namespace vm

@@ -8,6 +8,7 @@
 #include "app/frame_pacer.h"
 #include "app/game_app.h"
 #include "app/window_focus.h"
+#include "engine/browser/browser.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
@@ -74,13 +75,33 @@ bool SetUpRendering(GameApp& app, std::string& error) {
         events->onFocusChanged = [appPtr](bool focused) {
             HandleWindowFocus(appPtr->scene(), focused);
         };
-        app.paceFrame = [appPtr, pacer, events, rs] {
-            const double interval = pacer->WaitForFrame(appPtr->scene());
-            // A picture nobody can see is not worth drawing.
-            rs->setSuspended(!events->visible());
-            return interval;
-        };
-        app.pumpEvents = [events] { return events->Pump(); };
+        if (Browser::active()) {
+            // The browser paces the frames (one per animation frame, none in a hidden tab).
+            app.paceFrame = [] { return 0.0; };
+            // A tab that was hidden pauses the run, as a lost focus does; nothing is drawn
+            // while it stays hidden.
+            app.pumpEvents = [appPtr, events, rs] {
+                const bool open = events->Pump();
+                if (Browser::TakeHidden()) {
+                    HandleWindowFocus(appPtr->scene(), false);
+                    if (events->visible()) {
+                        HandleWindowFocus(appPtr->scene(), true);
+                    }
+                }
+                rs->setSuspended(!events->visible());
+                return open;
+            };
+        } else {
+            app.paceFrame = [appPtr, pacer, events, rs] {
+                const double interval = pacer->WaitForFrame(appPtr->scene());
+                // A picture nobody can see is not worth drawing.
+                rs->setSuspended(!events->visible());
+                return interval;
+            };
+        }
+        if (!app.pumpEvents) {
+            app.pumpEvents = [events] { return events->Pump(); };
+        }
     }
     if (app.options().screenshot) {
         const std::filesystem::path file = std::filesystem::absolute(*app.options().screenshot);

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/number_text.h"
+
 namespace vm {
 namespace {
 
@@ -176,7 +178,7 @@ std::string Culture::FormatFixed(float value, int decimals) {
         return value > 0 ? "Infinity" : "-Infinity";
     }
     char buffer[128];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+    auto result = NumberText::ToCharsFixed(buffer, buffer + sizeof buffer, value);
     return RoundDecimal(std::string_view(buffer, static_cast<std::size_t>(result.ptr - buffer)),
                         decimals, DecimalSeparator());
 }

@@ -14,30 +14,30 @@ void Suspend(Routine::promise_type& p, WaitKind kind) {
 }
 }  // namespace
 
-std::suspend_always Routine::promise_type::await_transform(NextFrame) {
+coro::suspend_always Routine::promise_type::await_transform(NextFrame) {
     Suspend(*this, WaitKind::NextFrame);
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(EndOfFrame) {
+coro::suspend_always Routine::promise_type::await_transform(EndOfFrame) {
     Suspend(*this, WaitKind::EndOfFrame);
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitSeconds w) {
     Suspend(*this, WaitKind::ScaledTime);
     wakeTime = static_cast<double>(Time::time()) + w.seconds;
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(WaitSecondsRealtime w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitSecondsRealtime w) {
     Suspend(*this, WaitKind::RealTime);
     wakeTime = static_cast<double>(Time::unscaledTime()) + w.seconds;
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
+coro::suspend_always Routine::promise_type::await_transform(WaitUntil w) {
     Suspend(*this, WaitKind::Until);
     condition = std::move(w.condition);
     return {};
 }
-std::suspend_always Routine::promise_type::await_transform(Routine c) {
+coro::suspend_always Routine::promise_type::await_transform(Routine c) {
     Suspend(*this, WaitKind::Child);
     child = c.Release();
     return {};

@@ -13,6 +13,7 @@
 #include "platform/clock.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
+#include "platform/number_text.h"
 #include "platform/scene.h"
 #include "platform/storage.h"
 #include "platform/time.h"
@@ -78,7 +79,7 @@ bool ParseNumber(const std::string& s, double& out) {
         ++begin;
     }
     const char* end = s.data() + s.size();
-    auto [ptr, ec] = std::from_chars(begin, end, out);
+    auto [ptr, ec] = NumberText::FromChars(begin, end, out);
     return ec == std::errc() && ptr == end && begin != end && std::isfinite(out);
 }
 
@@ -278,8 +279,9 @@ std::string FormatNumber(const Json& v) {
     char buf[64];
     // Fields are mostly floats: show the shortest text that reads back as the same float.
     const float f = static_cast<float>(d);
-    std::to_chars_result r = static_cast<double>(f) == d ? std::to_chars(buf, buf + sizeof buf, f)
-                                                         : std::to_chars(buf, buf + sizeof buf, d);
+    std::to_chars_result r = static_cast<double>(f) == d
+                                 ? NumberText::ToChars(buf, buf + sizeof buf, f)
+                                 : NumberText::ToChars(buf, buf + sizeof buf, d);
     return std::string(buf, r.ptr);
 }
 
@@ -520,16 +522,20 @@ class Execution {
         : scene_(scene), host_(host), out_(out), ctx_(scene) {}
 
     bool Parse(int line, std::string_view text, Command& cmd, std::string& error);
-    bool Execute(const Command& cmd, std::string& error);
-    int64_t frames() const { return frames_; }
-
-  private:
+    // Takes `cmd` one step on: Frame when it needs a frame run before it goes on (the caller
+    // runs it with Frame() and calls again), else Done or Failed with `error` set.
+    enum class Progress { Done, Frame, Failed };
+    Progress Advance(const Command& cmd, std::string& error);
     void Frame() {
         host_.runFrame();
         ++frames_;
         const float dt = Time::unscaledDeltaTime();
         elapsed_ += dt > 0 ? dt : 1.0 / 60.0;
     }
+    int64_t frames() const { return frames_; }
+
+  private:
+    bool Execute(const Command& cmd, std::string& error);
     Component* Instance(const RefSpec& ref, std::string& error) const;
     bool Target(const RefSpec& ref, MemberOwner& owner, std::string& error) const;
     bool Read(const RefSpec& ref, Json& out, std::string& error) const;
@@ -550,7 +556,58 @@ class Execution {
     ImmediateContext ctx_;
     int64_t frames_ = 0;
     double elapsed_ = 0;  // unscaled seconds run by this script
+    // The command that waits for frames: whether it began, and its frames left or its deadline.
+    bool begun_ = false;
+    int64_t remaining_ = 0;
+    double end_ = 0;
 };
+
+Execution::Progress Execution::Advance(const Command& cmd, std::string& error) {
+    const std::string& v = cmd.verb;
+    if (v == "frames") {
+        if (!begun_) {
+            begun_ = true;
+            remaining_ = static_cast<int64_t>(cmd.number);
+        }
+        if (remaining_ > 0) {
+            --remaining_;
+            return Progress::Frame;
+        }
+        begun_ = false;
+        return Progress::Done;
+    }
+    if (v == "wait" || v == "wait-until") {
+        if (!begun_) {
+            begun_ = true;
+            end_ = elapsed_ + cmd.number - kTimeSlack;
+        }
+        if (v == "wait") {
+            if (elapsed_ < end_) {
+                return Progress::Frame;
+            }
+            begun_ = false;
+            return Progress::Done;
+        }
+        bool holds = false;
+        Json actual;
+        if (!Check(cmd, holds, actual, error)) {
+            begun_ = false;
+            return Progress::Failed;
+        }
+        if (holds) {
+            begun_ = false;
+            return Progress::Done;
+        }
+        if (elapsed_ >= end_) {
+            error = cmd.source + ": still " + Format(actual) + " after " +
+                    FormatNumber(Json(cmd.number)) + " s";
+            begun_ = false;
+            return Progress::Failed;
+        }
+        return Progress::Frame;
+    }
+    return Execute(cmd, error) ? Progress::Done : Progress::Failed;
+}
 
 bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string& error) {
     cmd.line = line;
@@ -999,38 +1056,6 @@ bool Execution::Execute(const Command& cmd, std::string& error) {
     if (v.empty()) {
         return true;
     }
-    if (v == "frames") {
-        for (int64_t i = 0; i < static_cast<int64_t>(cmd.number); ++i) {
-            Frame();
-        }
-        return true;
-    }
-    if (v == "wait") {
-        const double end = elapsed_ + cmd.number - kTimeSlack;
-        while (elapsed_ < end) {
-            Frame();
-        }
-        return true;
-    }
-    if (v == "wait-until") {
-        const double end = elapsed_ + cmd.number - kTimeSlack;
-        for (;;) {
-            bool holds = false;
-            Json actual;
-            if (!Check(cmd, holds, actual, error)) {
-                return false;
-            }
-            if (holds) {
-                return true;
-            }
-            if (elapsed_ >= end) {
-                error = cmd.source + ": still " + Format(actual) + " after " +
-                        FormatNumber(Json(cmd.number)) + " s";
-                return false;
-            }
-            Frame();
-        }
-    }
     if (v == "expect") {
         bool holds = false;
         Json actual;
@@ -1222,6 +1247,13 @@ std::string OneLine(std::string text) {
 
 }  // namespace
 
+struct ScriptRunner::State {
+    State(Scene& scene, ScriptHost& host, std::ostream& out) : exec(scene, host, out) {}
+    Execution exec;
+    std::vector<Command> commands;
+    size_t next = 0;  // the command running or about to run
+};
+
 ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
     : scene_(scene), host_(std::move(host)), out_(out) {
     if (!host_.runFrame) {
@@ -1229,10 +1261,11 @@ ScriptRunner::ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out)
     }
 }
 
-ScriptResult ScriptRunner::Run(std::string_view text) {
-    ScriptResult result;
-    Execution exec(scene_, host_, out_);
-    std::vector<Command> commands;
+ScriptRunner::~ScriptRunner() = default;
+
+bool ScriptRunner::Start(std::string_view text) {
+    result_ = {};
+    state_ = std::make_unique<State>(scene_, host_, out_);
     int line = 0;
     size_t at = 0;
     while (at <= text.size()) {
@@ -1243,34 +1276,59 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
         ++line;
         Command cmd;
         std::string error;
-        if (!exec.Parse(line, text.substr(at, end - at), cmd, error)) {
-            result.failure =
+        if (!state_->exec.Parse(line, text.substr(at, end - at), cmd, error)) {
+            result_.failure =
                 OneLine("line " + std::to_string(line) + ": " + cmd.source + ": " + error);
-            return result;
+            state_.reset();
+            return false;
         }
         if (!cmd.verb.empty()) {
-            commands.push_back(std::move(cmd));
+            state_->commands.push_back(std::move(cmd));
         }
         at = end + 1;
     }
-    for (const Command& cmd : commands) {
+    return true;
+}
+
+bool ScriptRunner::Step() {
+    if (!state_) {
+        return false;
+    }
+    Execution& exec = state_->exec;
+    while (state_->next < state_->commands.size()) {
+        const Command& cmd = state_->commands[state_->next];
         std::string error;
-        bool ok = false;
+        Execution::Progress progress = Execution::Progress::Failed;
         try {
-            ok = exec.Execute(cmd, error);
+            progress = exec.Advance(cmd, error);
+            if (progress == Execution::Progress::Frame) {
+                exec.Frame();
+                return true;
+            }
         } catch (const std::exception& e) {
             error = cmd.source + ": " + e.what();
         }
-        ++result.lines;
-        if (!ok) {
-            result.failure = OneLine("line " + std::to_string(cmd.line) + ": " + error);
-            result.frames = exec.frames();
-            return result;
+        ++result_.lines;
+        ++state_->next;
+        if (progress == Execution::Progress::Failed) {
+            result_.failure = OneLine("line " + std::to_string(cmd.line) + ": " + error);
+            result_.frames = exec.frames();
+            state_.reset();
+            return false;
         }
     }
-    result.frames = exec.frames();
-    result.passed = true;
-    return result;
+    result_.frames = exec.frames();
+    result_.passed = true;
+    state_.reset();
+    return false;
+}
+
+ScriptResult ScriptRunner::Run(std::string_view text) {
+    if (Start(text)) {
+        while (Step()) {
+        }
+    }
+    return result_;
 }
 
 ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {

@@ -62,6 +62,7 @@
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -116,15 +117,29 @@ class ScriptRunner {
   public:
     // `out` receives what `print` prints.
     ScriptRunner(Scene& scene, ScriptHost host, std::ostream& out);
+    ~ScriptRunner();
+    ScriptRunner(const ScriptRunner&) = delete;
+    ScriptRunner& operator=(const ScriptRunner&) = delete;
 
+    // The whole script at once: Start, then Step until it ends.
     ScriptResult Run(std::string_view text);
+    // The same a frame at a time, for a loop that the caller drives (the browser's): Start
+    // parses (false, with result() failed, on a syntax error or an unknown type); each Step
+    // runs commands up to and including the next frame, and returns false once the script has
+    // ended, when result() holds its outcome.
+    bool Start(std::string_view text);
+    bool Step();
+    const ScriptResult& result() const { return result_; }
     // Reads the file first; an unreadable file fails with "script: <file>: <reason>".
     ScriptResult RunFile(const std::filesystem::path& file);
 
   private:
+    struct State;
     Scene& scene_;
     ScriptHost host_;
     std::ostream& out_;
+    std::unique_ptr<State> state_;
+    ScriptResult result_;
 };
 
 }  // namespace vm

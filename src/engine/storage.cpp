@@ -17,7 +17,9 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/browser/browser.h"
 #include "platform/log.h"
+#include "platform/number_text.h"
 
 namespace vm {
 namespace fs = std::filesystem;
@@ -342,6 +344,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string& 
         return fail("renaming into place failed", ErrnoText(errno));
     }
     SyncDirectory(dir);
+    Browser::FilesChanged();
     return true;
 }
 
@@ -414,12 +417,25 @@ int RemoveStaleTemporaryFiles(const fs::path& target) {
     return removed;
 }
 
+// rename() that fails with EEXIST rather than replace `to`; ENOSYS where the system has none (the
+// browser's file system).
+int RenameNoReplace(const fs::path& from, const fs::path& to) {
+#ifdef __EMSCRIPTEN__
+    (void)from;
+    (void)to;
+    errno = ENOSYS;
+    return -1;
+#else
+    return ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
+#endif
+}
+
 std::optional<fs::path> KeepFileAside(const fs::path& path, std::string& error) {
     for (unsigned n = 0; n < 1000; ++n) {
         fs::path aside = path;
         aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
         // Never replace an earlier kept-aside file: it may be the only copy of the player's data.
-        if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, aside.c_str(), RENAME_NOREPLACE) == 0) {
+        if (RenameNoReplace(path, aside) == 0) {
             return aside;
         }
         if (errno == EEXIST) {
@@ -459,7 +475,7 @@ nlohmann::json FloatToJson(float value) {
     // Through the float's shortest decimal form, so 0.1f is stored as 0.1, not
     // 0.10000000149011612; it reads back as the same float.
     char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    auto result = NumberText::ToChars(buffer, buffer + sizeof buffer, value);
     return std::strtod(std::string(buffer, result.ptr).c_str(), nullptr);
 }
 

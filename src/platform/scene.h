@@ -2,7 +2,6 @@
 // The scene model: objects with transforms, components and behaviours, generation-checked
 // handles, templates and instantiation, finding, events and the frame loop.
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -10,6 +9,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/coroutine.h"
 #include "platform/math.h"
 #include "platform/reflect.h"
 

@@ -2,11 +2,12 @@
 // Frame time, game time and time scale, and routines: C++20 coroutines that wait for the next
 // frame, the end of the frame, or some seconds of scaled or real time.
 
-#include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
 #include <utility>
+
+#include "platform/coroutine.h"
 
 namespace vm {
 
@@ -53,27 +54,27 @@ class Routine {
         double wakeTime = 0;       // for the timed waits
         int64_t suspendFrame = 0;  // a wait never ends in the frame it began
         std::function<bool()> condition;
-        std::coroutine_handle<promise_type> child;
-        std::coroutine_handle<> continuation;  // the routine awaiting this one, if any
+        coro::coroutine_handle<promise_type> child;
+        coro::coroutine_handle<> continuation;  // the routine awaiting this one, if any
         std::exception_ptr error;
 
         Routine get_return_object() {
-            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+            return Routine(coro::coroutine_handle<promise_type>::from_promise(*this));
         }
-        std::suspend_always initial_suspend() noexcept { return {}; }
-        std::suspend_always final_suspend() noexcept { return {}; }
+        coro::suspend_always initial_suspend() noexcept { return {}; }
+        coro::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
         void unhandled_exception() { error = std::current_exception(); }
 
-        std::suspend_always await_transform(NextFrame);
-        std::suspend_always await_transform(EndOfFrame);
-        std::suspend_always await_transform(WaitSeconds w);
-        std::suspend_always await_transform(WaitSecondsRealtime w);
-        std::suspend_always await_transform(WaitUntil w);
+        coro::suspend_always await_transform(NextFrame);
+        coro::suspend_always await_transform(EndOfFrame);
+        coro::suspend_always await_transform(WaitSeconds w);
+        coro::suspend_always await_transform(WaitSecondsRealtime w);
+        coro::suspend_always await_transform(WaitUntil w);
         // Awaiting another routine runs it to completion first.
-        std::suspend_always await_transform(Routine child);
+        coro::suspend_always await_transform(Routine child);
     };
-    using Handle = std::coroutine_handle<promise_type>;
+    using Handle = coro::coroutine_handle<promise_type>;
 
     Routine() = default;
     explicit Routine(Handle h) : handle_(h) {}

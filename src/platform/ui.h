@@ -444,6 +444,10 @@ class UISystem {
   public:
     // The primary pointer in screen pixels (origin top left). Events are dispatched at once.
     static void InjectPointer(const Vector2& screenPixels, bool down);
+    // A finger other than the one the primary pointer follows: each such finger presses,
+    // drags and clicks on its own (a thumb on the move stick while the other taps a button).
+    // A finger's state ends when it lifts; one that lifts without having pressed means nothing.
+    static void InjectTouch(int64_t finger, const Vector2& screenPixels, bool down);
     // True while the pointer is over a raycast target, or holds a press that began on one, and
     // for the rest of the frame in which such a press ended (what it pressed may be gone).
     static bool IsPointerOverUI();

@@ -8,6 +8,7 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 
+#include "platform/number_text.h"
 #include "save/NrbfFormat.h"
 #include "save/NrbfReader.h"
 
@@ -25,7 +26,7 @@ Json FloatJson(float f) {
     }
     // The shortest decimal that reads back as this float; as a double it prints the same way.
     std::array<char, 32> buf{};
-    auto res = std::to_chars(buf.data(), buf.data() + buf.size(), f);
+    auto res = NumberText::ToChars(buf.data(), buf.data() + buf.size(), f);
     const std::string_view text(buf.data(), static_cast<size_t>(res.ptr - buf.data()));
     // Whole numbers print without a fraction ("0", not "0.0"), as other tools print them.
     int64_t whole = 0;

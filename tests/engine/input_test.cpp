@@ -190,6 +190,42 @@ TEST_F(StickTest, MouseOrTouchDragTiltsTheStickWithinTheUnitCircleAndReleaseRese
     }
 }
 
+// Move and punch together: a second finger taps a button while the first holds the stick, and
+// a finger keeps its own press when the first lifts before it.
+TEST_F(StickTest, ASecondFingerTapsAButtonWhileTheFirstHoldsTheStick) {
+    GameObject& punch = scene.CreateObject("Punch", &scene.Find("/Canvas")->transform());
+    auto* rect = punch.AddComponent<RectTransform>();
+    rect->sizeDelta = {200, 200};
+    rect->anchoredPosition = {0, 700};  // 100 pixels square, centred at (270, 130)
+    punch.AddComponent<Image>();
+    int clicks = 0;
+    punch.AddComponent<Button>()->onClick.AddListener(this, [&clicks] { ++clicks; });
+    Frames();
+
+    Input::InjectPointer({320, 480}, true, true, 1);
+    Frames();
+    Input::InjectPointer({270, 130}, true, true, 2);
+    Frames();
+    Input::InjectPointer({272, 128}, false, true, 2);
+    Frames();
+    EXPECT_EQ(clicks, 1);
+    EXPECT_NEAR(stick->Horizontal(), 0.5f, 1e-4f);
+    Input::InjectPointer({270, 380}, true, true, 1);
+    Frames();
+    EXPECT_NEAR(stick->Vertical(), 1, 1e-4f);
+
+    Input::InjectPointer({270, 130}, true, true, 3);
+    Frames();
+    Input::InjectPointer({270, 380}, false, true, 1);
+    Frames();
+    EXPECT_EQ(stick->value(), Vector2(0, 0));
+    EXPECT_EQ(events, (std::vector<std::string>{"down", "up"}));
+    Input::InjectPointer({270, 130}, false, true, 3);
+    Frames();
+    EXPECT_EQ(clicks, 2);
+    EXPECT_FALSE(Input::GetMouseButton());
+}
+
 TEST_F(StickTest, AGamepadStickAndScriptsDriveItToo) {
     Input::InjectControllerConnected(true);
     Input::InjectGamepadAxis(GamepadAxis::LeftX, 0.1f);  // inside the dead zone

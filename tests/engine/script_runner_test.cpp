@@ -265,6 +265,40 @@ TEST_F(ScriptRunnerTest, TimeCommandsRunWholeFramesOfUnscaledTime) {
     EXPECT_EQ(r.frames, 30);
 }
 
+// A loop that the caller drives (the browser's animation frames) runs the same frames: one
+// frame a step, the commands between frames at once, and the same outcome at the end.
+TEST_F(ScriptRunnerTest, StepsRunOneFrameEachAndEndAsARunWould) {
+    ScriptRunner runner(scene, host, out);
+    ASSERT_TRUE(runner.Start("frames 2\nset ScriptProbe.count 7\nwait-until ScriptProbe.ticks >= " +
+                             std::to_string(probe->ticks + 4) +
+                             " 1\nexpect ScriptProbe.count == 7\n"));
+    std::vector<int> ticks;
+    while (runner.Step()) {
+        ticks.push_back(probe->ticks);
+    }
+    ASSERT_EQ(ticks.size(), 4u);
+    for (size_t i = 1; i < ticks.size(); ++i) {
+        EXPECT_EQ(ticks[i], ticks[i - 1] + 1);
+    }
+    EXPECT_TRUE(runner.result().passed) << runner.result().failure;
+    EXPECT_EQ(runner.result().frames, 4);
+    EXPECT_EQ(runner.result().lines, 4);
+    EXPECT_FALSE(runner.Step());
+
+    ASSERT_TRUE(runner.Start("frames 1\nexpect ScriptProbe.count == 8\nframes 5\n"));
+    int steps = 0;
+    while (runner.Step()) {
+        ++steps;
+    }
+    EXPECT_EQ(steps, 1);
+    EXPECT_EQ(runner.result().failure, "line 2: expect ScriptProbe.count == 8: actual 7");
+    EXPECT_EQ(runner.result().lines, 2);
+
+    EXPECT_FALSE(runner.Start("frobnicate 3\n"));
+    EXPECT_FALSE(runner.result().failure.empty());
+    EXPECT_FALSE(runner.Step());
+}
+
 TEST_F(ScriptRunnerTest, SetAndCallChangeTheGame) {
     ScriptResult r =
         Run("set ScriptProbe.count 5\n"

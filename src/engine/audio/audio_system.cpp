@@ -3,7 +3,18 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#if __has_include(<AL/alext.h>)
 #include <AL/alext.h>
+#else
+// emscripten's OpenAL has no loopback rendering (LoopbackAvailable says so at run time); these
+// are OpenAL Soft's names for it, so that the code that asks for it still builds.
+#define ALC_FORMAT_CHANNELS_SOFT 0x1990
+#define ALC_FORMAT_TYPE_SOFT 0x1991
+#define ALC_STEREO_SOFT 0x1501
+#define ALC_SHORT_SOFT 0x1402
+using LPALCLOOPBACKOPENDEVICESOFT = ALCdevice* (*)(const ALCchar*);
+using LPALCRENDERSAMPLESSOFT = void (*)(ALCdevice*, ALCvoid*, ALCsizei);
+#endif
 
 #include <algorithm>
 #include <map>
@@ -244,11 +255,23 @@ void AudioSystem::Sync() {
     if (paused != d.paused) {
         d.paused = paused;
         if (!d.busyVoices.empty()) {
+#ifdef __EMSCRIPTEN__
+            // emscripten's alSourcePausev and alSourcePlayv hand the source names where their
+            // own code wants the sources, and throw: one source at a time there.
+            for (const ALuint voice : d.busyVoices) {
+                if (paused) {
+                    alSourcePause(voice);
+                } else {
+                    alSourcePlay(voice);
+                }
+            }
+#else
             if (paused) {
                 alSourcePausev(static_cast<ALsizei>(d.busyVoices.size()), d.busyVoices.data());
             } else {
                 alSourcePlayv(static_cast<ALsizei>(d.busyVoices.size()), d.busyVoices.data());
             }
+#endif
         }
     }
     for (AudioSource* s : audio::AllSources()) {

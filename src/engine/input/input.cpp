@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 
 #include "platform/rendering.h"
@@ -33,6 +34,9 @@ struct InputState {
     bool pointerHeld = false, pointerDown = false, pointerUp = false;
     PointerOwner owner = PointerOwner::None;
     int64_t finger = 0;  // the finger that holds the pointer, while a touch does
+    // Fingers that went down while the pointer was held: the interface hears each of them on
+    // its own until it lifts, whatever the pointer does meanwhile.
+    std::set<int64_t> otherFingers;
     Vector2 pointer{0, 0};
     float horizontal = 0, vertical = 0;
     int controllers = 0;
@@ -125,10 +129,22 @@ bool ApplyPointer(InputState& s, const QueuedEvent& e) {
     const PointerOwner who = e.touch ? PointerOwner::Touch : PointerOwner::Mouse;
     // One pointer at a time: while a press is held, the other source is ignored, and so is
     // every finger but the one that pressed first.
-    if (s.owner != PointerOwner::None && s.owner != who) {
+    const bool otherFinger =
+        e.touch && (s.otherFingers.count(e.finger) > 0 ||
+                    (e.down && s.owner != PointerOwner::None &&
+                     (s.owner != PointerOwner::Touch || e.finger != s.finger)));
+    if (otherFinger) {
+        // Another finger is not the pointer, but the interface hears it on its own (SDL copies
+        // only the first finger to the mouse).
+        if (e.down) {
+            s.otherFingers.insert(e.finger);
+        } else {
+            s.otherFingers.erase(e.finger);
+        }
+        UISystem::InjectTouch(e.finger, e.position, e.down);
         return false;
     }
-    if (s.owner == PointerOwner::Touch && e.finger != s.finger) {
+    if (s.owner != PointerOwner::None && s.owner != who) {
         return false;
     }
     // A finger that lifts or slides while another source was never pressed by it means nothing.

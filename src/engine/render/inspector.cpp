@@ -1,9 +1,17 @@
 #include "engine/render/inspector.h"
 
+// The browser build leaves Dear ImGui out (VM_INSPECTOR=0): the overlay says it is not there,
+// the model below stays.
+#ifndef VM_INSPECTOR
+#define VM_INSPECTOR 1
+#endif
+
 #include <SDL2/SDL.h>
+#if VM_INSPECTOR
 #include <backends/imgui_impl_sdl.h>
 #include <epoxy/gl.h>
 #include <imgui.h>
+#endif
 
 #include <algorithm>
 #include <cstdio>
@@ -63,6 +71,28 @@ bool WriteInspectedValue(Component& component, const std::string& name, const Js
     }
     return true;
 }
+
+#if !VM_INSPECTOR
+
+struct Inspector::Gpu {};
+
+Inspector::Inspector() = default;
+Inspector::~Inspector() = default;
+
+bool Inspector::Init(SDL_Window*, void*, std::string& error) {
+    error = "this build has no inspector";
+    return false;
+}
+void Inspector::Shutdown() {}
+void Inspector::Select(GameObject* object) {
+    selection_ = object;
+}
+bool Inspector::HandleEvent(const SDL_Event&) {
+    return false;
+}
+void Inspector::Draw(Scene&, int, int, float) {}
+
+#else
 
 // ---- drawing ImGui's lists with the game's own GL -------------------------------------------
 
@@ -512,5 +542,7 @@ void Inspector::RenderDrawData() {
     glDisable(GL_SCISSOR_TEST);
     glBindVertexArray(0);
 }
+
+#endif  // VM_INSPECTOR
 
 }  // namespace vm::render

@@ -3,7 +3,11 @@
 // and 3D text, then the canvases.
 
 #include <SDL2/SDL.h>
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>
+#else
 #include <epoxy/gl.h>
+#endif
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
@@ -214,10 +218,30 @@ void main() {
 }
 )";
 
+#ifdef __EMSCRIPTEN__
+// The shaders are written for GL 3.3 core; WebGL2 takes the same text as GLSL ES 3.00 once the
+// version line says so and the default precisions are given.
+std::string ForWebGL(std::string text) {
+    constexpr std::string_view kDesktop = "#version 330 core\n";
+    if (text.compare(0, kDesktop.size(), kDesktop) == 0) {
+        text.replace(0, kDesktop.size(),
+                     "#version 300 es\nprecision highp float;\nprecision highp int;\n"
+                     "precision highp sampler2D;\nprecision highp sampler2DShadow;\n");
+    }
+    return text;
+}
+#endif
+
 GLuint Compile(GLenum kind, const char* src, const std::string& prefix) {
     GLuint s = glCreateShader(kind);
+#ifdef __EMSCRIPTEN__
+    const std::string text = ForWebGL(prefix + src);
+    const char* whole = text.c_str();
+    glShaderSource(s, 1, &whole, nullptr);
+#else
     const char* parts[] = {prefix.c_str(), src};
     glShaderSource(s, prefix.empty() ? 1 : 2, prefix.empty() ? &src : parts, nullptr);
+#endif
     glCompileShader(s);
     GLint ok = 0;
     glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -614,6 +638,24 @@ void ReleaseTarget(const RenderTexture* r) {
     }
 }
 
+// Reads tightly packed RGB rows from the bound read framebuffer. WebGL2 reads only RGBA from a
+// colour buffer, so there the alpha is read and dropped.
+void ReadRgb(int x, int y, int w, int h, uint8_t* rgb) {
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+#ifdef __EMSCRIPTEN__
+    const size_t count = static_cast<size_t>(std::max(0, w)) * static_cast<size_t>(std::max(0, h));
+    std::vector<uint8_t> rgba(count * 4);
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+    for (size_t i = 0; i < count; ++i) {
+        rgb[i * 3] = rgba[i * 4];
+        rgb[i * 3 + 1] = rgba[i * 4 + 1];
+        rgb[i * 3 + 2] = rgba[i * 4 + 2];
+    }
+#else
+    glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb);
+#endif
+}
+
 bool ReadPixelsHook(RenderTexture* source, int x, int y, int w, int h, Texture2D& dest, int destX,
                     int destY) {
     if (!gBackend) {
@@ -627,7 +669,7 @@ bool ReadPixelsHook(RenderTexture* source, int x, int y, int w, int h, Texture2D
                              static_cast<size_t>(std::max(0, h)) * 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, t.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(x, y, w, h, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    ReadRgb(x, y, w, h, rgb.data());
     for (int row = 0; row < h; ++row) {
         for (int col = 0; col < w; ++col) {
             const size_t i =
@@ -641,9 +683,16 @@ bool ReadPixelsHook(RenderTexture* source, int x, int y, int w, int h, Texture2D
 }  // namespace
 
 bool RenderSystem::Backend::Init(std::string& error) {
+#ifdef __EMSCRIPTEN__
+    // WebGL2, which is OpenGL ES 3.0.
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+#else
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+#endif
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     context = SDL_GL_CreateContext(window);
@@ -652,10 +701,12 @@ bool RenderSystem::Backend::Init(std::string& error) {
         return false;
     }
     SDL_GL_MakeCurrent(window, context);
+#ifndef __EMSCRIPTEN__
     if (epoxy_gl_version() < 33) {
         error = "the GL context is older than 3.3";
         return false;
     }
+#endif
     depth = Program(kDepthVS, kDepthFS);
     sky = Program(kSkyVS, kSkyFS);
     batch = Program(kBatchVS, kBatchFS);
@@ -1040,8 +1091,14 @@ void RenderSystem::Backend::EnsureShadowMap(int size) {
     }
     glGenTextures(1, &shadowTex);
     glBindTexture(GL_TEXTURE_2D, shadowTex);
+#ifdef __EMSCRIPTEN__
+    // OpenGL ES takes a 24-bit depth texture only as unsigned integers.
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+#else
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT,
                  GL_FLOAT, nullptr);
+#endif
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -1051,7 +1108,12 @@ void RenderSystem::Backend::EnsureShadowMap(int size) {
     glGenFramebuffers(1, &shadowFbo);
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+#ifdef __EMSCRIPTEN__
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+#else
     glDrawBuffer(GL_NONE);
+#endif
     glReadBuffer(GL_NONE);
     shadowSize = size;
 }
@@ -1619,7 +1681,7 @@ bool RenderSystem::ReadScreen(std::vector<uint8_t>& rgb, int& width, int& height
     rgb.resize(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     glBindFramebuffer(GL_READ_FRAMEBUFFER, b.screen.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
-    glReadPixels(0, 0, width, height, GL_RGB, GL_UNSIGNED_BYTE, rgb.data());
+    ReadRgb(0, 0, width, height, rgb.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     return true;
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "engine/browser/browser.h"
 #include "engine/services/local_services.h"
 #include "engine/services/stand_ins.h"
 #include "platform/log.h"
@@ -55,7 +56,10 @@ class LocalAnalytics final : public AnalyticsService {
         std::ofstream out(path, std::ios::app | std::ios::binary);
         out << line << '\n';
         out.flush();
-        if (!out && !failureLogged_) {
+        if (out) {
+            out.close();
+            Browser::FilesChanged();
+        } else if (!failureLogged_) {
             failureLogged_ = true;
             Log::Error("Analytics: cannot append to " + path.string() + ": " +
                        std::strerror(errno));

@@ -1,10 +1,13 @@
 // The desktop's share sheet: the shared picture is kept as a dated copy in the pictures folder,
 // and the copy's path is the chosen target. No other program is started. The scene's
 // LocalServices can make it hand the picture to an application instead, or be closed unshared.
+// In the browser the picture goes to the browser's own share sheet, or is downloaded where
+// there is none: the downloads are the pictures folder there.
 
 #include <cstdio>
 #include <cstdlib>
 
+#include "engine/browser/browser.h"
 #include "engine/services/local_services.h"
 #include "engine/services/stand_ins.h"
 #include "platform/clock.h"
@@ -48,6 +51,17 @@ class LocalShareSheet final : public ShareSheet {
         const std::filesystem::path folder = Paths::PicturesDirectory();
         outcome.folder = AsThePlayerKnowsIt(folder);
         const std::filesystem::path& source = request.files.front();
+        if (Browser::active()) {
+            if (Browser::SharePicture(source, request.text)) {
+                outcome.result = ShareResult::Shared;
+                outcome.target = source.filename().string();
+                return outcome;
+            }
+            Log::Error("Share: the browser could not share or download " + source.string());
+            outcome.result = ShareResult::Failed;
+            outcome.error = "the browser could not share or download it";
+            return outcome;
+        }
         std::string error;
         if (std::optional<std::string> bytes = ReadFile(source, error)) {
             const std::filesystem::path copy = DatedName(folder, source);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 #include "engine/ui/ui_layout.h"
 #include "platform/log.h"
@@ -600,6 +601,9 @@ struct PointerState {
     Ref<GameObject> pressTarget;
 };
 PointerState gPointer;
+// The fingers beyond the primary pointer's, while they are down.
+std::map<int64_t, PointerState> gTouches;
+void DispatchPointer(PointerState& s, const Vector2& pos, bool down);
 std::vector<std::pair<std::string, int>> gDebugLabels;
 
 bool HasHandler(const GameObject& go) {
@@ -694,8 +698,28 @@ GameObject* UISystem::Raycast(const Vector2& screenPixels) {
     return nullptr;
 }
 
+void UISystem::InjectTouch(int64_t finger, const Vector2& pos, bool down) {
+    auto it = gTouches.find(finger);
+    if (it == gTouches.end()) {
+        if (!down) {
+            return;
+        }
+        it = gTouches.emplace(finger, PointerState{}).first;
+        it->second.position = pos;
+    }
+    DispatchPointer(it->second, pos, down);
+    if (!down) {
+        gTouches.erase(finger);
+    }
+}
+
 void UISystem::InjectPointer(const Vector2& pos, bool down) {
-    PointerState& s = gPointer;
+    DispatchPointer(gPointer, pos, down);
+}
+
+namespace {
+
+void DispatchPointer(PointerState& s, const Vector2& pos, bool down) {
     const Vector2 delta = pos - s.position;
     s.position = pos;
     PointerEventData e;
@@ -724,7 +748,7 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
                 d->Hide();
             }
         }
-        GameObject* hit = Raycast(pos);
+        GameObject* hit = UISystem::Raycast(pos);
         s.pressOnUI = hit != nullptr;
         // A panel that has only just opened swallows the press.
         GameObject* target = hit && !UIPanel::TakesInputAt(*hit) ? nullptr : HandlerTarget(hit);
@@ -741,7 +765,7 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
         GameObject* target = s.pressTarget.get();
         e.pressed = target;
         Send(target, [&](PointerHandler& h) { h.OnPointerUp(e); });
-        if (target && HandlerTarget(Raycast(pos)) == target) {
+        if (target && HandlerTarget(UISystem::Raycast(pos)) == target) {
             Send(target, [&](PointerHandler& h) { h.OnPointerClick(e); });
         }
         s.pressTarget.reset();
@@ -750,6 +774,8 @@ void UISystem::InjectPointer(const Vector2& pos, bool down) {
         s.pressOnUI = false;
     }
 }
+
+}  // namespace
 
 bool UISystem::IsPointerOverUI() {
     const PointerState& s = gPointer;
@@ -798,6 +824,7 @@ void UISystem::ClearDebugLabels() {
 
 void UISystem::Reset() {
     gPointer = PointerState{};
+    gTouches.clear();
     UINavigation::Reset();
     gDebugLabels.clear();
 }
