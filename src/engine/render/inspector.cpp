@@ -90,6 +90,9 @@ void Inspector::Select(GameObject* object) {
 bool Inspector::HandleEvent(const SDL_Event&) {
     return false;
 }
+bool Inspector::takesMouse() const {
+    return false;
+}
 void Inspector::Draw(Scene&, int, int, float) {}
 
 #else
