@@ -50,7 +50,19 @@ const tests = {
     const page = await open(context);
     await page.goto(url + "index.html?script=web-watch");
     if (!(await page.isVisible("#loading"))) throw new Error("no loading screen while the game loads");
-    await firstFrame(page);
+    // The bar moves while the content downloads, before the game draws.
+    const seen = new Set();
+    await until("the first frame", async () => {
+      const p = await page.evaluate(() => ({
+        bar: Number(document.getElementById("bar").getAttribute("aria-valuenow")),
+        drawn: !!(window.vmTimes && window.vmTimes.firstFrame),
+      }));
+      if (!p.drawn) seen.add(p.bar);
+      return p.drawn;
+    }, 120);
+    if (![...seen].some((v) => v > 0 && v < 100)) {
+      throw new Error("the progress bar did not move while loading: " + [...seen].join(", "));
+    }
     if (await page.isVisible("#loading")) throw new Error("the loading screen stayed over the first frame");
     await until("the main screen", async () => MAIN_SCREEN.includes(await state(page)), 60);
     await until("the game's own loading panel to go", () => printed(page, "GameManager.GameState").length, 60);
