@@ -47,21 +47,23 @@ const tests = {
   // a finger dragged on the move stick walks the hero.
   async "main screen, tap, touch drag"(browser, url) {
     const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      // Every value the loading bar takes before the first frame.
+      window.vmBar = [];
+      document.addEventListener("DOMContentLoaded", () => {
+        const bar = document.getElementById("bar");
+        new MutationObserver(() => {
+          if (!(window.vmTimes && window.vmTimes.firstFrame)) window.vmBar.push(Number(bar.getAttribute("aria-valuenow")));
+        }).observe(bar, { attributes: true, attributeFilter: ["aria-valuenow"] });
+      });
+    });
     const page = await open(context);
     await page.goto(url + "index.html?script=web-watch");
     if (!(await page.isVisible("#loading"))) throw new Error("no loading screen while the game loads");
-    // The bar moves while the content downloads, before the game draws.
-    const seen = new Set();
-    await until("the first frame", async () => {
-      const p = await page.evaluate(() => ({
-        bar: Number(document.getElementById("bar").getAttribute("aria-valuenow")),
-        drawn: !!(window.vmTimes && window.vmTimes.firstFrame),
-      }));
-      if (!p.drawn) seen.add(p.bar);
-      return p.drawn;
-    }, 120);
-    if (![...seen].some((v) => v > 0 && v < 100)) {
-      throw new Error("the progress bar did not move while loading: " + [...seen].join(", "));
+    await firstFrame(page);
+    const seen = await page.evaluate(() => window.vmBar);
+    if (!seen.some((v) => v > 0 && v < 100)) {
+      throw new Error("the progress bar did not move while loading: " + seen.join(", "));
     }
     if (await page.isVisible("#loading")) throw new Error("the loading screen stayed over the first frame");
     await until("the main screen", async () => MAIN_SCREEN.includes(await state(page)), 60);
