@@ -83,7 +83,8 @@ const tests = {
     if (colours < 200) throw new Error("the main screen shows only " + colours + " colours");
 
     const stick = await moveStick(page);
-    const centre = { x: stick.box.x + stick.box.width / 2, y: stick.box.y + stick.box.height * 0.45 };
+    // On the street between the menu's buttons and the tap hint, where a tap is the screen's own.
+    const centre = { x: stick.box.x + stick.box.width / 2, y: stick.box.y + stick.box.height * 0.68 };
     await page.touchscreen.tap(centre.x, centre.y);
     await until("the run to start", async () => ["Playing", "Paused"].includes(await state(page)), 30);
     await sleep(1000);
@@ -119,6 +120,21 @@ const tests = {
     }
     await context.close();
     return "hero walked " + moved.toFixed(1) + " m, main screen " + colours + " colours";
+  },
+
+  // The main screen in Russian, the game's other language: drawn, and with other words than the
+  // English one.
+  async "main screen in Russian"(browser, url) {
+    const context = await browser.newContext(PHONE);
+    const page = await open(context);
+    await page.goto(url + "index.html?script=web-russian");
+    await scriptEnd(page, "web-russian", 120);
+    await sleep(500);
+    const shot = await page.screenshot({ path: path.join(out, "main-screen-ru.png") });
+    const colours = distinctColours(shot);
+    if (colours < 200) throw new Error("the Russian main screen shows only " + colours + " colours");
+    await context.close();
+    return colours + " colours";
   },
 
   // A scenario served beside the page runs in it to a game over; its last line is the title.
