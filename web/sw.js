@@ -6,22 +6,32 @@
 "use strict";
 
 const CACHE = "vantry-mobbel";
+// Without these the game cannot start.
 const FILES = [
   "./",
   "index.html",
   "vantry-mobbel.js",
   "vantry-mobbel.wasm",
   "vantry-mobbel.data",
+];
+// The home screen's look: kept when there, never a reason to give up the offline start.
+const EXTRAS = [
   "manifest.webmanifest",
   "icons/vantry-mobbel-192.png",
   "icons/vantry-mobbel-512.png",
 ];
 
+function fresh(file) {
+  return new Request(file, { cache: "reload" });
+}
+
 self.addEventListener("install", (event) => {
-  event.waitUntil(
-    caches.open(CACHE)
-      .then((cache) => cache.addAll(FILES.map((f) => new Request(f, { cache: "reload" }))))
-      .then(() => self.skipWaiting()));
+  event.waitUntil((async () => {
+    const cache = await caches.open(CACHE);
+    await cache.addAll(FILES.map(fresh));
+    await Promise.all(EXTRAS.map((f) => cache.add(fresh(f)).catch(() => {})));
+    await self.skipWaiting();
+  })());
 });
 
 self.addEventListener("activate", (event) => {

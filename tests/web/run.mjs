@@ -199,7 +199,7 @@ const tests = {
       throw new Error("a home screen needs a 192 and a 512 pixel icon");
     }
     await until("the files to be kept for offline", () => page.evaluate(async () =>
-      (await (await caches.open("vantry-mobbel")).keys()).length >= 8), 60);
+      (await (await caches.open("vantry-mobbel")).keys()).length >= 5), 60);
     await context.setOffline(true);
     page.lines.length = 0;
     await page.goto(url + "index.html");
