@@ -39,6 +39,12 @@ bench: deps
 	build/bench/traffic_bench
 	build/bench/game_bench
 
+format:
+	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
+
+clean:
+	rm -rf build
+
 .PHONY: web-play web-test web-bench
 
 # The browser build on http://127.0.0.1:8080/ (PORT=0 takes any free port).
@@ -46,8 +52,9 @@ PORT ?= 8080
 web-play: web
 	@scripts/web-play --port $(PORT)
 
-# The page in headless Chromium: the main screen, a tap and a drag on the move stick, a scenario
-# to its game over, a reload that keeps the save, an offline start, the no-WebGL 2 message.
+# The page in headless Chromium: the main screen (and in Russian), a tap and a drag on the move
+# stick, a scenario to its game over, a reload that keeps the save, an offline start, the
+# no-WebGL 2 message.
 # Pictures in build/web-test.
 web-test: web
 	@scripts/install-web-test-deps
@@ -60,9 +67,3 @@ web-bench: web
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench -j $(JOBS) --target vantry-mobbel
 	node tests/web/bench.mjs --dir build/web --native build/bench/vantry-mobbel
-
-format:
-	find src tests bench fuzz -name '*.h' -o -name '*.cpp' | xargs clang-format -i
-
-clean:
-	rm -rf build
