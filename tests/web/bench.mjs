@@ -44,7 +44,8 @@ console.log("web-bench: download " + (total / MB).toFixed(2) + " MB gzip (" + (r
   " MB as stored; " + parts.join(", ") + "); goal at most 15 MB");
 
 const server = await serve(dir);
-// No frame-rate cap, so a frame's time is what the frame costs, not the display's interval.
+// No frame-rate cap, so a frame's time is what the frame costs, not a whole number of the
+// display's intervals.
 const browser = await launch(["--disable-frame-rate-limit", "--disable-gpu-vsync"]);
 
 // --- load to first frame
@@ -63,12 +64,16 @@ console.log("web-bench: load to first frame " + (median(loads) / 1000).toFixed(2
 // --- frame time while the pilot plays, in the page
 const context = await browser.newContext(PHONE);
 await context.addInitScript(() => {
-  // Every animation frame's start, kept while a run is being played.
+  // Every animation frame: when it started, how long the game's own work in it took, and
+  // whether a run was being played through it.
   const raf = window.requestAnimationFrame.bind(window);
   window.vmFrames = [];
   window.requestAnimationFrame = (cb) => raf((t) => {
-    if (window.Module && window.Module.vmState === "Playing") window.vmFrames.push(performance.now());
+    const start = performance.now();
+    const before = window.Module && window.Module.vmState;
     cb(t);
+    const after = window.Module && window.Module.vmState;
+    window.vmFrames.push([start, performance.now() - start, before === "Playing" && after === "Playing"]);
   });
 });
 const page = await open(context);
@@ -78,16 +83,24 @@ await until("the pilot's first run", async () => (await state(page)) === "Playin
 await sleep(3000);  // past the run's first frames, which build the level
 await page.evaluate(() => { window.vmFrames.length = 0; });
 await sleep(seconds * 1000);
-const stamps = await page.evaluate(() => window.vmFrames);
+const frames = await page.evaluate(() => window.vmFrames);
 await context.close();
 await browser.close();
 server.stop();
-let gaps = [];
-for (let i = 1; i < stamps.length; i++) gaps.push(stamps[i] - stamps[i - 1]);
-gaps = gaps.filter((g) => g < 1000);  // a game over between two runs is not a frame of play
-const pageMs = gaps.reduce((a, b) => a + b, 0) / Math.max(1, gaps.length);
-console.log("web-bench: page frame " + pageMs.toFixed(2) + " ms mean, " + median(gaps).toFixed(2) +
-  " ms median over " + gaps.length + " frames of play");
+// A frame of play lasts from its start to the next frame's start; the frames around a game over
+// and the main screen between runs are left out.
+let played = 0, playedMs = 0, workMs = 0;
+for (let i = 0; i + 1 < frames.length; i++) {
+  if (!frames[i][2] || !frames[i + 1][2]) continue;
+  played++;
+  playedMs += frames[i + 1][0] - frames[i][0];
+  workMs += frames[i][1];
+}
+if (!played) throw new Error("no frame of play was seen in " + seconds + " s");
+const pageMs = playedMs / played;
+console.log("web-bench: page frame " + pageMs.toFixed(2) + " ms mean over " + played + " frames of play (" +
+  (1000 / pageMs).toFixed(1) + " per second; " + (workMs / played).toFixed(2) + " ms of it inside the game's " +
+  "frame, where its WebGL calls wait whenever SwiftShader falls behind)");
 
 // --- the same in the native offscreen build
 if (native) {

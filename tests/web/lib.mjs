@@ -44,11 +44,14 @@ export async function launch(extraArgs = []) {
 export const PHONE = { viewport: { width: 540, height: 960 }, deviceScaleFactor: 1, isMobile: true, hasTouch: true };
 
 // A page whose console lines and errors are kept for the checks.
-export async function open(context) {
+export async function open(context, errors = null) {
   const page = await context.newPage();
   page.lines = [];
   page.on("console", (msg) => page.lines.push(msg.text()));
-  page.on("pageerror", (err) => page.lines.push("pageerror: " + err.message));
+  page.on("pageerror", (err) => {
+    page.lines.push("pageerror: " + err.message);
+    if (errors) errors.push(err.message);
+  });
   return page;
 }
 

@@ -27,6 +27,9 @@ function numbers(text) {
 
 async function scriptEnd(page, name, seconds) {
   const title = await until(name + " to end", async () => {
+    // A script that cannot be read or started says so on the console and draws nothing.
+    const refused = page.lines.find((l) => l.startsWith("vantry-mobbel: "));
+    if (refused) throw new Error(refused);
     const t = await page.title();
     return t.startsWith(name + ".vms: ") ? t : null;
   }, seconds);
@@ -57,7 +60,7 @@ const tests = {
         }).observe(bar, { attributes: true, attributeFilter: ["aria-valuenow"] });
       });
     });
-    const page = await open(context);
+    const page = await open(context, pageErrors);
     await page.goto(url + "index.html?script=web-watch");
     if (!(await page.isVisible("#loading"))) throw new Error("no loading screen while the game loads");
     await firstFrame(page);
@@ -126,7 +129,7 @@ const tests = {
   // English one.
   async "main screen in Russian"(browser, url) {
     const context = await browser.newContext(PHONE);
-    const page = await open(context);
+    const page = await open(context, pageErrors);
     await page.goto(url + "index.html?script=web-russian");
     await scriptEnd(page, "web-russian", 120);
     await sleep(500);
@@ -140,7 +143,7 @@ const tests = {
   // A scenario served beside the page runs in it to a game over; its last line is the title.
   async "scenario to a game over"(browser, url) {
     const context = await browser.newContext(PHONE);
-    const page = await open(context);
+    const page = await open(context, pageErrors);
     await page.goto(url + "index.html?script=game_over&seed=1");
     const title = await scriptEnd(page, "game_over", 240);
     if (!page.lines.includes(title)) throw new Error("the last line is not on the console: " + title);
@@ -152,7 +155,7 @@ const tests = {
   // with, and the run changed them.
   async "reload keeps the save"(browser, url) {
     const context = await browser.newContext(PHONE);
-    const page = await open(context);
+    const page = await open(context, pageErrors);
     await page.goto(url + "index.html?script=web-save");
     await scriptEnd(page, "web-save", 120);
     // The module counts finished flushes; wait for one after the last write.
@@ -183,7 +186,7 @@ const tests = {
   // the manifest names icons that are there.
   async "offline start and home screen"(browser, url) {
     const context = await browser.newContext(PHONE);
-    const page = await open(context);
+    const page = await open(context, pageErrors);
     await page.goto(url + "index.html");
     await firstFrame(page);
     await page.evaluate(() => navigator.serviceWorker.ready);
@@ -218,7 +221,7 @@ const tests = {
         return kind === "webgl2" ? null : get.call(this, kind, ...rest);
       };
     });
-    const page = await open(context);
+    const page = await open(context, pageErrors);
     await page.goto(url + "index.html");
     await sleep(500);
     if (!(await page.isVisible("#nogl"))) throw new Error("no message without WebGL 2");
@@ -231,6 +234,9 @@ const tests = {
   },
 };
 
+// Uncaught errors of every page, whoever opened it.
+const pageErrors = [];
+
 const server = await serve(dir);
 const browser = await launch();
 let failed = 0;
@@ -240,6 +246,9 @@ for (const [name, test] of Object.entries(tests)) {
   const t0 = Date.now();
   try {
     const note = await test(browser, server.url);
+    // Script errors in the page are faults even where the checks above held.
+    const errors = pageErrors.splice(0);
+    if (errors.length) throw new Error("errors in the page: " + [...new Set(errors)].join("; "));
     console.log("web test: ok   " + name + " (" + ((Date.now() - t0) / 1000).toFixed(1) + " s): " + note);
   } catch (err) {
     failed++;
