@@ -125,6 +125,42 @@ const tests = {
     return "hero walked " + moved.toFixed(1) + " m, main screen " + colours + " colours";
   },
 
+  // A sharp picture on a phone of two device pixels to the CSS pixel, drawn over the whole
+  // canvas; turned to landscape (a desktop window) the game stands as a portrait column.
+  async "device pixel ratio and landscape"(browser, url) {
+    const context = await browser.newContext({ ...PHONE, viewport: { width: 412, height: 915 }, deviceScaleFactor: 2 });
+    const page = await open(context, pageErrors);
+    await page.goto(url + "index.html");
+    await firstFrame(page);
+    await until("the main screen", async () => MAIN_SCREEN.includes(await state(page)), 60);
+    await sleep(1500);
+    const canvasSize = () => page.evaluate(() => {
+      const c = document.getElementById("canvas");
+      const r = c.getBoundingClientRect();
+      return { w: c.width, h: c.height, cw: r.width, ch: r.height, left: r.left };
+    });
+    const phone = await canvasSize();
+    if (phone.w !== 824 || phone.h !== 1830) throw new Error("the canvas holds " + phone.w + "x" + phone.h + " pixels, not 824x1830");
+    // Each quarter of the picture has the game in it, not a corner of it.
+    const shot = await page.screenshot({ path: path.join(out, "phone-dpr2.png") });
+    for (const [x, y] of [[0, 0], [206, 0], [0, 457], [206, 457]]) {
+      const part = distinctColours(await page.screenshot({ clip: { x, y, width: 206, height: 457 } }));
+      if (part < 50) throw new Error("the quarter at " + x + "," + y + " shows only " + part + " colours");
+    }
+    await page.setViewportSize({ width: 1280, height: 720 });
+    const wide = await until("the canvas to follow the window", async () => {
+      const c = await canvasSize();
+      return c.ch === 720 && Math.abs(c.cw - 405) <= 1 ? c : null;
+    }, 10);
+    await sleep(500);
+    const after = await canvasSize();
+    if (after.w !== Math.round(after.cw * 2) || after.h !== 1440) throw new Error("after the turn the canvas holds " + after.w + "x" + after.h);
+    await page.screenshot({ path: path.join(out, "landscape.png") });
+    await context.close();
+    return "824x1830 on the phone, " + after.w + "x" + after.h + " at " + Math.round(wide.left) + " px in a landscape window; " +
+      distinctColours(shot) + " colours";
+  },
+
   // The main screen in Russian, the game's other language: drawn, and with other words than the
   // English one.
   async "main screen in Russian"(browser, url) {
