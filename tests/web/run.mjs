@@ -45,9 +45,9 @@ async function moveStick(page) {
 }
 
 const tests = {
-  // The page as a player meets it: the loading screen gives way to the main screen with real
-  // pictures on it; a tap starts a run (a second tap clears the first run's training panel);
-  // a finger dragged on the move stick walks the hero.
+  // The page as a player meets it: the loading screen and its moving bar give way to the main
+  // screen with real pictures on it; the first tap goes full screen and starts a run (a second
+  // tap clears the first run's training panel); a finger dragged on the move stick walks the hero.
   async "main screen, tap, touch drag"(browser, url) {
     const context = await browser.newContext(PHONE);
     await context.addInitScript(() => {
@@ -90,6 +90,7 @@ const tests = {
     const centre = { x: stick.box.x + stick.box.width / 2, y: stick.box.y + stick.box.height * 0.68 };
     await page.touchscreen.tap(centre.x, centre.y);
     await until("the run to start", async () => ["Playing", "Paused"].includes(await state(page)), 30);
+    if (!(await page.evaluate(() => !!document.fullscreenElement))) throw new Error("the first tap did not go full screen");
     await sleep(1000);
     if ((await state(page)) === "Paused") {
       await page.touchscreen.tap(centre.x, centre.y);  // the first run's training panel
