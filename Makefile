@@ -30,6 +30,7 @@ test: deps
 	cmake --build build/fuzz -j $(JOBS)
 	cd build/test && ctest --output-on-failure -j 4
 	cd build/fuzz && ctest --output-on-failure
+	$(MAKE) web-test
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
@@ -55,3 +56,26 @@ format:
 
 clean:
 	rm -rf build
+
+.PHONY: web-play web-test web-bench
+
+# The browser build on http://127.0.0.1:8080/ (PORT=0 takes any free port).
+PORT ?= 8080
+web-play: web
+	@scripts/web-play --port $(PORT)
+
+# The page in headless Chromium: the main screen (and in Russian), a tap and a drag on the move
+# stick, a scenario to its game over, a reload that keeps the save, an offline start, the
+# no-WebGL 2 message.
+# Pictures in build/web-test.
+web-test: web
+	@scripts/install-web-test-deps
+	node tests/web/run.mjs --dir build/web --out build/web-test
+
+# The browser build's figures: gzip download size, load to first frame, and the time per frame
+# of play in the page against the native offscreen build.
+web-bench: web
+	@scripts/install-web-test-deps
+	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
+	cmake --build build/bench -j $(JOBS) --target vantry-mobbel
+	node tests/web/bench.mjs --dir build/web --native build/bench/vantry-mobbel
