@@ -193,15 +193,30 @@ const tests = {
     return colours + " colours";
   },
 
-  // A scenario served beside the page runs in it to a game over; its last line is the title.
+  // A scenario served beside the page runs in it to a game over (nobody steers, and the first
+  // car that meets the grandma ends the run); its last line is the title and on the console.
   async "scenario to a game over"(browser, url) {
     const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      // The game's states as the frames pass.
+      window.vmStates = [];
+      const look = () => {
+        const now = window.Module && window.Module.vmState;
+        if (now && now !== window.vmStates[window.vmStates.length - 1]) window.vmStates.push(now);
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
     const page = await open(context, pageErrors);
-    await page.goto(url + "index.html?script=game_over&seed=1");
-    const title = await scriptEnd(page, "game_over", 240);
+    await page.goto(url + "index.html?script=grandma_struck&seed=1");
+    const title = await scriptEnd(page, "grandma_struck", 300);
     if (!page.lines.includes(title)) throw new Error("the last line is not on the console: " + title);
+    const states = await page.evaluate(() => window.vmStates);
+    if (!states.includes("Playing") || !states.includes("GameOver")) {
+      throw new Error("the run did not reach its game over: " + states.join(" > "));
+    }
     await context.close();
-    return title;
+    return title + " (" + states.join(" > ") + ")";
   },
 
   // A reload keeps the save: the figures the second load starts with are those the first ended
