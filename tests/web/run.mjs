@@ -108,8 +108,8 @@ const tests = {
       if (taps === 12) throw new Error("still " + now + " after " + taps + " taps");
       await tap(centre.x, centre.y);
       taps++;
-      if (taps === 1 && !(await page.evaluate(() => !!document.fullscreenElement))) {
-        throw new Error("the first tap did not go full screen");
+      if (taps === 1) {
+        await until("the first tap to go full screen", () => page.evaluate(() => !!document.fullscreenElement), 5);
       }
       const before = now;
       await until("the tap to be taken", async () => (await state(page)) !== before, 2.5).catch(() => {});
