@@ -88,20 +88,36 @@ const tests = {
     const stick = await moveStick(page);
     // On the street between the menu's buttons and the tap hint, where a tap is the screen's own.
     const centre = { x: stick.box.x + stick.box.width / 2, y: stick.box.y + stick.box.height * 0.68 };
-    await page.touchscreen.tap(centre.x, centre.y);
-    await until("the run to start", async () => ["Playing", "Paused"].includes(await state(page)), 30);
-    if (!(await page.evaluate(() => !!document.fullscreenElement))) throw new Error("the first tap did not go full screen");
-    await sleep(1000);
-    if ((await state(page)) === "Paused") {
-      await page.touchscreen.tap(centre.x, centre.y);  // the first run's training panel
-      await until("the training panel to go", async () => (await state(page)) === "Playing", 30);
+    const cdp = await context.newCDPSession(page);
+    const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent",
+      { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 8, radiusY: 8, force: 1 }] });
+    // A finger's tap rests on the glass for a tenth of a second or so, over a few frames.
+    const tap = async (x, y) => {
+      await touch("touchStart", x, y);
+      await sleep(120);
+      await touch("touchEnd");
+    };
+    // Taps until the run has started and the first run's training panel has gone. One tap each
+    // is what a player needs; with a scenario running beside the game, at a few frames a second
+    // (two busy cores), a tap is now and then not taken, so it is given again a few times and
+    // the count is in the note.
+    let taps = 0;
+    for (;;) {
+      const now = await state(page);
+      if (now === "Playing") break;
+      if (taps === 12) throw new Error("still " + now + " after " + taps + " taps");
+      await tap(centre.x, centre.y);
+      taps++;
+      if (taps === 1) {
+        await until("the first tap to go full screen", () => page.evaluate(() => !!document.fullscreenElement), 5);
+      }
+      const before = now;
+      await until("the tap to be taken", async () => (await state(page)) !== before, 2.5).catch(() => {});
+      await sleep(1000);  // the training panel takes taps once it has been up a moment
     }
     await until("the hero's place before the drag", () => printed(page, "/Hero.position").length >= 2, 30);
 
     // A finger down on the stick, pushed to the right and up, held, and lifted.
-    const cdp = await context.newCDPSession(page);
-    const touch = (type, x, y) => cdp.send("Input.dispatchTouchEvent",
-      { type, touchPoints: type === "touchEnd" ? [] : [{ x, y, id: 1, radiusX: 8, radiusY: 8, force: 1 }] });
     await touch("touchStart", stick.x, stick.y);
     const reach = stick.box.width * 0.12;
     for (let i = 1; i <= 10; i++) {
@@ -123,7 +139,7 @@ const tests = {
       throw new Error("the hero moved " + moved.toFixed(2) + " m under the drag: " + places.slice(1, 3).join(" -> "));
     }
     await context.close();
-    return "hero walked " + moved.toFixed(1) + " m, main screen " + colours + " colours";
+    return "hero walked " + moved.toFixed(1) + " m, main screen " + colours + " colours, " + taps + " taps to play";
   },
 
   // A sharp picture on a phone of two device pixels to the CSS pixel, drawn over the whole
@@ -177,15 +193,30 @@ const tests = {
     return colours + " colours";
   },
 
-  // A scenario served beside the page runs in it to a game over; its last line is the title.
+  // A scenario served beside the page runs in it to a game over (nobody steers, and the first
+  // car that meets the grandma ends the run); its last line is the title and on the console.
   async "scenario to a game over"(browser, url) {
     const context = await browser.newContext(PHONE);
+    await context.addInitScript(() => {
+      // The game's states as the frames pass.
+      window.vmStates = [];
+      const look = () => {
+        const now = window.Module && window.Module.vmState;
+        if (now && now !== window.vmStates[window.vmStates.length - 1]) window.vmStates.push(now);
+        requestAnimationFrame(look);
+      };
+      requestAnimationFrame(look);
+    });
     const page = await open(context, pageErrors);
-    await page.goto(url + "index.html?script=game_over&seed=1");
-    const title = await scriptEnd(page, "game_over", 240);
+    await page.goto(url + "index.html?script=grandma_struck&seed=1");
+    const title = await scriptEnd(page, "grandma_struck", 300);
     if (!page.lines.includes(title)) throw new Error("the last line is not on the console: " + title);
+    const states = await page.evaluate(() => window.vmStates);
+    if (!states.includes("Playing") || !states.includes("GameOver")) {
+      throw new Error("the run did not reach its game over: " + states.join(" > "));
+    }
     await context.close();
-    return title;
+    return title + " (" + states.join(" > ") + ")";
   },
 
   // A reload keeps the save: the figures the second load starts with are those the first ended
