@@ -724,9 +724,13 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
                 return false;
             }
         }
-        // What `-p` prints before the value: the call as written.
+        // What `-p` prints before the value: the call as written (a script is any bytes, so
+        // text that is not UTF-8 is shown with replacement characters instead of throwing).
         for (size_t i = first; i < a.size(); ++i) {
-            cmd.name += (i > first ? " " : "") + (a[i].quoted ? Json(a[i].text).dump() : a[i].text);
+            cmd.name +=
+                (i > first ? " " : "") +
+                (a[i].quoted ? Json(a[i].text).dump(-1, ' ', false, Json::error_handler_t::replace)
+                             : a[i].text);
         }
         return true;
     }

@@ -376,6 +376,12 @@ TEST_F(ScriptRunnerTest, CallPrintsWhatAnOperationGivesBack) {
     EXPECT_FLOAT_EQ(probe->lanes[0].speed, 21.0f);
     EXPECT_EQ(probe->count, 0);
 
+    // A script is any bytes: a quoted argument that is not UTF-8 is echoed, not thrown on.
+    out.str("");
+    r = Run("call -p ScriptProbe.Greeting \"\xe5\"\n");
+    ASSERT_TRUE(r.passed) << r.failure;
+    EXPECT_EQ(out.str(), "ScriptProbe.Greeting \"\xef\xbf\xbd\" = hi \xe5\n");
+
     struct Case {
         std::string line;
         std::string failure;
