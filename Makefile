@@ -57,29 +57,24 @@ format:
 clean:
 	rm -rf build
 
-.PHONY: web-play web-test web-bench web-icons
-
-# The page's and the home screen's icons, made by scripts/make-content, beside the page.
-web-icons: web
-	@mkdir -p build/web/icons
-	@cp content/icons/vantry-mobbel-192.png content/icons/vantry-mobbel-512.png build/web/icons/
+.PHONY: web-play web-test web-bench
 
 # The browser build on http://127.0.0.1:8080/ (PORT=0 takes any free port).
 PORT ?= 8080
-web-play: web-icons
+web-play: web
 	@scripts/web-play --port $(PORT)
 
 # The page in headless Chromium: the main screen (and in Russian), a tap and a drag on the move
 # stick, a scenario to its game over, a reload that keeps the save, an offline start, the
 # no-WebGL 2 message.
 # Pictures in build/web-test.
-web-test: web-icons
+web-test: web
 	@scripts/install-web-test-deps
 	node tests/web/run.mjs --dir build/web --out build/web-test
 
 # The browser build's figures: gzip download size, load to first frame, and the time per frame
 # of play in the page against the native offscreen build.
-web-bench: web-icons
+web-bench: web
 	@scripts/install-web-test-deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench -j $(JOBS) --target vantry-mobbel

@@ -85,8 +85,12 @@ target_link_options(vantry-mobbel PRIVATE
   "-sEXPORTED_RUNTIME_METHODS=['FS','IDBFS','addRunDependency','removeRunDependency']"
   ${VM_WEB_PACKAGE})
 
-# Every file of the page (web/, written by hand) goes beside the module.
+# Every file of the page (web/, written by hand) goes beside the module, and the home screen's
+# icons (made by scripts/make-content) in icons/ beside them, as the manifest names them.
 add_custom_target(web_page ALL
-  COMMAND ${CMAKE_COMMAND} -E make_directory "${VM_WEB_OUT}"
+  COMMAND ${CMAKE_COMMAND} -E make_directory "${VM_WEB_OUT}/icons"
   COMMAND sh -c "[ ! -d '${CMAKE_SOURCE_DIR}/web' ] || cp -a '${CMAKE_SOURCE_DIR}/web/.' '${VM_WEB_OUT}/'"
+  COMMAND ${CMAKE_COMMAND} -E copy
+    "${CMAKE_SOURCE_DIR}/content/icons/vantry-mobbel-192.png"
+    "${CMAKE_SOURCE_DIR}/content/icons/vantry-mobbel-512.png" "${VM_WEB_OUT}/icons/"
   VERBATIM)
