@@ -48,9 +48,9 @@ class LocalShareSheet final : public ShareSheet {
         if (request.files.empty()) {
             return outcome;
         }
-        const std::filesystem::path folder = Paths::PicturesDirectory();
-        outcome.folder = AsThePlayerKnowsIt(folder);
         const std::filesystem::path& source = request.files.front();
+        // The browser keeps the picture where it keeps shares and downloads, not in a folder of
+        // ours, so no folder is named then.
         if (Browser::active()) {
             if (Browser::SharePicture(source, request.text)) {
                 outcome.result = ShareResult::Shared;
@@ -62,6 +62,8 @@ class LocalShareSheet final : public ShareSheet {
             outcome.error = "the browser could not share or download it";
             return outcome;
         }
+        const std::filesystem::path folder = Paths::PicturesDirectory();
+        outcome.folder = AsThePlayerKnowsIt(folder);
         std::string error;
         if (std::optional<std::string> bytes = ReadFile(source, error)) {
             const std::filesystem::path copy = DatedName(folder, source);
