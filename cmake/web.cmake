@@ -40,22 +40,7 @@ target_compile_definitions(engine PUBLIC GLM_FORCE_XYZW_ONLY GLM_ENABLE_EXPERIME
   PRIVATE VM_INSPECTOR=0)
 target_link_libraries(engine PUBLIC web_deps PRIVATE web_stb)
 
-set(VM_GAME_DIRS core save flow scoring level actors world ui capture services)
-set(VM_GAME_SOURCES)
-foreach(dir ${VM_GAME_DIRS})
-  file(GLOB_RECURSE dir_sources CONFIGURE_DEPENDS src/${dir}/*.cpp)
-  list(APPEND VM_GAME_SOURCES ${dir_sources})
-endforeach()
-add_library(game STATIC ${VM_GAME_SOURCES})
-target_include_directories(game PUBLIC src)
-target_compile_options(game PRIVATE ${VM_WARNINGS})
-target_link_libraries(game PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,engine>")
-
-file(GLOB VM_APP_SOURCES CONFIGURE_DEPENDS src/app/*.cpp)
-list(REMOVE_ITEM VM_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
-add_library(app STATIC ${VM_APP_SOURCES})
-target_compile_options(app PRIVATE ${VM_WARNINGS})
-target_link_libraries(app PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,game>")
+include(cmake/game_libraries.cmake)
 
 # The package the page preloads: the content, the font, and the scenario scripts under /scripts
 # so that the page's ?script=NAME finds them.
