@@ -15,6 +15,7 @@
 #include "platform/scene.h"
 #include "platform/ui.h"
 #include "platform/window_events.h"
+#include "platform/window_icon.h"
 
 namespace vm {
 
@@ -71,6 +72,12 @@ bool SetUpRendering(GameApp& app, std::string& error) {
     std::shared_ptr<WindowEvents> events;
     if (rs->mode() == RenderSystem::Mode::Windowed) {
         events = std::make_shared<WindowEvents>(*rs);
+        if (const auto content = GameApp::FindContent(app.options().contentDir)) {
+            if (std::string iconError;
+                !WindowIcon::Set(*rs, *content / "icons" / "vantry-mobbel-128.png", iconError)) {
+                Log::Error("Window icon: " + iconError);
+            }
+        }
         auto pacer = std::make_shared<FramePacer>(*events, rs->vsync());
         events->onFocusChanged = [appPtr](bool focused) {
             HandleWindowFocus(appPtr->scene(), focused);
