@@ -19,3 +19,5 @@ list(REMOVE_ITEM VM_APP_SOURCES ${CMAKE_SOURCE_DIR}/src/app/main.cpp)
 add_library(app STATIC ${VM_APP_SOURCES})
 target_compile_options(app PRIVATE ${VM_WARNINGS})
 target_link_libraries(app PUBLIC "$<LINK_LIBRARY:WHOLE_ARCHIVE,game>")
+# The version is the project's; --version, the log's first line and the manual page show it.
+target_compile_definitions(app PRIVATE VM_VERSION="${PROJECT_VERSION}")

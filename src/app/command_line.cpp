@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
@@ -18,33 +19,219 @@ namespace vm {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: vantry-mobbel [--headless|--offscreen] [--frames N] [--seed N] [--data-dir DIR]\n"
-    "                     [--content DIR] [--autoplay] [--script FILE] [--screenshot PATH]\n"
-    "                     [--verbose] [--runs N] [--pilot-skill F] [--check-transforms]\n"
-    "                     [--record FILE] [--size WxH]\n"
-    "       vantry-mobbel save dump FILE\n"
-    "       vantry-mobbel save write JSON_FILE FILE\n"
-    "\n"
-    "  --headless         no window, no sound: the whole simulation at 1/60 s a frame\n"
-    "  --offscreen        render without a window (for screenshots)\n"
-    "  --frames N         stop after N frames (headless default 600; a window runs until closed)\n"
-    "  --seed N           seed of the shared random generator (default: random)\n"
-    "  --data-dir DIR     keep the save, the settings and the cache under DIR\n"
-    "  --content DIR      read the scene and templates from DIR instead of the shipped ones\n"
-    "  --autoplay         let the pilot play\n"
-    "  --script FILE      run a scenario script; exit 1 when one of its expectations fails\n"
-    "  --screenshot PATH  save a PNG of the last frame\n"
-    "  --verbose          show every log line on the terminal, not only what needs you\n"
-    "  --runs N           end the game after N runs reached the game-over screen\n"
-    "  --pilot-skill F    share of its chances the pilot takes, 0 to 1 (default 1)\n"
-    "  --check-transforms end with status 3 when an object's transform is not finite\n"
-    "  --record FILE      write what the player does as a scenario script to replay\n"
-    "  --size WxH         the screen in pixels (default 540x960): the window, the off-screen\n"
-    "                     picture, the layout headless\n"
-    "\n"
-    "Exit status: 0 on a clean end, 1 when a script fails, 2 on bad arguments or content,\n"
-    "3 when --check-transforms found a transform that is not finite.\n";
+// The one description of the command line: --help prints it as text and --man as the manual
+// page the package installs, so the two never disagree.
+struct OptionRow {
+    const char* flag;
+    const char* value;     // the argument's name, empty for a switch
+    const char* synopsis;  // its place in the usage line; null when another row's covers it
+    const char* text;
+};
+
+constexpr OptionRow kOptions[] = {
+    {"--headless", "", "[--headless|--offscreen]",
+     "no window, no sound: the whole simulation at 1/60 s a frame"},
+    {"--offscreen", "", nullptr, "render without a window (for screenshots)"},
+    {"--frames", "N", "[--frames N]",
+     "stop after N frames (headless default 600; a window runs until closed)"},
+    {"--seed", "N", "[--seed N]", "seed of the shared random generator (default: random)"},
+    {"--data-dir", "DIR", "[--data-dir DIR]",
+     "keep the save, the settings, the cache and the log under DIR"},
+    {"--content", "DIR", "[--content DIR]",
+     "read the scene and templates from DIR instead of the shipped ones"},
+    {"--autoplay", "", "[--autoplay]", "let the pilot play"},
+    {"--script", "FILE", "[--script FILE]",
+     "run a scenario script; exit 1 when one of its expectations fails"},
+    {"--screenshot", "PATH", "[--screenshot PATH]", "save a PNG of the last frame"},
+    {"--verbose", "", "[--verbose]",
+     "show every log line on the terminal, not only what needs you"},
+    {"--runs", "N", "[--runs N]", "end the game after N runs reached the game-over screen"},
+    {"--pilot-skill", "F", "[--pilot-skill F]",
+     "share of its chances the pilot takes, 0 to 1 (default 1)"},
+    {"--check-transforms", "", "[--check-transforms]",
+     "end with status 3 when an object's transform is not finite"},
+    {"--record", "FILE", "[--record FILE]",
+     "write what the player does as a scenario script to replay"},
+    {"--size", "WxH", "[--size WxH]",
+     "the screen in pixels (default 540x960): the window, the off-screen picture, the layout "
+     "headless"},
+    {"--version", "", nullptr, "print the version and end"},
+    {"--help", "", nullptr, "print this help and end"},
+};
+
+// The other forms of the command, after the game's own.
+constexpr const char* kOtherForms[] = {"save dump FILE", "save write JSON_FILE FILE", "--version",
+                                       "--help"};
+
+struct ExitRow {
+    int status;
+    const char* text;
+};
+
+constexpr ExitRow kExitStatus[] = {
+    {0, "a clean end"},
+    {1, "a script expectation failed"},
+    {2,
+     "bad arguments, bad content, a --data-dir that cannot hold files or a --record file that "
+     "cannot be written"},
+    {3, "--check-transforms found a transform that is not finite"},
+};
+
+constexpr const char* kSummary =
+    "walk a grandma across busy streets and punch the traffic out of her way";
+
+constexpr size_t kWidth = 80;
+
+// `words` laid out from column `indent` (the first line starts at `first`), broken at spaces.
+std::string Wrap(std::string_view words, size_t indent, size_t first) {
+    std::string out;
+    size_t column = first;
+    bool lineStart = true;
+    while (!words.empty()) {
+        const size_t space = words.find(' ');
+        const std::string_view word = words.substr(0, space);
+        words = space == std::string_view::npos ? std::string_view() : words.substr(space + 1);
+        if (!lineStart && column + 1 + word.size() > kWidth) {
+            out += "\n" + std::string(indent, ' ');
+            column = indent;
+        } else if (!lineStart) {
+            out += ' ';
+            ++column;
+        }
+        out += word;
+        column += word.size();
+        lineStart = false;
+    }
+    return out;
+}
+
+std::string HelpText() {
+    const std::string lead = "usage: vantry-mobbel";
+    // An option and its value stay on one line: the space between them is held by a mark that
+    // the wrapping does not break at.
+    constexpr char kHold = '\x1f';
+    std::string usage;
+    for (const OptionRow& row : kOptions) {
+        if (row.synopsis) {
+            usage += usage.empty() ? "" : " ";
+            for (const char* c = row.synopsis; *c; ++c) {
+                usage += *c == ' ' ? kHold : *c;
+            }
+        }
+    }
+    usage = Wrap(usage, lead.size() + 1, lead.size() + 1);
+    std::replace(usage.begin(), usage.end(), kHold, ' ');
+    std::string out = lead + " " + usage + "\n";
+    for (const char* form : kOtherForms) {
+        out += "       vantry-mobbel " + std::string(form) + "\n";
+    }
+    out += "\n";
+    constexpr size_t kColumn = 21;
+    for (const OptionRow& row : kOptions) {
+        std::string head = "  " + std::string(row.flag);
+        if (*row.value) {
+            head += " " + std::string(row.value);
+        }
+        head.resize(std::max(head.size() + 1, kColumn), ' ');
+        out += head + Wrap(row.text, kColumn, head.size()) + "\n";
+    }
+    out += "\nExit status:\n";
+    for (const ExitRow& row : kExitStatus) {
+        out += "  " + std::to_string(row.status) + "  " + Wrap(row.text, 5, 5) + "\n";
+    }
+    return out;
+}
+
+// Text set in roff: a backslash and a minus are escaped, and a line never starts with a dot.
+std::string Roff(std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+        if (c == '\\') {
+            out += "\\e";
+        } else if (c == '-') {
+            out += "\\-";
+        } else {
+            out += c;
+        }
+    }
+    if (!out.empty() && (out[0] == '.' || out[0] == '\'')) {
+        out.insert(0, "\\&");
+    }
+    return out;
+}
+
+// A usage fragment like "[--data-dir DIR]": the flags bold, the values italic.
+std::string RoffSynopsis(std::string_view synopsis) {
+    std::string out;
+    std::string word;
+    auto flush = [&] {
+        if (word.empty()) {
+            return;
+        }
+        const bool flag = word[0] == '-' || word == "save" || word == "dump" || word == "write";
+        out += (flag ? "\\fB" : "\\fI") + Roff(word) + "\\fR";
+        word.clear();
+    };
+    for (const char c : synopsis) {
+        if (c == ' ') {
+            // An option and its value stay on one line.
+            flush();
+            out += "\\ ";
+        } else if (c == '[' || c == ']' || c == '|') {
+            flush();
+            out += c;
+        } else {
+            word += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+std::string ManPage() {
+    std::string out;
+    out += ".TH VANTRY\\-MOBBEL 6 \"\" \"vantry\\-mobbel " VM_VERSION "\" \"Games\"\n";
+    out += ".SH NAME\nvantry\\-mobbel \\- " + Roff(kSummary) + "\n";
+    out += ".SH SYNOPSIS\n";
+    std::string usage;
+    for (const OptionRow& row : kOptions) {
+        if (row.synopsis) {
+            usage += (usage.empty() ? "" : " ") + RoffSynopsis(row.synopsis);
+        }
+    }
+    out += ".B vantry\\-mobbel\n" + usage + "\n";
+    for (const char* form : kOtherForms) {
+        out += ".br\n.B vantry\\-mobbel\n" + RoffSynopsis(form) + "\n";
+    }
+    out +=
+        ".SH DESCRIPTION\n"
+        "A single\\-player 3D arcade game for phones, playable on the Linux desktop. A grandma "
+        "walks ahead across an endless level of roads, sidewalks and grass strips; the player "
+        "steers the hero and punches the oncoming cars before they reach her.\n"
+        ".PP\n"
+        "Without options the game opens a window; with no display it runs headless. "
+        "\\fBsave dump\\fR prints a save file as one line of JSON; \\fBsave write\\fR writes "
+        "such JSON as a save file.\n";
+    out += ".SH OPTIONS\n";
+    for (const OptionRow& row : kOptions) {
+        out += ".TP\n\\fB" + Roff(row.flag) + "\\fR";
+        if (*row.value) {
+            out += " \\fI" + Roff(row.value) + "\\fR";
+        }
+        out += "\n" + Roff(row.text) + "\n";
+    }
+    out += ".SH EXIT STATUS\n";
+    for (const ExitRow& row : kExitStatus) {
+        out += ".TP\n" + std::to_string(row.status) + "\n" + Roff(row.text) + "\n";
+    }
+    out +=
+        ".SH FILES\n"
+        ".TP\n\\fI$XDG_DATA_HOME/vantry\\-mobbel/General.dat\\fR\nthe save\n"
+        ".TP\n\\fI$XDG_CONFIG_HOME/vantry\\-mobbel/settings.json\\fR\nthe settings\n"
+        ".TP\n\\fI$XDG_STATE_HOME/vantry\\-mobbel/log.txt\\fR\n"
+        "the log of the current start (the previous one is log.1.txt)\n";
+    return out;
+}
 
 template <class T>
 bool ParseWhole(std::string_view s, T& out) {
@@ -59,8 +246,9 @@ bool ParseWhole(std::string_view s, T& out) {
 
 }  // namespace
 
-bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, std::string& error) {
-    help = false;
+bool ParseGameOptions(int argc, char** argv, GameOptions& options, InfoRequest& info,
+                      std::string& error) {
+    info = InfoRequest::None;
     bool headless = false;
     bool offscreen = false;
     for (int i = 1; i < argc; ++i) {
@@ -75,7 +263,12 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
         };
         std::string_view v;
         if (arg == "--help" || arg == "-h") {
-            help = true;
+            info = InfoRequest::Help;
+        } else if (arg == "--version") {
+            info = InfoRequest::Version;
+        } else if (arg == "--man") {
+            // Not in --help: the build writes the manual page with it.
+            info = InfoRequest::Man;
         } else if (arg == "--headless") {
             headless = true;
         } else if (arg == "--offscreen") {
@@ -183,16 +376,20 @@ int RunGame(int argc, char** argv) {
     }
     GameOptions options;
     options.started = started;
-    bool help = false;
+    InfoRequest info = InfoRequest::None;
     std::string error;
-    if (!ParseGameOptions(argc, argv, options, help, error)) {
+    if (!ParseGameOptions(argc, argv, options, info, error)) {
         std::fprintf(stderr, "vantry-mobbel: %s\n", error.c_str());
         return 2;
     }
-    if (help) {
-        std::fputs(kUsage, stdout);
-        return 0;
+    if (info != InfoRequest::None) {
+        const std::string text = info == InfoRequest::Help      ? HelpText()
+                                 : info == InfoRequest::Version ? "vantry-mobbel " VM_VERSION "\n"
+                                                                : ManPage();
+        std::fputs(text.c_str(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
     }
+    Log::Message("Vantry Mobbel " VM_VERSION);
     // A page always has its canvas.
     if (options.mode == DisplayMode::Windowed && !Browser::active()) {
         const char* display = std::getenv("DISPLAY");

@@ -10,7 +10,12 @@ namespace vm {
 // status.
 int RunGame(int argc, char** argv);
 
-// The game's flags; false with a one-line `error` naming the problem. `help` is set by --help.
-bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, std::string& error);
+// What the command asks to print instead of playing.
+enum class InfoRequest { None, Help, Version, Man };
+
+// The game's flags; false with a one-line `error` naming the problem. `info` is set by --help,
+// --version and --man (the manual page in roff).
+bool ParseGameOptions(int argc, char** argv, GameOptions& options, InfoRequest& info,
+                      std::string& error);
 
 }  // namespace vm
