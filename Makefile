@@ -2,20 +2,36 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build play test bench fuzz format clean install web
+.PHONY: deps build play test bench fuzz format clean install uninstall deb web
 PREFIX ?= /usr/local
+# A ccache on the machine serves the native builds.
+CCACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
+  -DCMAKE_C_COMPILER_LAUNCHER=ccache)
 
 deps:
 	@scripts/install-deps
 
 build: deps
-	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build build/release -j $(JOBS) --target vantry-mobbel
+	cmake -S . -B build/release $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release $(CCACHE)
+	cmake --build build/release -j $(JOBS) --target vantry-mobbel manpage
 
-# The game in $(PREFIX)/bin, its content in $(PREFIX)/share/vantry-mobbel, a desktop entry
-# and its icon; the installed game runs from any folder.
+# The game, stripped, in $(PREFIX)/bin, its content in $(PREFIX)/share/vantry-mobbel, a desktop
+# entry, its icons, the AppStream metainfo and the manual page; the installed game runs from any
+# folder. What it wrote is listed in build/release/install_manifest.txt.
 install: build
-	cmake --install build/release --prefix $(PREFIX)
+	cmake --install build/release --prefix $(PREFIX) --strip
+
+# Removes the files the last `make install` listed in its manifest, and nothing else.
+uninstall:
+	cmake -DMANIFEST=build/release/install_manifest.txt -P packaging/uninstall.cmake
+
+# The Debian package, in build/deb/package/: the game in /usr/games, its content, the desktop
+# entry, icons, metainfo, manual page and documents; its dependencies from the game's libraries.
+deb: deps
+	cmake -S . -B build/deb $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVM_INSTALL_BINDIR=games \
+	  $(CCACHE)
+	cmake --build build/deb -j $(JOBS) --target vantry-mobbel manpage debian_docs
+	cd build/deb && cpack
 
 # Plays in a window when there is a display; otherwise shows the headless demo.
 play: build
