@@ -72,7 +72,10 @@ bool SetUpRendering(GameApp& app, std::string& error) {
     std::shared_ptr<WindowEvents> events;
     if (rs->mode() == RenderSystem::Mode::Windowed) {
         events = std::make_shared<WindowEvents>(*rs);
-        if (const auto content = GameApp::FindContent(app.options().contentDir)) {
+        // A page shows the icons its own files name.
+        const auto content =
+            Browser::active() ? std::nullopt : GameApp::FindContent(app.options().contentDir);
+        if (content) {
             if (std::string iconError;
                 !WindowIcon::Set(*rs, *content / "icons" / "vantry-mobbel-128.png", iconError)) {
                 Log::Error("Window icon: " + iconError);
