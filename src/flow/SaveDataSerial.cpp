@@ -87,8 +87,27 @@ bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
         }
         return false;
     }
+    // The reader's own verdict on the new file, before it replaces the old one: a record the next
+    // start would refuse (too large, too many entries) must not cost the progress already saved.
+    const std::string encoded = EncodeSaveFile(data, base64);
+    std::string limit;
+    if (encoded.size() > kMaxSaveFileBytes) {
+        limit = "it would be " + std::to_string(encoded.size()) +
+                " bytes, more than a save can be (" + std::to_string(kMaxSaveFileBytes) + ")";
+    } else if (SaveFileDecode check = DecodeSaveFile(encoded, base64); !check.ok) {
+        limit = "it could not be read back (" + check.error + ")";
+    }
+    if (!limit.empty()) {
+        if (!limitLogged_) {
+            limitLogged_ = true;
+            Log::Alert("Not saving to " + path.string() + ": " + limit +
+                       "; the previous save is kept");
+        }
+        return false;
+    }
+    limitLogged_ = false;
     std::string error;
-    if (!WriteFileAtomic(path, EncodeSaveFile(data, base64), error)) {
+    if (!WriteFileAtomic(path, encoded, error)) {
         Log::Alert("Could not save game data to " + path.string() + ": " + error);
         return false;
     }
@@ -140,7 +159,7 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
                             std::to_string(kMaxSaveFileBytes) + "), and was not read");
         return false;
     } else {
-        contents = ReadFile(path, error);
+        contents = ReadFile(path, error, kMaxSaveFileBytes);
     }
     if (!contents) {
         RefuseWrites("the save file " + path.string() + " could not be read, and saving would " +

@@ -16,6 +16,7 @@
 #include <string_view>
 
 #include "platform/scene.h"
+#include "platform/storage.h"
 #include "save/GeneralGameData.h"
 
 namespace vm {
@@ -34,7 +35,7 @@ struct SaveFileDecode {
 SaveFileDecode DecodeSaveFile(std::string_view contents, bool base64);
 
 // A save this large is not a save: it is kept aside unread rather than read into memory.
-inline constexpr uintmax_t kMaxSaveFileBytes = 16u << 20;
+inline constexpr uintmax_t kMaxSaveFileBytes = FileCaps::kSave;
 
 // The component on the game manager's object; it has no configured fields.
 class SaveDataSerial : public Behaviour {
@@ -65,6 +66,8 @@ class SaveDataSerial : public Behaviour {
     bool mayWrite_ = true;
     std::string refusal_;
     bool refusalLogged_ = false;
+    // A record over the reader's limits is not written; said once, until a save works again.
+    bool limitLogged_ = false;
 };
 
 }  // namespace vm
