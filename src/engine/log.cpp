@@ -9,6 +9,8 @@
 #include <mutex>
 #include <system_error>
 
+#include "platform/storage.h"
+
 namespace vm {
 namespace {
 
@@ -151,7 +153,8 @@ bool Log::OpenFile(const std::filesystem::path& file, std::string& error) {
         !std::filesystem::is_regular_file(std::filesystem::status(file, ec))) {
         // A pipe, a folder or a link is not a log; moved to log.1.txt it would cost the last
         // start's log.
-        error = "the log file " + file.string() + " is not a regular file";
+        error = "the log file " + file.string() + " is " + NotARegularFile(file) +
+                ", not a regular file";
         return false;
     }
     // The previous start's log is never truncated: when it cannot become log.1.txt (a folder in

@@ -108,9 +108,15 @@ bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
     limitLogged_ = false;
     std::string error;
     if (!WriteFileAtomic(path, encoded, error)) {
-        Log::Alert("Could not save game data to " + path.string() + ": " + error);
+        // Every run saves: a disk that stays full is told once, until a save works again or
+        // fails for another reason.
+        if (error != lastFailure_) {
+            lastFailure_ = error;
+            Log::Alert("Could not save game data to " + path.string() + ": " + error);
+        }
         return false;
     }
+    lastFailure_.clear();
     return true;
 }
 
@@ -148,10 +154,12 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
     std::string error;
     std::optional<std::string> contents;
     uintmax_t size = 0;
-    if (ec) {
+    if (const std::string kind = NotARegularFile(path); !kind.empty()) {
+        error = "it is " + kind;
+    } else if (ec) {
         error = ec.message();
     } else if (!fs::is_regular_file(status)) {
-        error = fs::is_directory(status) ? "it is a folder" : "it is not a regular file";
+        error = "it is not a regular file";
     } else if (size = fs::file_size(path, ec); ec) {
         error = ec.message();
     } else if (size > kMaxSaveFileBytes) {

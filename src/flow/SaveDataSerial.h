@@ -68,6 +68,7 @@ class SaveDataSerial : public Behaviour {
     bool refusalLogged_ = false;
     // A record over the reader's limits is not written; said once, until a save works again.
     bool limitLogged_ = false;
+    std::string lastFailure_;
 };
 
 }  // namespace vm
