@@ -3,8 +3,13 @@
 
 #include <fcntl.h>
 #include <linux/fs.h>
+#include <sched.h>
+#include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -475,6 +480,205 @@ TEST(BadFilesTest, EachFileDamagedEachWayIsToldInOneLineAndLosesNothingElse) {
             fs::remove_all(w.root);
         }
     }
+}
+
+// A disk that fills up: for real on a small tmpfs where this process may mount one (in a child
+// with its own mount namespace), else through the file size limit, which fails writes the same way
+// a full disk does. The save keeps its previous file; analytics lose nothing once space returns.
+class FullDisk {
+  public:
+    // In the child. False when neither way is open here.
+    bool Mount(const fs::path& dir) {
+        fs::create_directories(dir);
+        if (::unshare(CLONE_NEWNS) == 0 &&
+            ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+            ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=256k") == 0) {
+            tmpfs_ = true;
+        }
+        filler_ = dir / "filler";
+        return true;
+    }
+    const char* How() const { return tmpfs_ ? "tmpfs" : "file size limit"; }
+
+    void Fill() {
+        if (!tmpfs_) {
+            // No file may grow past what it holds now, nor a new one be written.
+            ::signal(SIGXFSZ, SIG_IGN);
+            struct rlimit limit {};
+            ::getrlimit(RLIMIT_FSIZE, &saved_);
+            limit.rlim_cur = 1;
+            limit.rlim_max = saved_.rlim_max;
+            ::setrlimit(RLIMIT_FSIZE, &limit);
+            return;
+        }
+        const int fd = ::open(filler_.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+        const std::string block(4096, 'f');
+        while (::write(fd, block.data(), block.size()) > 0) {
+        }
+        while (::write(fd, block.data(), 1) > 0) {
+        }
+        ::close(fd);
+    }
+    void Free() {
+        if (!tmpfs_) {
+            ::setrlimit(RLIMIT_FSIZE, &saved_);
+            return;
+        }
+        ::unlink(filler_.c_str());
+    }
+
+  private:
+    bool tmpfs_ = false;
+    fs::path filler_;
+    struct rlimit saved_ {};
+};
+
+// What the child found wrong, or empty.
+std::string FullDiskRun(const fs::path& dir, std::string& how) {
+    FullDisk disk;
+    disk.Mount(dir);
+    how = disk.How();
+    Paths::Configure(dir);
+    Log::Clear();
+    Services::ResetForTesting();
+    const fs::path savePath = SaveDataSerial::SaveFilePath();
+    const fs::path events = Paths::DataDirectory() / "analytics.jsonl";
+
+    SaveDataSerial serial;
+    GeneralGameData old;
+    {
+        std::string error;
+        const auto text = ReadFile(test::SaveFixturePath("typical", "dat"), error);
+        SaveFileDecode d = DecodeSaveFile(text.value_or(""), true);
+        if (!d.ok) {
+            return "the typical save does not decode";
+        }
+        old = d.record;
+    }
+    if (!serial.SaveGeneralGameData(old)) {
+        return "the first save failed";
+    }
+    const std::string before = Slurp(savePath);
+    Services::Analytics().CheckAndFixDependencies(nullptr);
+    Pump();
+    auto event = [](int i) {
+        Services::Analytics().LogEvent("event_" + std::to_string(i), {{"N", int64_t{i}}});
+    };
+    event(0);
+
+    disk.Fill();
+    GeneralGameData newer = old;
+    for (int i = 0; i < 200; ++i) {
+        newer.UnlockedCharactersID.push_back("ID_Hero" + std::to_string(i));
+    }
+    if (serial.SaveGeneralGameData(newer)) {
+        return "a save on a full disk reported success";
+    }
+    // More than the part of a block the file already has can take.
+    for (int i = 1; i <= 400; ++i) {
+        event(i);
+    }
+    if (Slurp(savePath) != before) {
+        return "the save changed on a full disk";
+    }
+    GeneralGameData loaded;
+    if (!SaveDataSerial().LoadGeneralGameData(loaded) || !(loaded == old)) {
+        return "the previous save does not load after a failed save";
+    }
+
+    disk.Free();
+    event(401);
+    std::string expected;
+    for (int i = 0; i <= 401; ++i) {
+        expected += "{\"event\":\"event_" + std::to_string(i) +
+                    "\",\"params\":{\"N\":" + std::to_string(i) + "}}\n";
+    }
+    if (Slurp(events) != expected) {
+        return "analytics after the disk had room again:\n" + Slurp(events);
+    }
+    if (!serial.SaveGeneralGameData(newer)) {
+        return "the save failed once there was room again";
+    }
+    int told = 0;
+    for (const LogLine& line : Log::Lines()) {
+        told += line.text.find("analytics.jsonl") != std::string::npos &&
+                line.text.find("cannot append") != std::string::npos;
+    }
+    if (told != 1) {
+        return "the failed appends were told " + std::to_string(told) + " times";
+    }
+    Services::ResetForTesting();
+    return {};
+}
+
+TEST(BadFilesTest, AFullDiskKeepsThePreviousSaveAndAnalyticsLoseNothingOnceSpaceReturns) {
+    std::string pattern = (fs::temp_directory_path() / "vm-full-disk-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const fs::path dir = fs::path(pattern) / "disk";
+    int report[2];
+    ASSERT_EQ(::pipe(report), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(report[0]);
+        std::string how;
+        const std::string problem = FullDiskRun(dir, how);
+        const std::string text = how + "\n" + problem;
+        [[maybe_unused]] ssize_t n = ::write(report[1], text.data(), text.size());
+        _exit(problem.empty() ? 0 : 1);
+    }
+    ::close(report[1]);
+    std::string text;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(report[0], buffer, sizeof buffer)) > 0;) {
+        text.append(buffer, static_cast<size_t>(n));
+    }
+    ::close(report[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    const std::string how = text.substr(0, text.find('\n'));
+    std::printf("[  INFO    ] full disk made with a %s\n", how.c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text;
+    fs::remove_all(pattern);
+}
+
+// Temporary files of leaderboard and settings writes killed half way go at the next start; those
+// of a writer still running stay.
+TEST(BadFilesTest, TemporaryFilesOfKilledWritesGoAtTheNextStart) {
+    std::string pattern = (fs::temp_directory_path() / "vm-temp-files-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Paths::Configure(fs::path(pattern));
+    const pid_t dead = fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) {
+        _exit(0);
+    }
+    ASSERT_EQ(waitpid(dead, nullptr, 0), dead);
+    const std::string gone = std::to_string(dead);
+    const std::string alive = std::to_string(getppid());
+    const fs::path data = Paths::DataDirectory();
+    const fs::path config = Paths::ConfigDirectory();
+    const std::vector<fs::path> killed = {data / (".leaderboards.json.tmp." + gone + ".0.0"),
+                                          data / (".leaderboards.json.tmp." + gone + ".7.0"),
+                                          config / (".settings.json.tmp." + gone + ".0.0")};
+    const fs::path running = data / (".leaderboards.json.tmp." + alive + ".0.0");
+    for (const fs::path& p : killed) {
+        Put(p, "{\"leaderboards\": {");
+    }
+    Put(running, "{\"leaderboards\": {");
+
+    Services::ResetForTesting();
+    Services::GameServices().Authenticate(SignInInteractivity::CanPromptAlways, nullptr);
+    Pump();
+    SettingsStore settings(config / "settings.json");
+    settings.Load();
+    for (const fs::path& p : killed) {
+        EXPECT_FALSE(fs::exists(p)) << p;
+    }
+    EXPECT_TRUE(fs::exists(running));
+    Services::ResetForTesting();
+    Paths::Configure(std::nullopt);
+    fs::remove_all(pattern);
 }
 
 }  // namespace
