@@ -9,8 +9,6 @@
 #include <mutex>
 #include <system_error>
 
-#include "platform/storage.h"
-
 namespace vm {
 namespace {
 
@@ -117,6 +115,20 @@ void Log::Clear() {
 
 namespace {
 
+std::string KindOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        return "a link to a missing file";
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "a named pipe";
+    }
+    return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "something else";
+}
+
 // Only a regular file is written to; O_NONBLOCK so that a named pipe in its place cannot hold the
 // start up.
 std::FILE* OpenRegular(const std::filesystem::path& file, bool append, std::string& reason) {
@@ -153,8 +165,7 @@ bool Log::OpenFile(const std::filesystem::path& file, std::string& error) {
         !std::filesystem::is_regular_file(std::filesystem::status(file, ec))) {
         // A pipe, a folder or a link is not a log; moved to log.1.txt it would cost the last
         // start's log.
-        error = "the log file " + file.string() + " is " + NotARegularFile(file) +
-                ", not a regular file";
+        error = "the log file " + file.string() + " is " + KindOf(file) + ", not a regular file";
         return false;
     }
     // The previous start's log is never truncated: when it cannot become log.1.txt (a folder in
