@@ -9,6 +9,10 @@
 // caller's record stays as it was; so is a file above kMaxSaveFileBytes, unread. A file that
 // is there but cannot be read at all (no permission, an I/O error, a folder of that name) is
 // left where it is, and nothing is saved over it until the game restarts.
+//
+// The writer never leaves a save its reader would refuse: a record whose file would be over
+// kMaxSaveFileBytes or would not read back is not written, the previous file stays and the
+// refusal is told once. A save that is a symbolic link is written through it (the link stays).
 
 #include <cstdint>
 #include <filesystem>

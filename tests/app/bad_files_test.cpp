@@ -46,11 +46,19 @@ enum Damage {
     Pipe,
     DanglingLink,
     UnwritableParent,
+    NulPadded,
     kDamages
 };
-const char* const kDamageNames[kDamages] = {
-    "cut short", "random bytes", "wrong JSON types", "nested 20,000 deep",  "over its cap",
-    "a folder",  "a named pipe", "a dangling link",  "an unwritable parent"};
+const char* const kDamageNames[kDamages] = {"cut short",
+                                            "random bytes",
+                                            "wrong JSON types",
+                                            "nested 20,000 deep",
+                                            "over its cap",
+                                            "a folder",
+                                            "a named pipe",
+                                            "a dangling link",
+                                            "an unwritable parent",
+                                            "padded with NUL bytes"};
 
 constexpr const char* kLocales = R"({"locales": [{"code": "en", "name": "English"}]})";
 
@@ -181,8 +189,8 @@ std::vector<FileKind> Kinds(World& w) {
                      },
                      {},
                      false,
-                     "111111110",
-                     "111110000"});
+                     "1111111101",
+                     "1111100001"});
 
     kinds.push_back(
         {"settings",
@@ -204,8 +212,8 @@ std::vector<FileKind> Kinds(World& w) {
          },
          {},
          false,
-         "111111110",
-         "111111110"});
+         "1111111101",
+         "1111111101"});
 
     kinds.push_back(
         {"leaderboards",
@@ -230,8 +238,8 @@ std::vector<FileKind> Kinds(World& w) {
          },
          {},
          false,
-         "111111110",
-         "111111110"});
+         "1111111101",
+         "1111111101"});
 
     kinds.push_back({"analytics", data / "analytics.jsonl",
                      "{\"event\":\"a\",\"params\":{}}\n{\"event\":\"b\",\"params\":{}}\n",
@@ -251,7 +259,7 @@ std::vector<FileKind> Kinds(World& w) {
                          return text.ends_with("{\"event\":\"" + name + "\",\"params\":{}}\n") &&
                                 text.find("\"started\"") != std::string::npos;
                      },
-                     data / "analytics.1.jsonl", true, "110111100", "111110011"});
+                     data / "analytics.1.jsonl", true, "1101111001", "1111100111"});
 
     kinds.push_back({"string table",
                      content / "locales" / "en.json",
@@ -269,8 +277,8 @@ std::vector<FileKind> Kinds(World& w) {
                      [] { return Localization::GetLocalizedString("T", "k") == "value"; },
                      {},
                      false,
-                     "111111110",
-                     "000000001"});
+                     "1111111101",
+                     "0000000010"});
 
     kinds.push_back({"scenario script",
                      w.root / "scripts" / "check.vms",
@@ -296,8 +304,8 @@ std::vector<FileKind> Kinds(World& w) {
                      },
                      {},
                      false,
-                     "111111110",
-                     "000000001"});
+                     "1111111101",
+                     "0000000010"});
 
     const fs::path log = Paths::StateDirectory() / "log.txt";
     kinds.push_back({"log", log, "an earlier start\n", "{\"not\": \"a log\"}\n", 4u << 20, '\n',
@@ -318,7 +326,7 @@ std::vector<FileKind> Kinds(World& w) {
                          Log::Message(line);
                          return Slurp(log).find(line) != std::string::npos;
                      },
-                     Paths::StateDirectory() / "log.1.txt", false, "000001111", "111110001"});
+                     Paths::StateDirectory() / "log.1.txt", false, "0000011110", "1111100011"});
     return kinds;
 }
 
@@ -421,6 +429,9 @@ TEST(BadFilesTest, EachFileDamagedEachWayIsToldInOneLineAndLosesNothingElse) {
                     break;
                 case UnwritableParent:
                     original = kind.valid;
+                    break;
+                case NulPadded:
+                    original = kind.valid + std::string(64, '\0');
                     break;
                 default:
                     break;
