@@ -692,5 +692,34 @@ TEST(BadFilesTest, TemporaryFilesOfKilledWritesGoAtTheNextStart) {
     fs::remove_all(pattern);
 }
 
+// Events wait in memory while their file cannot take them, the latest FileCaps::
+// kAnalyticsPendingEvents of them, and go out in order with the first append that works.
+TEST(BadFilesTest, AnalyticsWaitingForTheirFileKeepTheLatestEventsInOrder) {
+    std::string pattern = (fs::temp_directory_path() / "vm-analytics-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    Paths::Configure(fs::path(pattern));
+    const fs::path file = Paths::DataDirectory() / "analytics.jsonl";
+    fs::create_directory(file);
+    Services::ResetForTesting();
+    Services::Analytics().CheckAndFixDependencies(nullptr);
+    Pump();
+    Log::Clear();
+    const int cap = static_cast<int>(FileCaps::kAnalyticsPendingEvents);
+    for (int i = 1; i <= cap + 6; ++i) {
+        Services::Analytics().LogEvent("e" + std::to_string(i), {});
+    }
+    EXPECT_EQ(Log::Lines().size(), 2u);  // the failed append, and the first dropped event
+    fs::remove(file);
+    Services::Analytics().LogEvent("e" + std::to_string(cap + 7), {});
+    std::string expected;
+    for (int i = 8; i <= cap + 7; ++i) {
+        expected += "{\"event\":\"e" + std::to_string(i) + "\",\"params\":{}}\n";
+    }
+    EXPECT_EQ(Slurp(file), expected);
+    Services::ResetForTesting();
+    Paths::Configure(std::nullopt);
+    fs::remove_all(pattern);
+}
+
 }  // namespace
 }  // namespace vm

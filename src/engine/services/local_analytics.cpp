@@ -172,7 +172,7 @@ class LocalAnalytics final : public AnalyticsService {
             text += line;
             text += '\n';
         }
-        if (st.st_size > 0 &&
+        if (st.st_size > 0 && !rotationRefused_ &&
             static_cast<std::uintmax_t>(st.st_size) + text.size() > FileCaps::kAnalyticsRotation) {
             return Rotate(path, text, reason);
         }
@@ -192,9 +192,13 @@ class LocalAnalytics final : public AnalyticsService {
     bool Rotate(const std::filesystem::path& path, const std::string& text, std::string& reason) {
         const std::filesystem::path previous = path.parent_path() / "analytics.1.jsonl";
         if (::rename(WriteTarget(path).c_str(), previous.c_str()) != 0) {
-            reason = "it is full (" + std::to_string(FileCaps::kAnalyticsRotation) +
-                     " bytes) and cannot become " + previous.string() + ": " + ErrnoText(errno);
-            return false;
+            // Events matter more than the size: they go on into the same file.
+            rotationRefused_ = true;
+            Log::Error("Analytics: " + path.string() + " is past " +
+                       std::to_string(FileCaps::kAnalyticsRotation) + " bytes but cannot become " +
+                       previous.string() + " (" + ErrnoText(errno) +
+                       "); events go on into the same file");
+            return Append(path, reason);
         }
         Log::Message("Analytics: " + path.string() + " is kept as " + previous.string() +
                      " and a new file started");
@@ -263,6 +267,8 @@ class LocalAnalytics final : public AnalyticsService {
     bool checked_ = false;
     bool failureLogged_ = false;
     bool dropLogged_ = false;
+    // The file could not be rotated this session: it grows instead.
+    bool rotationRefused_ = false;
     std::deque<std::string> pending_;
 };
 
