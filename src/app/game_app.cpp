@@ -237,7 +237,7 @@ int GameApp::RunScript() {
     // The script decides when the game ends; a failed transform check still shows in the exit
     // status.
     std::string error;
-    const auto text = ReadFile(*options_.script, error);
+    const auto text = ReadFile(*options_.script, error, FileCaps::kScenarioScript);
     if (!text) {
         Log::Alert("vantry-mobbel: --script: " + error);
         return 2;
@@ -258,7 +258,7 @@ int GameApp::RunScript() {
 void GameApp::RunInBrowser() {
     if (options_.script) {
         std::string error;
-        const auto text = ReadFile(*options_.script, error);
+        const auto text = ReadFile(*options_.script, error, FileCaps::kScenarioScript);
         browserScript_ = std::make_unique<ScriptRunner>(*scene_, host_, std::cout);
         if (!text) {
             const std::string line = "vantry-mobbel: --script: " + error;

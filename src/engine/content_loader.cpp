@@ -132,6 +132,9 @@ std::string JoinPath(const std::string& base, const std::string& name) {
 // recurses, and a deep enough file would otherwise overflow the stack.
 constexpr size_t kMaxJsonDepth = 256;
 constexpr int kMaxObjectDepth = 64;
+// Templates placed within templates multiply: ten copies of ten copies eight levels deep are a
+// hundred million objects. The shipped content creates a few thousand.
+constexpr size_t kMaxObjectsPerLoad = 100000;
 
 // How deep arrays and objects nest in `root`, walked without recursion; stops counting past
 // `limit`.
@@ -232,6 +235,7 @@ class Loader {
     std::map<std::string, Source, std::less<>> templates_;
     std::vector<std::string> placing_;  // templates being expanded, outermost first
     int objectDepth_ = 0;               // BuildNode calls under way
+    size_t objectsCreated_ = 0;         // by this load, templates' objects included
     std::deque<GameObject*> rootSlots_;
     std::deque<bool> usedFlags_;
     std::deque<FieldContext> contexts_;
@@ -317,6 +321,7 @@ bool Loader::DefineLayers(const Source& scene) {
 }
 
 GameObject& Loader::NewObject(const std::string& name, const NodeSite& site) {
+    ++objectsCreated_;
     if (site.parent) {
         return scene_.CreateObject(name, site.parent);
     }
@@ -429,6 +434,11 @@ bool Loader::BuildNode(const Json& node, const Source& file, const std::string& 
     if (objectDepth_ >= kMaxObjectDepth) {
         return Fail(file, path,
                     "objects nested more than " + std::to_string(kMaxObjectDepth) + " deep");
+    }
+    if (objectsCreated_ >= kMaxObjectsPerLoad) {
+        return Fail(file, path,
+                    "the content would create more than " + std::to_string(kMaxObjectsPerLoad) +
+                        " objects (templates placed in templates too many times)");
     }
     ++objectDepth_;
     const bool ok = node.contains("template") ? BuildPlacement(node, file, path, site, built)

@@ -1,5 +1,9 @@
 #include "platform/log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <mutex>
@@ -109,28 +113,91 @@ void Log::Clear() {
     s.lines.clear();
 }
 
+namespace {
+
+std::string KindOf(const std::filesystem::path& file) {
+    struct stat st {};
+    if (::stat(file.c_str(), &st) != 0) {
+        return "a link to a missing file";
+    }
+    if (S_ISDIR(st.st_mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(st.st_mode)) {
+        return "a named pipe";
+    }
+    return S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode) ? "a device" : "something else";
+}
+
+// Only a regular file is written to; O_NONBLOCK so that a named pipe in its place cannot hold the
+// start up.
+std::FILE* OpenRegular(const std::filesystem::path& file, bool append, std::string& reason) {
+    const int flags = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | (append ? O_APPEND : O_TRUNC);
+    int fd = ::open(file.c_str(), flags, 0666);
+    if (fd < 0) {
+        reason = std::generic_category().message(errno);
+        return nullptr;
+    }
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        reason = "it is not a regular file";
+        return nullptr;
+    }
+    std::FILE* f = ::fdopen(fd, append ? "a" : "w");
+    if (!f) {
+        reason = std::generic_category().message(errno);
+        ::close(fd);
+    }
+    return f;
+}
+
+}  // namespace
+
 bool Log::OpenFile(const std::filesystem::path& file, std::string& error) {
     CloseFile();
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
     const std::filesystem::path previous =
         file.parent_path() / (file.stem().string() + ".1" + file.extension().string());
-    if (std::filesystem::exists(file, ec)) {
-        std::filesystem::rename(file, previous, ec);
-    }
-    std::FILE* f = std::fopen(file.c_str(), "w");
-    if (!f) {
-        error = "cannot write the log file " + file.string() + ": " +
-                std::generic_category().message(errno);
+    const auto status = std::filesystem::symlink_status(file, ec);
+    if (std::filesystem::exists(status) &&
+        !std::filesystem::is_regular_file(std::filesystem::status(file, ec))) {
+        // A pipe, a folder or a link is not a log; moved to log.1.txt it would cost the last
+        // start's log.
+        error = "the log file " + file.string() + " is " + KindOf(file) + ", not a regular file";
         return false;
     }
-    LogState& s = State();
-    const std::lock_guard lock(s.mutex);
-    for (const LogLine& line : s.lines) {
-        WriteLine(f, line.level, line.text);
+    // The previous start's log is never truncated: when it cannot become log.1.txt (a folder in
+    // that place), this start's lines follow it in the same file.
+    std::string rotation;
+    bool append = false;
+    if (std::filesystem::exists(status)) {
+        std::filesystem::rename(file, previous, ec);
+        if (ec) {
+            append = true;
+            rotation = "The previous log could not be kept as " + previous.string() + " (" +
+                       ec.message() + "); this start's lines follow it in " + file.string();
+        }
     }
-    std::fflush(f);
-    s.file = f;
+    std::string reason;
+    std::FILE* f = OpenRegular(file, append, reason);
+    if (!f) {
+        error = "cannot write the log file " + file.string() + ": " + reason;
+        return false;
+    }
+    {
+        LogState& s = State();
+        const std::lock_guard lock(s.mutex);
+        for (const LogLine& line : s.lines) {
+            WriteLine(f, line.level, line.text);
+        }
+        std::fflush(f);
+        s.file = f;
+    }
+    if (!rotation.empty()) {
+        Error(rotation);
+    }
     return true;
 }
 

@@ -1337,7 +1337,7 @@ ScriptResult ScriptRunner::Run(std::string_view text) {
 
 ScriptResult ScriptRunner::RunFile(const std::filesystem::path& file) {
     std::string error;
-    const auto text = ReadFile(file, error);
+    const auto text = ReadFile(file, error, FileCaps::kScenarioScript);
     if (!text) {
         ScriptResult r;
         r.failure = "script: " + error;

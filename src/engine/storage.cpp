@@ -14,7 +14,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <nlohmann/json.hpp>
+#include <set>
 #include <system_error>
 
 #include "engine/browser/browser.h"
@@ -286,6 +288,37 @@ bool Paths::CheckUsable(std::string& error) {
     return true;
 }
 
+fs::path WriteTarget(const fs::path& path) {
+    fs::path at = path;
+    // As many hops as the system itself follows; a longer chain is written over like a file.
+    for (int hop = 0; hop < 40; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(at, ec))) {
+            return at;
+        }
+        fs::path next = fs::read_symlink(at, ec);
+        if (ec) {
+            return at;
+        }
+        at = next.is_absolute() ? next : (at.parent_path() / next).lexically_normal();
+    }
+    return at;
+}
+
+namespace {
+
+// Temporary files of writers killed mid-write, swept the first time this process writes there.
+void SweepOnce(const fs::path& target) {
+    static std::mutex mutex;
+    static std::set<std::string> swept;
+    const std::lock_guard lock(mutex);
+    if (swept.insert(target.string()).second) {
+        RemoveStaleTemporaryFiles(target);
+    }
+}
+
+}  // namespace
+
 void SetAtomicWriteFaultForTesting(AtomicWriteFault fault) {
     g_fault.store(fault);
 }
@@ -295,15 +328,18 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string& 
         error = "Cannot write " + Quoted(path) + ": not a file name";
         return false;
     }
-    fs::path dir = path.parent_path();
+    // Through a link to its target, so that the rename below replaces the target, not the link.
+    const fs::path target = WriteTarget(path);
+    fs::path dir = target.parent_path();
     if (dir.empty()) {
         dir = ".";
     }
+    SweepOnce(target);
 
     fs::path temp;
     int fd = -1;
     for (unsigned attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temp = TempNameFor(path, attempt);
+        temp = TempNameFor(target, attempt);
         fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST) {
             break;
@@ -340,7 +376,7 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string& 
     if (g_fault.load() == AtomicWriteFault::BeforeRename) {
         return fail("renaming into place failed", ErrnoText(EIO) + " (injected)");
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) {
+    if (::rename(temp.c_str(), target.c_str()) != 0) {
         return fail("renaming into place failed", ErrnoText(errno));
     }
     SyncDirectory(dir);
@@ -348,19 +384,73 @@ bool WriteFileAtomic(const fs::path& path, std::string_view bytes, std::string& 
     return true;
 }
 
-std::optional<std::string> ReadFile(const fs::path& path, std::string& error) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = "Cannot read " + Quoted(path) + ": " + ErrnoText(errno);
+namespace {
+
+std::string KindOf(mode_t mode) {
+    if (S_ISDIR(mode)) {
+        return "a folder";
+    }
+    if (S_ISFIFO(mode)) {
+        return "a named pipe";
+    }
+    if (S_ISCHR(mode) || S_ISBLK(mode)) {
+        return "a device";
+    }
+    if (S_ISSOCK(mode)) {
+        return "a socket";
+    }
+    return "not a regular file";
+}
+
+std::string SizeText(std::uintmax_t bytes) {
+    return std::to_string(bytes) + " bytes";
+}
+
+}  // namespace
+
+std::string NotARegularFile(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        return S_ISREG(st.st_mode) ? std::string() : KindOf(st.st_mode);
+    }
+    const int err = errno;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        return err == ENOENT ? "a link to a missing file" : "a link that cannot be followed";
+    }
+    return {};
+}
+
+std::optional<std::string> ReadFile(const fs::path& path, std::string& error,
+                                    std::uintmax_t maxBytes) {
+    auto refuse = [&](const std::string& why) -> std::optional<std::string> {
+        error = "Cannot read " + Quoted(path) + ": " + why;
         return std::nullopt;
+    };
+    // Looked at before opening: a device is never opened, and a named pipe is opened without
+    // waiting for a writer (O_NONBLOCK) in case it appears between the two calls.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        const std::string kind = NotARegularFile(path);
+        return refuse(kind.empty() ? ErrnoText(err) : "it is " + kind);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return refuse("it is " + KindOf(st.st_mode) + ", not a regular file");
+    }
+    if (static_cast<std::uintmax_t>(st.st_size) > maxBytes) {
+        return refuse("it is " + SizeText(static_cast<std::uintmax_t>(st.st_size)) +
+                      ", more than such a file may be (" + SizeText(maxBytes) +
+                      "), and was not read");
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        return refuse(ErrnoText(errno));
+    }
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return refuse("it is " + KindOf(st.st_mode) + ", not a regular file");
     }
     std::string contents;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        error = "Cannot read " + Quoted(path) + ": " + ErrnoText(EISDIR);
-        return std::nullopt;
-    }
     if (st.st_size > 0) {
         contents.reserve(static_cast<std::size_t>(st.st_size));
     }
@@ -371,14 +461,20 @@ std::optional<std::string> ReadFile(const fs::path& path, std::string& error) {
             if (errno == EINTR) {
                 continue;
             }
-            error = "Cannot read " + Quoted(path) + ": " + ErrnoText(errno);
+            const int err = errno;
             ::close(fd);
-            return std::nullopt;
+            return refuse(ErrnoText(err));
         }
         if (n == 0) {
             break;
         }
         contents.append(buffer, static_cast<std::size_t>(n));
+        // A file that grows while it is read (or reports no size, as /proc does) is still capped.
+        if (contents.size() > maxBytes) {
+            ::close(fd);
+            return refuse("it is more than such a file may be (" + SizeText(maxBytes) +
+                          "), and was not read");
+        }
     }
     ::close(fd);
     return contents;
@@ -430,7 +526,11 @@ int RenameNoReplace(const fs::path& from, const fs::path& to) {
 #endif
 }
 
-std::optional<fs::path> KeepFileAside(const fs::path& path, std::string& error) {
+std::optional<fs::path> KeepFileAside(const fs::path& link, std::string& error) {
+    // Through a link its target is kept aside, beside itself: the link stays for the next write.
+    // A link to nothing is itself kept aside, still pointing where it did.
+    std::error_code statusError;
+    const fs::path path = fs::exists(fs::status(link, statusError)) ? WriteTarget(link) : link;
     for (unsigned n = 0; n < 1000; ++n) {
         fs::path aside = path;
         aside += n == 0 ? std::string(".bad") : ".bad." + std::to_string(n);
@@ -527,7 +627,7 @@ SettingsStore::SettingsStore(fs::path file) : file_(std::move(file)) {}
 bool SettingsStore::Load() {
     values_.clear();
     writable_ = true;
-    RemoveStaleTemporaryFiles(file_);
+    RemoveStaleTemporaryFiles(WriteTarget(file_));
     std::error_code ec;
     auto status = fs::symlink_status(file_, ec);
     if (!fs::exists(status)) {
@@ -537,9 +637,11 @@ bool SettingsStore::Load() {
     std::string problem;
     std::string error;
     std::map<std::string, Value, std::less<>> loaded;
-    if (auto text = ReadFile(file_, error)) {
+    if (auto text = ReadFile(file_, error, FileCaps::kSettings)) {
         nlohmann::json root = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-        if (root.is_discarded()) {
+        if (text->find('\0') != std::string::npos) {
+            problem = "it holds NUL bytes";
+        } else if (root.is_discarded()) {
             problem = "not valid JSON";
         } else if (!root.is_object()) {
             problem = "not a JSON object";
@@ -626,13 +728,27 @@ bool SettingsStore::Save() {
     // Replace invalid UTF-8 in strings rather than throwing: a setting must never crash the game.
     std::string text = root.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
 
+    // Settings change with every slider step: a failure is told once, until a save works again.
+    auto fail = [&](const std::string& why) {
+        if (!failureLogged_) {
+            failureLogged_ = true;
+            Log::Error("Settings not saved: " + why);
+        }
+        return false;
+    };
+    if (text.size() > FileCaps::kSettings) {
+        // Written, it would be refused at the next start.
+        return fail(Quoted(file_) + " would be " + std::to_string(text.size()) +
+                    " bytes, more than a settings file may be (" +
+                    std::to_string(FileCaps::kSettings) + "); the previous file is unchanged");
+    }
     std::error_code ec;
     fs::create_directories(file_.parent_path(), ec);
     std::string error;
     if (!WriteFileAtomic(file_, text, error)) {
-        Log::Error("Settings not saved: " + error);
-        return false;
+        return fail(error);
     }
+    failureLogged_ = false;
     return true;
 }
 

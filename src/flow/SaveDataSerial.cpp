@@ -87,11 +87,36 @@ bool SaveDataSerial::Save(const GeneralGameData& data, bool base64) {
         }
         return false;
     }
-    std::string error;
-    if (!WriteFileAtomic(path, EncodeSaveFile(data, base64), error)) {
-        Log::Alert("Could not save game data to " + path.string() + ": " + error);
+    // The reader's own verdict on the new file, before it replaces the old one: a record the next
+    // start would refuse (too large, too many entries) must not cost the progress already saved.
+    const std::string encoded = EncodeSaveFile(data, base64);
+    std::string limit;
+    if (encoded.size() > kMaxSaveFileBytes) {
+        limit = "it would be " + std::to_string(encoded.size()) +
+                " bytes, more than a save can be (" + std::to_string(kMaxSaveFileBytes) + ")";
+    } else if (SaveFileDecode check = DecodeSaveFile(encoded, base64); !check.ok) {
+        limit = "it could not be read back (" + check.error + ")";
+    }
+    if (!limit.empty()) {
+        if (!limitLogged_) {
+            limitLogged_ = true;
+            Log::Alert("Not saving to " + path.string() + ": " + limit +
+                       "; the previous save is kept");
+        }
         return false;
     }
+    limitLogged_ = false;
+    std::string error;
+    if (!WriteFileAtomic(path, encoded, error)) {
+        // Every run saves: a disk that stays full is told once, until a save works again or
+        // fails for another reason.
+        if (error != lastFailure_) {
+            lastFailure_ = error;
+            Log::Alert("Could not save game data to " + path.string() + ": " + error);
+        }
+        return false;
+    }
+    lastFailure_.clear();
     return true;
 }
 
@@ -129,10 +154,12 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
     std::string error;
     std::optional<std::string> contents;
     uintmax_t size = 0;
-    if (ec) {
+    if (const std::string kind = NotARegularFile(path); !kind.empty()) {
+        error = "it is " + kind;
+    } else if (ec) {
         error = ec.message();
     } else if (!fs::is_regular_file(status)) {
-        error = fs::is_directory(status) ? "it is a folder" : "it is not a regular file";
+        error = "it is not a regular file";
     } else if (size = fs::file_size(path, ec); ec) {
         error = ec.message();
     } else if (size > kMaxSaveFileBytes) {
@@ -140,7 +167,7 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
                             std::to_string(kMaxSaveFileBytes) + "), and was not read");
         return false;
     } else {
-        contents = ReadFile(path, error);
+        contents = ReadFile(path, error, kMaxSaveFileBytes);
     }
     if (!contents) {
         RefuseWrites("the save file " + path.string() + " could not be read, and saving would " +

@@ -9,6 +9,10 @@
 // caller's record stays as it was; so is a file above kMaxSaveFileBytes, unread. A file that
 // is there but cannot be read at all (no permission, an I/O error, a folder of that name) is
 // left where it is, and nothing is saved over it until the game restarts.
+//
+// The writer never leaves a save its reader would refuse: a record whose file would be over
+// kMaxSaveFileBytes or would not read back is not written, the previous file stays and the
+// refusal is told once. A save that is a symbolic link is written through it (the link stays).
 
 #include <cstdint>
 #include <filesystem>
@@ -16,6 +20,7 @@
 #include <string_view>
 
 #include "platform/scene.h"
+#include "platform/storage.h"
 #include "save/GeneralGameData.h"
 
 namespace vm {
@@ -34,7 +39,7 @@ struct SaveFileDecode {
 SaveFileDecode DecodeSaveFile(std::string_view contents, bool base64);
 
 // A save this large is not a save: it is kept aside unread rather than read into memory.
-inline constexpr uintmax_t kMaxSaveFileBytes = 16u << 20;
+inline constexpr uintmax_t kMaxSaveFileBytes = FileCaps::kSave;
 
 // The component on the game manager's object; it has no configured fields.
 class SaveDataSerial : public Behaviour {
@@ -65,6 +70,9 @@ class SaveDataSerial : public Behaviour {
     bool mayWrite_ = true;
     std::string refusal_;
     bool refusalLogged_ = false;
+    // A record over the reader's limits is not written; said once, until a save works again.
+    bool limitLogged_ = false;
+    std::string lastFailure_;
 };
 
 }  // namespace vm

@@ -2,6 +2,7 @@
 // Where the game keeps its files, how it writes them without ever leaving a torn file behind,
 // and the small persistent key-value settings store.
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -44,16 +45,46 @@ class Paths {
     static std::filesystem::path PicturesDirectory();
 };
 
+// The largest file of each kind the game reads, in one place. A file above its cap is never read
+// into memory; the writers of the game's own files refuse to write one above it, so the game
+// never leaves a file it would refuse at the next start.
+struct FileCaps {
+    static constexpr std::uintmax_t kSave = 16u << 20;
+    static constexpr std::uintmax_t kSettings = 1u << 20;
+    // 100,000 boards with short names, written indented, are about 2.6 MB.
+    static constexpr std::uintmax_t kLeaderboards = 4u << 20;
+    static constexpr std::uintmax_t kStringTable = 16u << 20;
+    static constexpr std::uintmax_t kScenarioScript = 16u << 20;
+    // Analytics are appended; at this size the file becomes analytics.1.jsonl and a new one
+    // starts, so at most twice this is kept.
+    static constexpr std::uintmax_t kAnalyticsRotation = 8u << 20;
+    // Events kept in memory while the file cannot be appended to.
+    static constexpr std::size_t kAnalyticsPendingEvents = 10000;
+    // Content, sounds, pictures: anything else the game reads.
+    static constexpr std::uintmax_t kAnyFile = 256u << 20;
+};
+
 // Replaces `path` with `bytes` so that a crash at any moment leaves either the old file or the
 // new one, never a mix: a uniquely named temporary file in the same folder is written, flushed
 // to disk, renamed over the target, and the folder is flushed. On failure the temporary file is
 // removed, the old file is untouched, `error` says what failed (with the system's reason) and
-// the result is false.
+// the result is false. A `path` that is a symbolic link is written through it: the link stays and
+// its target is replaced (a player may keep a file in a synced folder). The first write to a
+// target in a process sweeps the temporary files a killed writer left beside it.
 bool WriteFileAtomic(const std::filesystem::path& path, std::string_view bytes, std::string& error);
 
 // The whole file, or nullopt with `error` set (a missing file is an error too; ask FileExists
-// first when absence is normal).
-std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string& error);
+// first when absence is normal). Only a regular file is read: a named pipe, a device or a folder
+// is refused without waiting on it, and so is a file of more than `maxBytes`, unread.
+std::optional<std::string> ReadFile(const std::filesystem::path& path, std::string& error,
+                                    std::uintmax_t maxBytes = FileCaps::kAnyFile);
+
+// What is at `path`, in words for a log line ("a folder", "a named pipe", "a link to a missing
+// file"), or empty for a regular file or nothing at all.
+std::string NotARegularFile(const std::filesystem::path& path);
+
+// Where a write to `path` lands: `path` itself, or the file a chain of symbolic links ends at.
+std::filesystem::path WriteTarget(const std::filesystem::path& path);
 
 // True for an existing regular file (a folder of that name is not a file).
 bool FileExists(const std::filesystem::path& path);
@@ -68,7 +99,8 @@ int RemoveStaleTemporaryFiles(const std::filesystem::path& target);
 
 // Moves a file that could not be decoded out of the way so a later write cannot destroy it:
 // `path` becomes `path.bad`, or `path.bad.1`, `path.bad.2`, ... when those exist already.
-// Returns the new name, or nullopt with `error` set when the file could not be moved.
+// Returns the new name, or nullopt with `error` set when the file could not be moved. Through a
+// symbolic link, the link's target is moved (beside itself) and the link stays.
 std::optional<std::filesystem::path> KeepFileAside(const std::filesystem::path& path,
                                                    std::string& error);
 
@@ -130,6 +162,7 @@ class SettingsStore {
     std::filesystem::path file_;
     std::map<std::string, Value, std::less<>> values_;
     bool writable_ = true;
+    bool failureLogged_ = false;
 };
 
 }  // namespace vm

@@ -230,6 +230,22 @@ std::vector<ContentFile> ChainOfTemplates(int length) {
     return chain;
 }
 
+// T0 places `copies` of T1, each of which places `copies` of T2, and so on.
+std::vector<ContentFile> GridOfTemplates(int levels, int copies) {
+    std::vector<ContentFile> grid;
+    for (int i = 0; i < levels; ++i) {
+        const std::string name = "T" + std::to_string(i);
+        std::string children;
+        for (int c = 0; i + 1 < levels && c < copies; ++c) {
+            children += (c ? ", " : "") + std::string(R"({"template": "T)") +
+                        std::to_string(i + 1) + R"(", "name": "c)" + std::to_string(c) + R"("})";
+        }
+        grid.push_back(
+            Template(name, R"({"name": ")" + name + R"(", "children": [)" + children + "]}"));
+    }
+    return grid;
+}
+
 TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
     struct Case {
         const char* name;
@@ -432,6 +448,10 @@ TEST(ContentLoader, ErrorsNameTheFileAndThePath) {
          true},
         {"templates placing each other beyond the bound", ChainOfTemplates(70),
          R"({"objects": [{"template": "T0"}]})", "objects nested more than 64 deep"},
+        {"a template placed ten by ten at eight levels", GridOfTemplates(8, 10),
+         R"({"objects": [{"template": "T0"}]})",
+         "content/templates/T6.json: /children/8: the content would create more than 100000 "
+         "objects"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

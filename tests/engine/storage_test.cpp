@@ -319,6 +319,26 @@ TEST_F(StorageTest, FailedSettingsSaveKeepsThePreviousFile) {
     EXPECT_EQ(reloaded.GetFloat("MainSoundVolume"), 0.75f);
 }
 
+// A settings file the next start would refuse is never written; the previous one stays, and
+// the refusal is told once however many changes follow.
+TEST_F(StorageTest, SettingsAboveTheirCapAreNotWrittenAndThePreviousFileStays) {
+    fs::path file = root_ / "settings.json";
+    SettingsStore store(file);
+    store.SetFloat("MainSoundVolume", 0.25f);
+    const std::string before = Read(file);
+    Log::Clear();
+    store.SetString("LanguageID", std::string(FileCaps::kSettings, 'x'));
+    store.SetString("LanguageID", std::string(FileCaps::kSettings + 1, 'y'));
+    EXPECT_EQ(Read(file), before);
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].text.find("more than a settings file may be"), std::string::npos)
+        << Log::Lines()[0].text;
+    store.SetString("LanguageID", "English (en)");
+    SettingsStore reloaded(file);
+    ASSERT_TRUE(reloaded.Load());
+    EXPECT_EQ(reloaded.GetString("LanguageID"), "English (en)");
+}
+
 TEST_F(StorageTest, SharedStoreLivesInTheConfigFolderAndFollowsConfigure) {
     Paths::Configure(root_ / "one");
     SettingsStore::Instance().SetString("LanguageID", "English (en)");

@@ -344,5 +344,73 @@ TEST_F(SaveDataSerialTest, DecodeErrorsNameTheLayerAndTheOffset) {
     EXPECT_NE(nrbf.error.find("ClassWithMembersAndTypes"), std::string::npos) << nrbf.error;
 }
 
+// The largest record the reader takes is written; one byte of Base64 more and the previous save
+// stays, said once, and a later record that fits is saved again.
+TEST_F(SaveDataSerialTest, TheWriterRefusesWhatTheReaderWouldRefuseAndKeepsThePreviousSave) {
+    SaveDataSerial serial;
+    const GeneralGameData previous = Typical();
+    ASSERT_TRUE(serial.SaveGeneralGameData(previous));
+    const std::string previousText = ReadText(SaveDataSerial::SaveFilePath().string());
+
+    // The string's bytes go into the MS-NRBF stream one for one (its length prefix is the same
+    // size for every length tried here); Base64 makes four characters of every three bytes.
+    GeneralGameData big = previous;
+    const size_t probe = 12000000;
+    big.SelectedCharacterID = std::string(probe, 'x');
+    const size_t probeBytes = WriteGeneralGameDataNrbf(big).size();
+    const size_t mostBytes = (kMaxSaveFileBytes - 1) / 4 * 3;  // Base64 plus the line end
+    const size_t longest = probe + (mostBytes - probeBytes);
+
+    big.SelectedCharacterID = std::string(longest + 1, 'x');
+    ASSERT_GT(EncodeSaveFile(big, true).size(), kMaxSaveFileBytes);
+    Log::Clear();
+    EXPECT_FALSE(serial.SaveGeneralGameData(big));
+    EXPECT_FALSE(serial.SaveGeneralGameData(big));
+    EXPECT_EQ(ReadText(SaveDataSerial::SaveFilePath().string()), previousText);
+    ASSERT_EQ(Log::Lines().size(), 1u);
+    EXPECT_NE(Log::Lines()[0].text.find("more than a save can be"), std::string::npos)
+        << Log::Lines()[0].text;
+    EXPECT_NE(Log::Lines()[0].text.find("the previous save is kept"), std::string::npos);
+
+    big.SelectedCharacterID = std::string(longest, 'x');
+    ASSERT_LE(EncodeSaveFile(big, true).size(), kMaxSaveFileBytes);
+    EXPECT_TRUE(serial.SaveGeneralGameData(big));
+    SaveDataSerial next;
+    GeneralGameData loaded;
+    ASSERT_TRUE(next.LoadGeneralGameData(loaded));
+    EXPECT_EQ(loaded, big);
+}
+
+// A player keeps the save in a synced folder through a link: the link stays, its target gets
+// the progress, and a bad target is kept aside beside itself.
+TEST_F(SaveDataSerialTest, ASaveThatIsALinkIsWrittenThroughIt) {
+    const fs::path path = SaveDataSerial::SaveFilePath();
+    const fs::path synced = root_ / "synced";
+    fs::create_directories(synced);
+    fs::create_symlink("../synced/General.dat", path);
+    {
+        std::ofstream(synced / "General.dat", std::ios::binary)
+            << ReadText(SaveFixturePath("typical", "dat"));
+    }
+    SaveDataSerial serial;
+    GeneralGameData d = Initial();
+    ASSERT_TRUE(serial.LoadGeneralGameData(d));
+    d.CountPlayedGamesFromInstallGame += 1;
+    ASSERT_TRUE(serial.SaveGeneralGameData(d));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(ReadText((synced / "General.dat").string()), EncodeSaveFile(d, true));
+    EXPECT_EQ(std::count_if(fs::directory_iterator(synced), fs::directory_iterator(),
+                            [](const auto&) { return true; }),
+              1);
+
+    { std::ofstream(synced / "General.dat", std::ios::binary) << "not a save"; }
+    GeneralGameData again = Initial();
+    EXPECT_FALSE(SaveDataSerial().LoadGeneralGameData(again));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(path)));
+    EXPECT_EQ(ReadText((synced / "General.dat.bad").string()), "not a save");
+    ASSERT_TRUE(SaveDataSerial().SaveGeneralGameData(d));
+    EXPECT_EQ(ReadText((synced / "General.dat").string()), EncodeSaveFile(d, true));
+}
+
 }  // namespace
 }  // namespace vm

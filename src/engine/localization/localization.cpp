@@ -1,12 +1,11 @@
 #include "platform/localization.h"
 
 #include <algorithm>
-#include <fstream>
 #include <map>
-#include <sstream>
 
 #include "platform/culture.h"
 #include "platform/log.h"
+#include "platform/storage.h"
 #include "platform/time.h"
 
 namespace vm {
@@ -48,14 +47,17 @@ bool IsSafeCode(std::string_view code) {
 }
 
 std::optional<Json> ReadJson(const std::filesystem::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Error("Localization: cannot read " + file.string());
+    std::string error;
+    const std::optional<std::string> text = ReadFile(file, error, FileCaps::kStringTable);
+    if (!text) {
+        Log::Error("Localization: " + error);
         return std::nullopt;
     }
-    std::stringstream text;
-    text << in.rdbuf();
-    Json j = Json::parse(text.str(), nullptr, false);
+    if (text->find('\0') != std::string::npos) {
+        Log::Error("Localization: " + file.string() + " holds NUL bytes");
+        return std::nullopt;
+    }
+    Json j = Json::parse(*text, nullptr, false);
     if (j.is_discarded()) {
         Log::Error("Localization: " + file.string() + " is not valid JSON");
         return std::nullopt;

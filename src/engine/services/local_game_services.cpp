@@ -2,9 +2,13 @@
 // leaderboards.json in the data folder:
 //   {"leaderboards": {ID: BEST, ...}, "achievements": {ID: PROGRESS, ...}, "signInDeclined": false}
 // Each board keeps the best value posted to it. The file is replaced atomically; one that cannot
-// be read is kept aside and the profile starts fresh.
+// be read (not a regular file, above its cap, not JSON of these types) is kept aside and the
+// profile starts fresh.
+
+#include <sys/stat.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <nlohmann/json.hpp>
 
@@ -19,7 +23,9 @@ namespace vm::detail {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+// Objects keep their members in a sorted tree: finding, adding and reading a board cost the log
+// of their number, so a large file stays cheap to read and to update.
+using Json = nlohmann::json;
 
 std::filesystem::path ProfilePath() {
     return Paths::DataDirectory() / "leaderboards.json";
@@ -34,61 +40,137 @@ Json EmptyProfile() {
 }
 
 bool WellFormed(const Json& j) {
-    if (!j.is_object() || !j.value("leaderboards", Json::object()).is_object() ||
-        !j.value("achievements", Json::object()).is_object() ||
-        (j.contains("signInDeclined") && !j["signInDeclined"].is_boolean())) {
+    if (!j.is_object()) {
         return false;
     }
-    const Json boards = j.value("leaderboards", Json::object());
-    for (const auto& [id, value] : boards.items()) {
-        if (!value.is_number_integer()) {
-            return false;
-        }
+    const auto member = [&](const char* name) -> const Json* {
+        auto it = j.find(name);
+        return it == j.end() ? nullptr : &*it;
+    };
+    const Json* boards = member("leaderboards");
+    const Json* achievements = member("achievements");
+    const Json* declined = member("signInDeclined");
+    if ((boards && !boards->is_object()) || (achievements && !achievements->is_object()) ||
+        (declined && !declined->is_boolean())) {
+        return false;
     }
-    const Json achievements = j.value("achievements", Json::object());
-    for (const auto& [id, value] : achievements.items()) {
-        if (!value.is_number()) {
-            return false;
+    for (const Json* section : {boards, achievements}) {
+        if (section == nullptr) {
+            continue;
+        }
+        for (const Json& value : *section) {
+            if (section == boards ? !value.is_number_integer() : !value.is_number()) {
+                return false;
+            }
         }
     }
     return true;
 }
 
-Json LoadProfile() {
-    const std::filesystem::path path = ProfilePath();
-    if (!FileExists(path)) {
+// Which file the profile in memory came from: a file replaced by anyone else is read again.
+struct FileIdentity {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    std::int64_t modifiedSeconds = 0;
+    long modifiedNanoseconds = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::filesystem::path& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) {
+        id.exists = true;
+        id.device = st.st_dev;
+        id.inode = st.st_ino;
+        id.size = st.st_size;
+        id.modifiedSeconds = st.st_mtim.tv_sec;
+        id.modifiedNanoseconds = st.st_mtim.tv_nsec;
+    }
+    return id;
+}
+
+// leaderboards.json, read once and then kept in memory as long as the file is the one last read
+// or written.
+class ProfileFile {
+  public:
+    Json& Get() {
+        const std::filesystem::path path = ProfilePath();
+        if (!loaded_ || path != path_ || IdentityOf(path) != identity_) {
+            path_ = path;
+            profile_ = Load(path);
+            identity_ = IdentityOf(path);
+            loaded_ = true;
+        }
+        return profile_;
+    }
+
+    bool Save() {
+        std::string text = profile_.dump(2) + "\n";
+        std::string error;
+        if (text.size() > FileCaps::kLeaderboards) {
+            // Written, it would be refused at the next start.
+            error = "they would be " + std::to_string(text.size()) +
+                    " bytes, more than the file may be (" +
+                    std::to_string(FileCaps::kLeaderboards) + "); the previous file is kept";
+        } else if (WriteFileAtomic(path_, text, error)) {
+            identity_ = IdentityOf(path_);
+            failureLogged_ = false;
+            return true;
+        }
+        // Every finished run posts: told once, until a write works again.
+        if (!failureLogged_) {
+            failureLogged_ = true;
+            Log::Error("Could not save the leaderboards to " + path_.string() + ": " + error);
+        }
+        return false;
+    }
+
+  private:
+    Json Load(const std::filesystem::path& path) {
+        if (!swept_) {
+            swept_ = true;
+            RemoveStaleTemporaryFiles(WriteTarget(path));
+        }
+        if (!PathExists(path)) {
+            return EmptyProfile();
+        }
+        std::string problem;
+        std::optional<std::string> text = ReadFile(path, problem, FileCaps::kLeaderboards);
+        if (text) {
+            if (text->find('\0') != std::string::npos) {
+                problem = "it holds NUL bytes";
+            } else if (Json j = Json::parse(*text, nullptr, false); j.is_discarded()) {
+                problem = "not valid JSON";
+            } else if (!WellFormed(j)) {
+                problem = "a member has the wrong type";
+            } else {
+                Json profile = EmptyProfile();
+                profile.update(j);
+                return profile;
+            }
+        }
+        std::string error;
+        if (std::optional<std::filesystem::path> aside = KeepFileAside(path, error)) {
+            Log::Alert("The leaderboards file " + path.string() + " cannot be read (" + problem +
+                       "); it is kept as " + aside->string() + " and the leaderboards start empty");
+        } else {
+            Log::Alert("The leaderboards file " + path.string() + " cannot be read (" + problem +
+                       ") and could not be kept aside (" + error +
+                       "); the leaderboards start empty");
+        }
         return EmptyProfile();
     }
-    std::string error;
-    std::optional<std::string> text = ReadFile(path, error);
-    Json j;
-    if (text) {
-        j = Json::parse(*text, nullptr, false);
-    }
-    if (text && !j.is_discarded() && WellFormed(j)) {
-        Json profile = EmptyProfile();
-        profile.update(j);
-        return profile;
-    }
-    if (std::optional<std::filesystem::path> aside = KeepFileAside(path, error)) {
-        Log::Alert("The leaderboards file " + path.string() + " cannot be read; it is kept as " +
-                   aside->string() + " and the leaderboards start empty");
-    } else {
-        Log::Alert("The leaderboards file " + path.string() +
-                   " cannot be read and could not be kept aside (" + error +
-                   "); the leaderboards start empty");
-    }
-    return EmptyProfile();
-}
 
-bool SaveProfile(const Json& profile) {
-    std::string error;
-    if (!WriteFileAtomic(ProfilePath(), profile.dump(2) + "\n", error)) {
-        Log::Error("Could not save the leaderboards to " + ProfilePath().string() + ": " + error);
-        return false;
-    }
-    return true;
-}
+    std::filesystem::path path_;
+    Json profile_;
+    FileIdentity identity_;
+    bool loaded_ = false;
+    bool swept_ = false;
+    bool failureLogged_ = false;
+};
 
 class LocalGameServices final : public GameServicesPlatform {
   public:
@@ -124,12 +206,12 @@ class LocalGameServices final : public GameServicesPlatform {
             Answer(std::move(onResult), false);
             return;
         }
-        Json profile = LoadProfile();
-        Json& boards = profile["leaderboards"];
+        Json& boards = file_.Get()["leaderboards"];
         bool ok = true;
-        if (!boards.contains(leaderboardId) || boards[leaderboardId].get<int64_t>() < score) {
+        auto it = boards.find(leaderboardId);
+        if (it == boards.end() || it->get<int64_t>() < score) {
             boards[leaderboardId] = score;
-            ok = SaveProfile(profile);
+            ok = file_.Save();
         }
         Answer(std::move(onResult), ok);
     }
@@ -140,13 +222,12 @@ class LocalGameServices final : public GameServicesPlatform {
             Answer(std::move(onResult), false);
             return;
         }
-        Json profile = LoadProfile();
-        Json& achievements = profile["achievements"];
+        Json& achievements = file_.Get()["achievements"];
         bool ok = true;
-        if (!achievements.contains(achievementId) ||
-            achievements[achievementId].get<double>() < progress) {
+        auto it = achievements.find(achievementId);
+        if (it == achievements.end() || it->get<double>() < progress) {
             achievements[achievementId] = progress;
-            ok = SaveProfile(profile);
+            ok = file_.Save();
         }
         Answer(std::move(onResult), ok);
     }
@@ -156,8 +237,7 @@ class LocalGameServices final : public GameServicesPlatform {
             return;
         }
         LocalServices& panel = LocalServices::Current();
-        const Json profile = LoadProfile();
-        const Json& boards = profile["leaderboards"];
+        const Json& boards = file_.Get()["leaderboards"];
         std::vector<std::string> lines;
         for (size_t i = 0; i < panel.leaderboardIds.size(); ++i) {
             const std::string& id = panel.leaderboardIds[i];
@@ -166,8 +246,8 @@ class LocalGameServices final : public GameServicesPlatform {
                     ? Localization::GetLocalizedString(panel.table, panel.leaderboardTitleKeys[i])
                     : id;
             std::string value = "-";
-            if (boards.contains(id)) {
-                value = Format(boards[id].get<int64_t>(), panel.leaderboardDecimals);
+            if (auto it = boards.find(id); it != boards.end()) {
+                value = Format(it->get<int64_t>(), panel.leaderboardDecimals);
             }
             lines.push_back(title + ": " + value);
         }
@@ -179,9 +259,8 @@ class LocalGameServices final : public GameServicesPlatform {
             return;
         }
         LocalServices& panel = LocalServices::Current();
-        const Json profile = LoadProfile();
         std::vector<std::string> lines;
-        for (const auto& [id, progress] : profile["achievements"].items()) {
+        for (const auto& [id, progress] : file_.Get()["achievements"].items()) {
             char percent[32];
             std::snprintf(percent, sizeof percent, "%.0f%%", progress.get<double>());
             lines.push_back(id + ": " + percent);
@@ -191,7 +270,7 @@ class LocalGameServices final : public GameServicesPlatform {
 
   private:
     SignInStatus SignIn(SignInInteractivity mode) {
-        Json profile = LoadProfile();
+        Json& profile = file_.Get();
         const bool declined = profile["signInDeclined"].get<bool>();
         // Asked once and turned down: a start-up sign-in no longer asks.
         if (mode == SignInInteractivity::CanPromptOnce && declined) {
@@ -202,13 +281,13 @@ class LocalGameServices final : public GameServicesPlatform {
                 signedIn_ = true;
                 if (declined) {
                     profile["signInDeclined"] = false;
-                    SaveProfile(profile);
+                    file_.Save();
                 }
                 return SignInStatus::Success;
             case SignInOutcome::Cancel:
                 if (!declined) {
                     profile["signInDeclined"] = true;
-                    SaveProfile(profile);
+                    file_.Save();
                 }
                 return SignInStatus::Canceled;
             case SignInOutcome::Fail:
@@ -242,6 +321,7 @@ class LocalGameServices final : public GameServicesPlatform {
                Culture::DecimalSeparator() + fraction;
     }
 
+    ProfileFile file_;
     bool activated_ = false;
     bool signedIn_ = false;
 };
