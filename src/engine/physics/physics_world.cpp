@@ -783,7 +783,75 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
         }
     }
 
+    // The passes below touch only the bodies the solver moves. Bullet's own walk every non-static
+    // body, and for a kinematic one (which never sleeps, feels no force and is placed by its
+    // pose alone) they do nothing but read it from memory: most bodies are kinematic cars. Each
+    // body's work stands alone, so the order of the walk changes nothing.
+    void applyGravity() override {
+        for (btRigidBody* body : world_.movers_) {
+            if (body->isActive()) {
+                body->applyGravity();
+            }
+        }
+    }
+    void clearForces() override {
+        for (btRigidBody* body : world_.movers_) {
+            body->clearForces();
+        }
+    }
+    void synchronizeMotionStates() override {
+        if (m_synchronizeAllMotionStates) {
+            btDiscreteDynamicsWorld::synchronizeMotionStates();
+            return;
+        }
+        for (btRigidBody* body : world_.movers_) {
+            if (body->isActive()) {
+                synchronizeSingleMotionState(body);
+            }
+        }
+    }
+
   protected:
+    void predictUnconstraintMotion(btScalar dt) override {
+        for (btRigidBody* body : world_.movers_) {
+            body->applyDamping(dt);
+            body->predictIntegratedTransform(dt, body->getInterpolationWorldTransform());
+        }
+    }
+    void createPredictiveContacts(btScalar dt) override {
+        releasePredictiveContacts();
+        if (!world_.movers_.empty()) {
+            createPredictiveContactsInternal(world_.movers_.data(),
+                                             static_cast<int>(world_.movers_.size()), dt);
+        }
+    }
+    void integrateTransforms(btScalar dt) override {
+        if (m_applySpeculativeContactRestitution) {
+            btDiscreteDynamicsWorld::integrateTransforms(dt);
+            return;
+        }
+        if (!world_.movers_.empty()) {
+            integrateTransformsInternal(world_.movers_.data(),
+                                        static_cast<int>(world_.movers_.size()), dt);
+        }
+    }
+    void updateActivationState(btScalar dt) override {
+        for (btRigidBody* body : world_.movers_) {
+            body->updateDeactivation(dt);
+            if (body->wantsSleeping()) {
+                if (body->getActivationState() == ACTIVE_TAG) {
+                    body->setActivationState(WANTS_DEACTIVATION);
+                }
+                if (body->getActivationState() == ISLAND_SLEEPING) {
+                    body->setAngularVelocity(btVector3(0, 0, 0));
+                    body->setLinearVelocity(btVector3(0, 0, 0));
+                }
+            } else if (body->getActivationState() != DISABLE_DEACTIVATION) {
+                body->setActivationState(ACTIVE_TAG);
+            }
+        }
+    }
+
     void saveKinematicState(btScalar dt) override {
         if (dt == btScalar(0)) {
             return;
@@ -832,52 +900,54 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
 };
 
 namespace {
-// An empty slot of the trigger-key table: no key has both halves all ones.
+// An empty slot of the touch table: no key has both halves all ones.
 constexpr uint64_t kNoKey = ~uint64_t{0};
 
 size_t KeySlot(uint64_t key, size_t mask) {
     return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
 }
+
+uint64_t PairKey(uint32_t a, uint32_t b) {
+    return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+}
 }  // namespace
 
-bool PhysicsWorld::Touching(uint32_t a, uint32_t b) const {
-    const uint64_t key =
-        a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
-    if (triggerKeys_.empty()) {
-        return false;
+PhysicsWorld::Touch* PhysicsWorld::FindTouch(uint64_t key) {
+    if (touchSlots_.empty()) {
+        return nullptr;
     }
-    const size_t mask = triggerKeys_.size() - 1;
+    const size_t mask = touchSlots_.size() - 1;
     for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
-        if (triggerKeys_[i] == key) {
-            return true;
+        if (touchSlots_[i].key == key) {
+            return &pairs_[touchSlots_[i].index];
         }
-        if (triggerKeys_[i] == kNoKey) {
-            return false;
+        if (touchSlots_[i].key == kNoKey) {
+            return nullptr;
         }
     }
 }
 
-// The dispatcher asks about every trigger pair of every step: the keys go into an open table at
-// most half full, so that an answer takes a probe or two instead of a search through them all.
-void PhysicsWorld::NoteTriggerKeys() {
-    size_t count = 0;
-    for (const Touch& t : pairs_) {
-        count += t.trigger ? 1 : 0;
-    }
+bool PhysicsWorld::Touching(uint32_t a, uint32_t b) const {
+    const Touch* t = const_cast<PhysicsWorld*>(this)->FindTouch(PairKey(a, b));
+    return t && t->trigger;
+}
+
+// The dispatcher asks about every trigger pair of every step, and the step's collection about
+// every touch it sees: the keys go into an open table at most half full, so that an answer takes
+// a probe or two instead of a search through them all.
+void PhysicsWorld::NoteTouchKeys() {
     size_t size = 16;
-    while (size < count * 2) {
+    while (size < pairs_.size() * 2) {
         size <<= 1;
     }
-    triggerKeys_.assign(size, kNoKey);
+    touchSlots_.assign(size, TouchSlot{kNoKey, 0});
     const size_t mask = size - 1;
-    for (const Touch& t : pairs_) {
-        if (t.trigger) {
-            size_t i = KeySlot(t.key, mask);
-            while (triggerKeys_[i] != kNoKey && triggerKeys_[i] != t.key) {
-                i = (i + 1) & mask;
-            }
-            triggerKeys_[i] = t.key;
+    for (size_t k = 0; k < pairs_.size(); ++k) {
+        size_t i = KeySlot(pairs_[k].key, mask);
+        while (touchSlots_[i].key != kNoKey) {
+            i = (i + 1) & mask;
         }
+        touchSlots_[i] = {pairs_[k].key, static_cast<uint32_t>(k)};
     }
 }
 
@@ -1031,6 +1101,7 @@ void PhysicsWorld::OnKeepSpares() {
     const size_t bodies = bodies_.size() + std::max(spareBodies_.size(), peakBodies_);
     spareBodies_.reserve(bodies);
     bodies_.reserve(bodies);
+    movers_.reserve(bodies);
     while (spareBodies_.size() < peakBodies_) {
         spareBodies_.push_back(std::make_unique<BodyRecord>());
     }
@@ -1643,10 +1714,14 @@ void PhysicsWorld::SyncAll() {
         }
         SyncCollider(*colliders_[i]);
     }
+    movers_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRecord& b = *bodies_[i];
         if (b.needsRebuild) {
             RebuildBody(b);
+        }
+        if (b.inWorld && b.category == Category::Dynamic) {
+            movers_.push_back(b.body.get());
         }
         if (b.childrenMoved) {
             b.childrenMoved = false;
@@ -1691,6 +1766,12 @@ void PhysicsWorld::AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1,
         std::swap(h0, h1);
         normalOn0 = -normalOn0;
     }
+    const uint64_t key = (static_cast<uint64_t>(h0) << 32) | h1;
+    // A touch already remembered goes on; only its step is new.
+    if (Touch* known = FindTouch(key)) {
+        known->lastStep = stepCount_;
+        return;
+    }
     Touch t;
     t.trigger = trigger;
     t.point = point;
@@ -1698,7 +1779,7 @@ void PhysicsWorld::AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1,
     t.a = c0;
     t.b = c1;
     t.normalOnA = normalOn0;
-    t.key = (static_cast<uint64_t>(h0) << 32) | h1;
+    t.key = key;
     // Until the merge, lastStep holds the order of discovery.
     t.lastStep = static_cast<int64_t>(seen_.size());
     seen_.push_back(t);
@@ -1745,8 +1826,8 @@ void PhysicsWorld::CollectTouches() {
         AddSeen(q.a, q.handleA, q.b, q.handleB, true, Vector3(0), Vector3(0, 1, 0), 0);
     }
     quickTouches_.clear();
-    // By key, and for one key in manifold order, so that the first contact seen is kept.
-    // Sorted through small (key, order) pairs rather than moving whole touches about.
+    // The new touches by key, and for one key in manifold order, so that the first contact seen
+    // is kept. Sorted through small (key, order) pairs rather than moving whole touches about.
     order_.clear();
     for (size_t k = 0; k < seen_.size(); ++k) {
         order_.push_back({seen_[k].key, static_cast<uint32_t>(k)});
@@ -1756,6 +1837,8 @@ void PhysicsWorld::CollectTouches() {
                              [](const auto& x, const auto& y) { return x.first == y.first; }),
                  order_.end());
 
+    // Merged into the remembered ones, which are in key order too: those seen this step carry
+    // this step already, the others stay a few steps more.
     merged_.clear();
     events_.clear();
     size_t i = 0, j = 0;
@@ -1766,26 +1849,20 @@ void PhysicsWorld::CollectTouches() {
             merged_.push_back(fresh);
             events_.push_back(fresh);
             ++i;
-        } else if (i == order_.size() || pairs_[j].key < order_[i].first) {
+        } else {
             if (stepCount_ - pairs_[j].lastStep <= kHysteresisSteps) {
                 merged_.push_back(pairs_[j]);
             }
             ++j;
-        } else {
-            Touch kept = pairs_[j];
-            kept.lastStep = stepCount_;
-            merged_.push_back(kept);
-            ++i;
-            ++j;
         }
     }
     std::swap(pairs_, merged_);
-    NoteTriggerKeys();
+    NoteTouchKeys();
 }
 
 void PhysicsWorld::ForgetTouches(const Collider* c) {
     std::erase_if(pairs_, [c](const Touch& t) { return t.a == c || t.b == c; });
-    NoteTriggerKeys();
+    NoteTouchKeys();
 }
 
 namespace {

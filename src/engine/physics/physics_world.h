@@ -203,7 +203,9 @@ class PhysicsWorld final : public EngineSystem {
                  const Vector3& point, Vector3 normalOn0, float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
-    void NoteTriggerKeys();
+    void NoteTouchKeys();
+    // The remembered touch of that key, if any.
+    Touch* FindTouch(uint64_t key);
     void MaybeRetire();
 
     Scene& scene_;
@@ -217,6 +219,8 @@ class PhysicsWorld final : public EngineSystem {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // The dynamic bodies in the world as the last sync left them: all the step's own passes visit.
+    std::vector<btRigidBody*> movers_;
     // Records of members that left, ready for the next to come.
     std::vector<std::unique_ptr<ColliderRecord>> spareColliders_;
     std::vector<std::unique_ptr<BodyRecord>> spareBodies_;
@@ -238,7 +242,11 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
-    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, hashed
+    struct TouchSlot {
+        uint64_t key;
+        uint32_t index;  // in pairs_
+    };
+    std::vector<TouchSlot> touchSlots_;  // the keys of the touches in pairs_, hashed
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
     int64_t stepCount_ = 0;
