@@ -912,14 +912,15 @@ uint64_t PairKey(uint32_t a, uint32_t b) {
 }
 }  // namespace
 
-PhysicsWorld::Touch* PhysicsWorld::FindTouch(uint64_t key) {
+// Both ask every step: the dispatcher for every trigger pair, the collection for every touch.
+inline const PhysicsWorld::TouchSlot* PhysicsWorld::FindSlot(uint64_t key) const {
     if (touchSlots_.empty()) {
         return nullptr;
     }
     const size_t mask = touchSlots_.size() - 1;
     for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
         if (touchSlots_[i].key == key) {
-            return &pairs_[touchSlots_[i].index];
+            return &touchSlots_[i];
         }
         if (touchSlots_[i].key == kNoKey) {
             return nullptr;
@@ -928,8 +929,8 @@ PhysicsWorld::Touch* PhysicsWorld::FindTouch(uint64_t key) {
 }
 
 bool PhysicsWorld::Touching(uint32_t a, uint32_t b) const {
-    const Touch* t = const_cast<PhysicsWorld*>(this)->FindTouch(PairKey(a, b));
-    return t && t->trigger;
+    const TouchSlot* slot = FindSlot(PairKey(a, b));
+    return slot && slot->trigger;
 }
 
 // The dispatcher asks about every trigger pair of every step, and the step's collection about
@@ -940,14 +941,14 @@ void PhysicsWorld::NoteTouchKeys() {
     while (size < pairs_.size() * 2) {
         size <<= 1;
     }
-    touchSlots_.assign(size, TouchSlot{kNoKey, 0});
+    touchSlots_.assign(size, TouchSlot{kNoKey, 0, false});
     const size_t mask = size - 1;
     for (size_t k = 0; k < pairs_.size(); ++k) {
         size_t i = KeySlot(pairs_[k].key, mask);
         while (touchSlots_[i].key != kNoKey) {
             i = (i + 1) & mask;
         }
-        touchSlots_[i] = {pairs_[k].key, static_cast<uint32_t>(k)};
+        touchSlots_[i] = {pairs_[k].key, static_cast<uint32_t>(k), pairs_[k].trigger};
     }
 }
 
@@ -1102,6 +1103,7 @@ void PhysicsWorld::OnKeepSpares() {
     spareBodies_.reserve(bodies);
     bodies_.reserve(bodies);
     movers_.reserve(bodies);
+    moverRecords_.reserve(bodies);
     while (spareBodies_.size() < peakBodies_) {
         spareBodies_.push_back(std::make_unique<BodyRecord>());
     }
@@ -1617,6 +1619,12 @@ void PhysicsWorld::SyncBody(BodyRecord& b) {
     }
 }
 
+void PhysicsWorld::DropPendingForces(Rigidbody& rb) {
+    const Vector3 zero(0);
+    rb.pendingImpulse_ = rb.pendingAngularImpulse_ = zero;
+    rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = zero;
+}
+
 void PhysicsWorld::ApplyPendingForces(BodyRecord& b) {
     Rigidbody& rb = *b.rb;
     const Vector3 zero(0);
@@ -1632,8 +1640,7 @@ void PhysicsWorld::ApplyPendingForces(BodyRecord& b) {
         body.setAngularVelocity(body.getAngularVelocity() +
                                 ToBt(rb.pendingAngularVelocityChange_) * body.getAngularFactor());
     }
-    rb.pendingImpulse_ = rb.pendingAngularImpulse_ = zero;
-    rb.pendingVelocityChange_ = rb.pendingAngularVelocityChange_ = zero;
+    DropPendingForces(rb);
 }
 
 void PhysicsWorld::WriteBack(BodyRecord& b) {
@@ -1662,13 +1669,15 @@ void PhysicsWorld::OnFixedStep(float dt) {
     stepping_ = true;
     quickTouches_.clear();
     SyncAll();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        ApplyPendingForces(*bodies_[i]);
+    // The sync left the dynamic bodies in their own list (and dropped what was pushed on the
+    // others); the step neither adds nor removes a body, so the list holds until the touches.
+    for (BodyRecord* b : moverRecords_) {
+        ApplyPendingForces(*b);
     }
     world_->stepSimulation(dt, 0, dt);
     ++stepCount_;
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        WriteBack(*bodies_[i]);
+    for (BodyRecord* b : moverRecords_) {
+        WriteBack(*b);
     }
     CollectTouches();
     Dispatch();
@@ -1715,13 +1724,21 @@ void PhysicsWorld::SyncAll() {
         SyncCollider(*colliders_[i]);
     }
     movers_.clear();
+    moverRecords_.clear();
     for (size_t i = 0; i < bodies_.size(); ++i) {
         BodyRecord& b = *bodies_[i];
         if (b.needsRebuild) {
             RebuildBody(b);
         }
-        if (b.inWorld && b.category == Category::Dynamic) {
-            movers_.push_back(b.body.get());
+        if (b.category == Category::Dynamic) {
+            if (b.inWorld) {
+                movers_.push_back(b.body.get());
+            }
+            moverRecords_.push_back(&b);
+        } else if (stepping_) {
+            // What was pushed on a body the solver does not move is gone by the step: it is
+            // dropped here, where the body is at hand, rather than on a walk of its own.
+            DropPendingForces(*b.rb);
         }
         if (b.childrenMoved) {
             b.childrenMoved = false;
@@ -1768,8 +1785,8 @@ void PhysicsWorld::AddSeen(Collider* c0, uint32_t h0, Collider* c1, uint32_t h1,
     }
     const uint64_t key = (static_cast<uint64_t>(h0) << 32) | h1;
     // A touch already remembered goes on; only its step is new.
-    if (Touch* known = FindTouch(key)) {
-        known->lastStep = stepCount_;
+    if (const TouchSlot* known = FindSlot(key)) {
+        pairs_[known->index].lastStep = stepCount_;
         return;
     }
     Touch t;

@@ -179,6 +179,14 @@ class PhysicsWorld final : public EngineSystem {
         int64_t lastStep = 0;
     };
 
+    struct TouchSlot {
+        uint64_t key;
+        uint32_t index;  // in pairs_
+        bool trigger;
+    };
+    // The table's slot of the remembered touch of that key, if any.
+    const TouchSlot* FindSlot(uint64_t key) const;
+
     std::unique_ptr<ColliderRecord> NewColliderRecord();
     void RetireColliderRecord(std::unique_ptr<ColliderRecord> rec);
     std::unique_ptr<BodyRecord> NewBodyRecord();
@@ -195,6 +203,7 @@ class PhysicsWorld final : public EngineSystem {
     void UpdateCategory(ColliderRecord& rec);
     void SyncAll();
     void ApplyPendingForces(BodyRecord& b);
+    static void DropPendingForces(Rigidbody& rb);
     void WriteBack(BodyRecord& b);
     void CollectTouches();
     void AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point, Vector3 normalOn0,
@@ -204,8 +213,7 @@ class PhysicsWorld final : public EngineSystem {
     void Dispatch();
     void ForgetTouches(const Collider* c);
     void NoteTouchKeys();
-    // The remembered touch of that key, if any.
-    Touch* FindTouch(uint64_t key);
+
     void MaybeRetire();
 
     Scene& scene_;
@@ -221,6 +229,7 @@ class PhysicsWorld final : public EngineSystem {
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
     // The dynamic bodies in the world as the last sync left them: all the step's own passes visit.
     std::vector<btRigidBody*> movers_;
+    std::vector<BodyRecord*> moverRecords_;  // their records, in the same order
     // Records of members that left, ready for the next to come.
     std::vector<std::unique_ptr<ColliderRecord>> spareColliders_;
     std::vector<std::unique_ptr<BodyRecord>> spareBodies_;
@@ -242,10 +251,6 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
-    struct TouchSlot {
-        uint64_t key;
-        uint32_t index;  // in pairs_
-    };
     std::vector<TouchSlot> touchSlots_;  // the keys of the touches in pairs_, hashed
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
