@@ -752,6 +752,14 @@ class PhysicsWorld::DynamicsWorld final : public btDiscreteDynamicsWorld {
                 __builtin_prefetch(m_collisionObjects[i + 2]->getCollisionShape());
                 __builtin_prefetch(m_collisionObjects[i + 2]->getBroadphaseHandle());
             }
+            // The next one's leaf in the tree, which its proxy (asked for above) leads to: the
+            // box test against the leaf waits on it otherwise.
+            if (i + 1 < count) {
+                if (const auto* next = static_cast<const btDbvtProxy*>(
+                        m_collisionObjects[i + 1]->getBroadphaseHandle())) {
+                    __builtin_prefetch(next->leaf);
+                }
+            }
             if (!m_forceUpdateAllAabbs && !o->isActive()) {
                 continue;
             }
