@@ -163,7 +163,10 @@ class PhysicsWorld final : public EngineSystem {
     // colliders and no index resolves to none).
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     // A trigger touch between the two (by handle index) has begun and not ended.
-    bool Touching(uint32_t a, uint32_t b) const;
+    bool Touching(uint32_t a, uint32_t b) const {
+        const TouchSlot* slot = FindSlot(PairKey(a, b));
+        return slot && slot->trigger;
+    }
 
   private:
     class TouchAwareDispatcher;
@@ -184,8 +187,30 @@ class PhysicsWorld final : public EngineSystem {
         uint32_t index;  // in pairs_
         bool trigger;
     };
-    // The table's slot of the remembered touch of that key, if any.
-    const TouchSlot* FindSlot(uint64_t key) const;
+    // An empty slot of the touch table: no key has both halves all ones.
+    static constexpr uint64_t kNoKey = ~uint64_t{0};
+    static size_t KeySlot(uint64_t key, size_t mask) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    static uint64_t PairKey(uint32_t a, uint32_t b) {
+        return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+    }
+    // The table's slot of the remembered touch of that key, if any. Both ask every step: the
+    // dispatcher for every trigger pair, the collection for every touch.
+    const TouchSlot* FindSlot(uint64_t key) const {
+        if (touchSlots_.empty()) {
+            return nullptr;
+        }
+        const size_t mask = touchSlots_.size() - 1;
+        for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
+            if (touchSlots_[i].key == key) {
+                return &touchSlots_[i];
+            }
+            if (touchSlots_[i].key == kNoKey) {
+                return nullptr;
+            }
+        }
+    }
 
     std::unique_ptr<ColliderRecord> NewColliderRecord();
     void RetireColliderRecord(std::unique_ptr<ColliderRecord> rec);
