@@ -302,11 +302,15 @@ class Broadphase final : public btDbvtBroadphase {
         while (depth > 0) {
             const btDbvtNode* node = stack[--depth];
             if (node->isinternal()) {
-                if (wanted(node->childs[0])) {
-                    stack[depth++] = node->childs[0];
-                }
-                if (wanted(node->childs[1])) {
-                    stack[depth++] = node->childs[1];
+                // A leaf kept leads to its proxy, which the pair filter reads when the leaf comes
+                // off the stack: it is asked for now.
+                for (const btDbvtNode* child : {node->childs[0], node->childs[1]}) {
+                    if (wanted(child)) {
+                        if (child->isleaf()) {
+                            __builtin_prefetch(child->data);
+                        }
+                        stack[depth++] = child;
+                    }
                 }
             } else {
                 auto* other = static_cast<btBroadphaseProxy*>(node->data);

@@ -55,6 +55,13 @@ void PhysicsWorld::NoteTouchKeys() {
         }
         touchSlots_[i] = {pairs_[k].key, static_cast<uint32_t>(k), pairs_[k].trigger};
     }
+    triggerHandles_.fill(0);
+    for (const Touch& t : pairs_) {
+        if (t.trigger) {
+            NoteTriggerHandle(static_cast<uint32_t>(t.key >> 32));
+            NoteTriggerHandle(static_cast<uint32_t>(t.key));
+        }
+    }
 }
 
 Collider* PhysicsWorld::ColliderOf(const btCollisionObject* object, int childIndex) const {

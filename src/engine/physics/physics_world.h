@@ -6,6 +6,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -164,6 +166,9 @@ class PhysicsWorld final : public EngineSystem {
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     // A trigger touch between the two (by handle index) has begun and not ended.
     bool Touching(uint32_t a, uint32_t b) const {
+        if (!MaybeTriggerHandle(a) || !MaybeTriggerHandle(b)) {
+            return false;  // one of them is in no trigger touch: most pairs end here
+        }
         const TouchSlot* slot = FindSlot(PairKey(a, b));
         return slot && slot->trigger;
     }
@@ -187,6 +192,19 @@ class PhysicsWorld final : public EngineSystem {
         uint32_t index;  // in pairs_
         bool trigger;
     };
+    // A filter of the handles in some trigger touch, one bit per hash of a handle: a clear bit
+    // settles that the handle is in none, a set one sends the question on to the table.
+    static size_t TriggerHandleBit(uint32_t handle) {
+        return static_cast<size_t>((handle * 0x9E3779B1u) >> 20);  // 12 bits
+    }
+    bool MaybeTriggerHandle(uint32_t handle) const {
+        const size_t bit = TriggerHandleBit(handle);
+        return (triggerHandles_[bit >> 6] >> (bit & 63)) & 1;
+    }
+    void NoteTriggerHandle(uint32_t handle) {
+        const size_t bit = TriggerHandleBit(handle);
+        triggerHandles_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
     // An empty slot of the touch table: no key has both halves all ones.
     static constexpr uint64_t kNoKey = ~uint64_t{0};
     static size_t KeySlot(uint64_t key, size_t mask) {
@@ -276,7 +294,8 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
-    std::vector<TouchSlot> touchSlots_;  // the keys of the touches in pairs_, hashed
+    std::vector<TouchSlot> touchSlots_;          // the keys of the touches in pairs_, hashed
+    std::array<uint64_t, 64> triggerHandles_{};  // 4096 bits, filled with the table
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
     int64_t stepCount_ = 0;
