@@ -197,8 +197,8 @@ class PhysicsWorld::TouchAwareDispatcher final : public btCollisionDispatcher {
 
 namespace {
 
-// Bullet's tree broad phase, with its box updates done here: the same steps on the same trees,
-// in the same order, so the trees and the pairs come out as Bullet's own would.
+// Bullet's tree broad phase, with its box updates done here: Bullet's steps on Bullet's trees, in
+// Bullet's order, but for how far a leaf is fattened (below).
 // A moving object's leaf is fattened ahead of its motion, so most steps its new box still lies
 // inside the leaf: both trees stay as they are and only the proxy is filed anew (its box, and its
 // place at the head of the current stage's list). A leaf that moved is looked up in both trees,
@@ -229,12 +229,18 @@ class Broadphase final : public btDbvtBroadphase {
                 ++m_updates_done;
                 moved = true;
             } else if (!leaf.Contain(box)) {
-                // Out of its leaf: fattened again, ahead of the way it went.
+                // Out of its leaf: fattened again, ahead of the way it went, along the axes it
+                // went along. Bullet's own update fattens every axis it did not go back along as
+                // well, so a car driving straight ahead gets a leaf half again as wide and as
+                // tall as its box, and pairs with the cars and zones of the next lane that it
+                // never reaches; here a still axis keeps only the margin.
                 const btVector3 delta = low - proxy->m_aabbMin;
                 btVector3 ahead((proxy->m_aabbMax - proxy->m_aabbMin) / 2 * m_prediction);
                 for (int i = 0; i < 3; ++i) {
                     if (delta[i] < 0) {
                         ahead[i] = -ahead[i];
+                    } else if (delta[i] == 0) {
+                        ahead[i] = 0;
                     }
                 }
                 if (m_sets[0].update(proxy->leaf, box, ahead, gDbvtMargin)) {
