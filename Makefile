@@ -2,7 +2,7 @@
 JOBS ?= $(shell nproc)
 CMAKE_GEN := -G Ninja
 
-.PHONY: deps build play test bench fuzz format clean install uninstall deb web
+.PHONY: deps build play test bench traffic-bench fuzz format clean install uninstall deb web
 PREFIX ?= /usr/local
 # A ccache on the machine serves the native builds.
 CCACHE = $(if $(shell command -v ccache),-DCMAKE_CXX_COMPILER_LAUNCHER=ccache \
@@ -52,8 +52,24 @@ bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
 	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench game_bench
 	build/bench/benchmarks
-	build/bench/traffic_bench
 	build/bench/game_bench
+	@$(MAKE) --no-print-directory traffic-bench
+
+# traffic_bench's time per frame for this tree beside the base commit's (build/bench-base, which
+# scripts/bench-base builds when it is there): five runs each, interleaved, since the machine is
+# shared; the medians and the speed-up close it.
+traffic-bench:
+	@if [ -x scripts/bench-base ] && [ ! -x build/bench-base/traffic_bench ]; then scripts/bench-base; fi
+	@if [ -x build/bench-base/traffic_bench ]; then \
+	  for i in 1 2 3 4 5; do \
+	    printf 'base %s\n' "$$(build/bench-base/traffic_bench | tail -1)"; \
+	    printf 'now  %s\n' "$$(build/bench/traffic_bench | tail -1)"; \
+	  done | tee build/bench/traffic-runs.txt; \
+	  median() { grep "^$$1 " build/bench/traffic-runs.txt | sed 's/.*per frame \([0-9.]*\) us.*/\1/' | \
+	    sort -n | sed -n 3p; }; \
+	  b=$$(median base); c=$$(median now); \
+	  awk -v b=$$b -v c=$$c 'BEGIN { printf "traffic per frame (medians of 5): base %.1f us, now %.1f us, %.1f %% faster\n", b, c, (b - c) / b * 100 }'; \
+	else build/bench/traffic_bench; fi
 
 # The browser build: the whole game as WebAssembly in build/web/ (vantry-mobbel.js, .wasm, the
 # content package .data, and the page from web/), after its toolchain and libraries are set up.

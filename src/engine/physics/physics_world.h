@@ -6,6 +6,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <array>
+#include <cstdint>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -163,7 +165,13 @@ class PhysicsWorld final : public EngineSystem {
     // colliders and no index resolves to none).
     Collider* ColliderOf(const btCollisionObject* object, int childIndex) const;
     // A trigger touch between the two (by handle index) has begun and not ended.
-    bool Touching(uint32_t a, uint32_t b) const;
+    bool Touching(uint32_t a, uint32_t b) const {
+        if (!MaybeTriggerHandle(a) || !MaybeTriggerHandle(b)) {
+            return false;  // one of them is in no trigger touch: most pairs end here
+        }
+        const TouchSlot* slot = FindSlot(PairKey(a, b));
+        return slot && slot->trigger;
+    }
 
   private:
     class TouchAwareDispatcher;
@@ -178,6 +186,49 @@ class PhysicsWorld final : public EngineSystem {
         float separation = 0;
         int64_t lastStep = 0;
     };
+
+    struct TouchSlot {
+        uint64_t key;
+        uint32_t index;  // in pairs_
+        bool trigger;
+    };
+    // A filter of the handles in some trigger touch, one bit per hash of a handle: a clear bit
+    // settles that the handle is in none, a set one sends the question on to the table.
+    static size_t TriggerHandleBit(uint32_t handle) {
+        return static_cast<size_t>((handle * 0x9E3779B1u) >> 20);  // 12 bits
+    }
+    bool MaybeTriggerHandle(uint32_t handle) const {
+        const size_t bit = TriggerHandleBit(handle);
+        return (triggerHandles_[bit >> 6] >> (bit & 63)) & 1;
+    }
+    void NoteTriggerHandle(uint32_t handle) {
+        const size_t bit = TriggerHandleBit(handle);
+        triggerHandles_[bit >> 6] |= uint64_t{1} << (bit & 63);
+    }
+    // An empty slot of the touch table: no key has both halves all ones.
+    static constexpr uint64_t kNoKey = ~uint64_t{0};
+    static size_t KeySlot(uint64_t key, size_t mask) {
+        return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> 32) & mask;
+    }
+    static uint64_t PairKey(uint32_t a, uint32_t b) {
+        return a < b ? (static_cast<uint64_t>(a) << 32) | b : (static_cast<uint64_t>(b) << 32) | a;
+    }
+    // The table's slot of the remembered touch of that key, if any. Both ask every step: the
+    // dispatcher for every trigger pair, the collection for every touch.
+    const TouchSlot* FindSlot(uint64_t key) const {
+        if (touchSlots_.empty()) {
+            return nullptr;
+        }
+        const size_t mask = touchSlots_.size() - 1;
+        for (size_t i = KeySlot(key, mask);; i = (i + 1) & mask) {
+            if (touchSlots_[i].key == key) {
+                return &touchSlots_[i];
+            }
+            if (touchSlots_[i].key == kNoKey) {
+                return nullptr;
+            }
+        }
+    }
 
     std::unique_ptr<ColliderRecord> NewColliderRecord();
     void RetireColliderRecord(std::unique_ptr<ColliderRecord> rec);
@@ -195,6 +246,7 @@ class PhysicsWorld final : public EngineSystem {
     void UpdateCategory(ColliderRecord& rec);
     void SyncAll();
     void ApplyPendingForces(BodyRecord& b);
+    static void DropPendingForces(Rigidbody& rb);
     void WriteBack(BodyRecord& b);
     void CollectTouches();
     void AddSeen(Collider* c0, Collider* c1, bool trigger, const Vector3& point, Vector3 normalOn0,
@@ -203,7 +255,8 @@ class PhysicsWorld final : public EngineSystem {
                  const Vector3& point, Vector3 normalOn0, float separation);
     void Dispatch();
     void ForgetTouches(const Collider* c);
-    void NoteTriggerKeys();
+    void NoteTouchKeys();
+
     void MaybeRetire();
 
     Scene& scene_;
@@ -217,6 +270,9 @@ class PhysicsWorld final : public EngineSystem {
 
     std::vector<std::unique_ptr<ColliderRecord>> colliders_;
     std::vector<std::unique_ptr<BodyRecord>> bodies_;
+    // The dynamic bodies in the world as the last sync left them: all the step's own passes visit.
+    std::vector<btRigidBody*> movers_;
+    std::vector<BodyRecord*> moverRecords_;  // their records, in the same order
     // Records of members that left, ready for the next to come.
     std::vector<std::unique_ptr<ColliderRecord>> spareColliders_;
     std::vector<std::unique_ptr<BodyRecord>> spareBodies_;
@@ -238,7 +294,8 @@ class PhysicsWorld final : public EngineSystem {
     };
     std::vector<QuickTouch> quickTouches_;
     std::vector<Touch> pairs_;
-    std::vector<uint64_t> triggerKeys_;  // the keys of the trigger touches in pairs_, hashed
+    std::vector<TouchSlot> touchSlots_;          // the keys of the touches in pairs_, hashed
+    std::array<uint64_t, 64> triggerHandles_{};  // 4096 bits, filled with the table
     std::vector<Touch> merged_;
     std::vector<Touch> events_;
     int64_t stepCount_ = 0;
