@@ -88,43 +88,37 @@ bool Loader::DefineLayers(const Source& scene) {
     return true;
 }
 
-bool Loader::Run(const std::vector<ContentFile>& templateFiles, const ContentFile& sceneFile,
-                 std::string& error, ContentStats* stats) {
-    Source scene;
+bool Loader::ReadFiles(const std::vector<ContentFile>& templateFiles, const ContentFile& sceneFile,
+                       Source& scene) {
     if (!Parse(sceneFile, scene)) {
-        error = error_;
         return false;
     }
     for (const auto& [key, value] : scene.json.items()) {
         if (key != "layers" && key != "objects") {
-            Fail(scene, "/" + key, "unknown member " + Quote(key) + " (layers, objects)");
-            error = error_;
-            return false;
+            return Fail(scene, "/" + key, "unknown member " + Quote(key) + " (layers, objects)");
         }
     }
     if (!DefineLayers(scene)) {
-        error = error_;
         return false;
     }
     for (const ContentFile& f : templateFiles) {
         const std::string name = std::filesystem::path(f.displayName).stem().string();
         if (templates_.contains(name)) {
-            error = f.displayName + ": a second template named " + Quote(name);
+            error_ = f.displayName + ": a second template named " + Quote(name);
             return false;
         }
         Source& s = templates_[name];
         if (!Parse(f, s)) {
-            error = error_;
             return false;
         }
         if (auto n = s.json.find("name"); n != s.json.end() && *n != Json(name)) {
-            Fail(s, "/name", "a template is named as its file, " + Quote(name));
-            error = error_;
-            return false;
+            return Fail(s, "/name", "a template is named as its file, " + Quote(name));
         }
     }
+    return true;
+}
 
-    bool ok = true;
+bool Loader::BuildTemplates() {
     for (auto& [name, source] : templates_) {
         NodeSite site;
         site.templateRoot = true;
@@ -136,30 +130,46 @@ bool Loader::Run(const std::vector<ContentFile>& templateFiles, const ContentFil
         placing_ = {name};
         GameObject* built = nullptr;
         if (!BuildNode(source.json, source, "", site, &built)) {
-            ok = false;
-            break;
+            return false;
         }
         placing_.clear();
     }
-    if (ok) {
-        if (auto it = scene.json.find("objects"); it != scene.json.end()) {
-            if (!it->is_array()) {
-                ok = Fail(scene, "/objects", "expected a list of objects");
-            }
-            for (size_t i = 0; ok && i < it->size(); ++i) {
-                NodeSite site;
-                GameObject* built = nullptr;
-                ok = BuildNode((*it)[i], scene, "/objects/" + std::to_string(i), site, &built);
-            }
+    return true;
+}
+
+bool Loader::BuildSceneObjects(const Source& scene) {
+    const auto it = scene.json.find("objects");
+    if (it == scene.json.end()) {
+        return true;
+    }
+    if (!it->is_array()) {
+        return Fail(scene, "/objects", "expected a list of objects");
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        NodeSite site;
+        GameObject* built = nullptr;
+        if (!BuildNode((*it)[i], scene, "/objects/" + std::to_string(i), site, &built)) {
+            return false;
         }
     }
-    for (size_t i = 0; ok && i < fixups_.size(); ++i) {
+    return true;
+}
+
+bool Loader::RunFixups() {
+    for (size_t i = 0; i < fixups_.size(); ++i) {
         std::string err;
         if (!fixups_[i].run(err)) {
-            ok = Fail(*fixups_[i].ctx->origin().file, fixups_[i].ctx->ErrorPath(), err);
+            return Fail(*fixups_[i].ctx->origin().file, fixups_[i].ctx->ErrorPath(), err);
         }
     }
-    if (!ok) {
+    return true;
+}
+
+bool Loader::Run(const std::vector<ContentFile>& templateFiles, const ContentFile& sceneFile,
+                 std::string& error, ContentStats* stats) {
+    Source scene;
+    if (!ReadFiles(templateFiles, sceneFile, scene) || !BuildTemplates() ||
+        !BuildSceneObjects(scene) || !RunFixups()) {
         error = error_;
         return false;
     }

@@ -104,6 +104,13 @@ class Loader {
     bool Fail(const Source& file, const std::string& path, const std::string& message);
 
     bool Parse(const ContentFile& file, Source& out);
+    // The scene file's members and layers, then every template file, before anything is built.
+    bool ReadFiles(const std::vector<ContentFile>& templateFiles, const ContentFile& sceneFile,
+                   Source& scene);
+    bool BuildTemplates();
+    bool BuildSceneObjects(const Source& scene);
+    // The references every file deferred, now that every object exists.
+    bool RunFixups();
     bool DefineLayers(const Source& scene);
     bool BuildNode(const Json& node, const Source& file, const std::string& path,
                    const NodeSite& site, GameObject** built);
@@ -111,6 +118,24 @@ class Loader {
                      const NodeSite& site, GameObject** built);
     bool BuildPlacement(const Json& node, const Source& file, const std::string& path,
                         const NodeSite& site, GameObject** built);
+    // The objects of a node's "children" list, below `go`.
+    bool BuildChildren(GameObject& go, const Json& node, const Source& file,
+                       const std::string& path, const NodeSite& site);
+    // The members of a placement and the template it names, which may not be one being placed.
+    bool FindPlacedTemplate(const Json& node, const Source& file, const std::string& path,
+                            const Source*& placed);
+    // One override as written: its members, its path below the copy ("" for the root) as
+    // `target`.
+    bool ReadOverride(const Json& o, const Source& file, const std::string& opath,
+                      std::string& target);
+    bool ReadOverrides(const Json& node, const Source& file, const std::string& path,
+                       const NodeSite& site, GameObject*& copyRoot,
+                       std::vector<Override>& overrides, std::vector<bool*>& ownFlags);
+    // Where the placed template's root is built: the placement's name, transform, active flag
+    // and overrides, with "./" paths from the copy's root.
+    static NodeSite PlacedRootSite(const Json& node, const Source& file, const std::string& path,
+                                   const NodeSite& site, GameObject*& copyRoot,
+                                   const std::vector<Override>& overrides, const std::string& name);
     bool ApplyCommon(GameObject& go, const Json& node, const Source& file, const std::string& path);
     bool ApplyTransform(Transform& t, const Json& node, const Source& file,
                         const std::string& path);
@@ -120,6 +145,15 @@ class Loader {
     bool BuildComponents(GameObject& go, const Json* components, const Source& file,
                          const std::string& path, const NodeSite& site,
                          const std::vector<const Override*>& mine);
+    // A component as written: its members and type, added to `go`; null after a failure.
+    Component* AddContentComponent(GameObject& go, const Json& cj, const Source& file,
+                                   const std::string& cpath, const TypeInfo*& type);
+    // Its enabled flag and fields, from its own entry and then from the overrides aimed at it.
+    bool ConfigureComponent(Component& c, const Json& cj, const Source& file,
+                            const std::string& cpath, const Origin& own,
+                            const std::vector<const Override*>& onThis);
+    bool ApplyEnabled(Component& c, const Json& enabled, const Origin& origin,
+                      const std::string& typeName);
     bool LoadField(Component& c, const std::string& key, const Json& value, const Origin& origin);
     GameObject& NewObject(const std::string& name, const NodeSite& site);
 

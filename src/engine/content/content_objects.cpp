@@ -200,31 +200,38 @@ bool Loader::BuildObject(const Json& node, const Source& file, const std::string
         return false;
     }
 
-    if (auto it = node.find("children"); it != node.end()) {
-        if (!it->is_array()) {
-            return Fail(file, path + "/children", "expected a list of objects");
+    return BuildChildren(go, node, file, path, site);
+}
+
+bool Loader::BuildChildren(GameObject& go, const Json& node, const Source& file,
+                           const std::string& path, const NodeSite& site) {
+    const auto it = node.find("children");
+    if (it == node.end()) {
+        return true;
+    }
+    if (!it->is_array()) {
+        return Fail(file, path + "/children", "expected a list of objects");
+    }
+    for (size_t i = 0; i < it->size(); ++i) {
+        const Json& child = (*it)[i];
+        const std::string childPath = path + "/children/" + std::to_string(i);
+        std::string childName;
+        if (child.is_object()) {
+            if (auto n = child.find("name"); n != child.end() && n->is_string()) {
+                childName = n->get<std::string>();
+            } else if (auto t = child.find("template"); t != child.end() && t->is_string()) {
+                childName = t->get<std::string>();
+            }
         }
-        for (size_t i = 0; i < it->size(); ++i) {
-            const Json& child = (*it)[i];
-            const std::string childPath = path + "/children/" + std::to_string(i);
-            std::string childName;
-            if (child.is_object()) {
-                if (auto n = child.find("name"); n != child.end() && n->is_string()) {
-                    childName = n->get<std::string>();
-                } else if (auto t = child.find("template"); t != child.end() && t->is_string()) {
-                    childName = t->get<std::string>();
-                }
-            }
-            NodeSite childSite;
-            childSite.parent = &go.transform();
-            childSite.relativeRoot = site.relativeRoot;
-            childSite.relativePath = JoinPath(site.relativePath, childName);
-            childSite.inTemplateFile = site.inTemplateFile;
-            childSite.overrides = site.overrides;
-            GameObject* childObject = nullptr;
-            if (!BuildNode(child, file, childPath, childSite, &childObject)) {
-                return false;
-            }
+        NodeSite childSite;
+        childSite.parent = &go.transform();
+        childSite.relativeRoot = site.relativeRoot;
+        childSite.relativePath = JoinPath(site.relativePath, childName);
+        childSite.inTemplateFile = site.inTemplateFile;
+        childSite.overrides = site.overrides;
+        GameObject* childObject = nullptr;
+        if (!BuildNode(child, file, childPath, childSite, &childObject)) {
+            return false;
         }
     }
     return true;

@@ -5,6 +5,58 @@ namespace vm {
 
 using content::Quote;
 
+namespace {
+
+// The object part of a path: from the scene's roots, a template's, or `relativeRoot` for "./";
+// null when nothing is there. False with `error` set when the path cannot be meant.
+bool FindPathObject(const Scene& scene, const std::string& path, const std::string& objectPath,
+                    GameObject* relativeRoot, GameObject*& go, std::string& error) {
+    go = nullptr;
+    if (!objectPath.empty() && (objectPath[0] == '/' || objectPath[0] == '#')) {
+        go = scene.Find(objectPath);
+        return true;
+    }
+    if (objectPath == "." || objectPath.starts_with("./")) {
+        if (!relativeRoot) {
+            error = "a path starting with \".\" is only meaningful inside a template (" +
+                    Quote(path) + ")";
+            return false;
+        }
+        Transform* t = objectPath == "." ? &relativeRoot->transform()
+                                         : relativeRoot->transform().Find(objectPath.substr(2));
+        go = t ? &t->gameObject() : nullptr;
+        return true;
+    }
+    error = "a reference is a path starting with \"/\", \"./\" or \"#\", got " + Quote(path);
+    return false;
+}
+
+// The component a ":Type" suffix names on `go`, which must be a `wanted`.
+Component* NamedComponent(GameObject& go, const std::string& path, const std::string& objectPath,
+                          const std::string& typeName, const TypeInfo* wanted, std::string& error) {
+    const TypeInfo* type = TypeRegistry::Find(typeName);
+    if (!type) {
+        error = "unknown component type " + Quote(typeName) + " in " + Quote(path);
+        return nullptr;
+    }
+    if (!wanted) {
+        error = "expected an object, but " + Quote(path) + " names a component";
+        return nullptr;
+    }
+    Component* c = go.GetComponent(*type);
+    if (!c) {
+        error = "no " + typeName + " component on " + Quote(objectPath);
+        return nullptr;
+    }
+    if (!c->type().IsA(*wanted)) {
+        error = Quote(path) + " is a " + c->type().name + ", not a " + wanted->name;
+        return nullptr;
+    }
+    return c;
+}
+
+}  // namespace
+
 Object* ResolveContentPath(const Scene& scene, const std::string& path, const TypeInfo* wanted,
                            GameObject* relativeRoot, std::string& error) {
     std::string objectPath = path;
@@ -15,22 +67,7 @@ Object* ResolveContentPath(const Scene& scene, const std::string& path, const Ty
         typeName = path.substr(colon + 1);
     }
     GameObject* go = nullptr;
-    if (!objectPath.empty() && objectPath[0] == '/') {
-        go = scene.Find(objectPath);
-    } else if (!objectPath.empty() && objectPath[0] == '#') {
-        go = scene.Find(objectPath);
-    } else if (objectPath == "." || objectPath.starts_with("./")) {
-        GameObject* root = relativeRoot;
-        if (!root) {
-            error = "a path starting with \".\" is only meaningful inside a template (" +
-                    Quote(path) + ")";
-            return nullptr;
-        }
-        Transform* t =
-            objectPath == "." ? &root->transform() : root->transform().Find(objectPath.substr(2));
-        go = t ? &t->gameObject() : nullptr;
-    } else {
-        error = "a reference is a path starting with \"/\", \"./\" or \"#\", got " + Quote(path);
+    if (!FindPathObject(scene, path, objectPath, relativeRoot, go, error)) {
         return nullptr;
     }
     if (!go) {
@@ -38,25 +75,7 @@ Object* ResolveContentPath(const Scene& scene, const std::string& path, const Ty
         return nullptr;
     }
     if (!typeName.empty()) {
-        const TypeInfo* type = TypeRegistry::Find(typeName);
-        if (!type) {
-            error = "unknown component type " + Quote(typeName) + " in " + Quote(path);
-            return nullptr;
-        }
-        if (!wanted) {
-            error = "expected an object, but " + Quote(path) + " names a component";
-            return nullptr;
-        }
-        Component* c = go->GetComponent(*type);
-        if (!c) {
-            error = "no " + typeName + " component on " + Quote(objectPath);
-            return nullptr;
-        }
-        if (!c->type().IsA(*wanted)) {
-            error = Quote(path) + " is a " + c->type().name + ", not a " + wanted->name;
-            return nullptr;
-        }
-        return c;
+        return NamedComponent(*go, path, objectPath, typeName, wanted, error);
     }
     if (!wanted) {
         return go;
