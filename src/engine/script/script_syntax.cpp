@@ -110,8 +110,6 @@ bool ParseValue(const Token& t, Json& out, std::string& error) {
     return false;
 }
 
-// ---- references ------------------------------------------------------------------------------
-
 namespace {
 
 bool ParseMembers(std::string_view s, MemberPath& out, std::string& error) {
@@ -166,6 +164,73 @@ bool ParseMembers(std::string_view s, MemberPath& out, std::string& error) {
     return true;
 }
 
+// "/scene/path.member" or "/scene/path:Type.member"; `rest` gets the members.
+bool ParseObjectRef(const std::string& s, RefSpec& ref, std::string& rest, std::string& error) {
+    const size_t lastSlash = s.rfind('/');
+    const size_t split = s.find_first_of(".:", lastSlash == std::string::npos ? 0 : lastSlash);
+    if (split == std::string::npos) {
+        error = "an object reference names a member: " + s + ".active";
+        return false;
+    }
+    ref.objectPath = s.substr(0, split);
+    if (s[split] != ':') {
+        ref.kind = RefSpec::Object;
+        rest = s.substr(split);
+        return true;
+    }
+    const size_t dot = s.find('.', split);
+    const std::string typeName =
+        s.substr(split + 1, dot == std::string::npos ? std::string::npos : dot - split - 1);
+    ref.kind = RefSpec::ObjectComponent;
+    ref.type = TypeRegistry::Find(typeName);
+    if (!ref.type) {
+        error = "unknown type " + typeName;
+        return false;
+    }
+    if (dot == std::string::npos) {
+        error = "a component reference names a member: " + s + ".name";
+        return false;
+    }
+    rest = s.substr(dot);
+    return true;
+}
+
+// "Type.member" or "Type[i].member"; `rest` gets the members.
+bool ParseInstanceRef(const std::string& s, RefSpec& ref, std::string& rest, std::string& error) {
+    const size_t end = s.find_first_of(".[");
+    const std::string typeName = s.substr(0, end);
+    ref.kind = RefSpec::Instance;
+    ref.type = TypeRegistry::Find(typeName);
+    if (!ref.type) {
+        error = "unknown type " + typeName;
+        return false;
+    }
+    size_t dot = end;
+    if (end != std::string::npos && s[end] == '[') {
+        const size_t close = s.find(']', end);
+        const std::string digits =
+            close == std::string::npos ? "" : s.substr(end + 1, close - end - 1);
+        size_t index = 0;
+        auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
+        if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
+            error = "an instance index is a whole number: " + s;
+            return false;
+        }
+        ref.instanceIndex = index;
+        dot = close + 1 < s.size() && s[close + 1] == '.' ? close + 1 : std::string::npos;
+        if (dot == std::string::npos && close + 1 < s.size()) {
+            error = "a member follows the instance index: " + typeName + "[" + digits + "].member";
+            return false;
+        }
+    }
+    if (dot == std::string::npos) {
+        error = "a reference names a member: " + typeName + ".member";
+        return false;
+    }
+    rest = s.substr(dot);
+    return true;
+}
+
 }  // namespace
 
 bool ParseRef(const Token& t, RefSpec& ref, std::string& error) {
@@ -177,68 +242,9 @@ bool ParseRef(const Token& t, RefSpec& ref, std::string& error) {
     }
     std::string rest;
     // "/scene/path" or "#Template/path" (a template is written in quotes: # starts a comment).
-    if (s[0] == '/' || s[0] == '#') {
-        const size_t lastSlash = s.rfind('/');
-        const size_t split = s.find_first_of(".:", lastSlash == std::string::npos ? 0 : lastSlash);
-        if (split == std::string::npos) {
-            error = "an object reference names a member: " + s + ".active";
-            return false;
-        }
-        ref.objectPath = s.substr(0, split);
-        if (s[split] == ':') {
-            const size_t dot = s.find('.', split);
-            const std::string typeName =
-                s.substr(split + 1, dot == std::string::npos ? std::string::npos : dot - split - 1);
-            ref.kind = RefSpec::ObjectComponent;
-            ref.type = TypeRegistry::Find(typeName);
-            if (!ref.type) {
-                error = "unknown type " + typeName;
-                return false;
-            }
-            if (dot == std::string::npos) {
-                error = "a component reference names a member: " + s + ".name";
-                return false;
-            }
-            rest = s.substr(dot);
-        } else {
-            ref.kind = RefSpec::Object;
-            rest = s.substr(split);
-        }
-    } else {
-        const size_t end = s.find_first_of(".[");
-        const std::string typeName = s.substr(0, end);
-        ref.kind = RefSpec::Instance;
-        ref.type = TypeRegistry::Find(typeName);
-        if (!ref.type) {
-            error = "unknown type " + typeName;
-            return false;
-        }
-        size_t dot = end;
-        if (end != std::string::npos && s[end] == '[') {
-            const size_t close = s.find(']', end);
-            const std::string digits =
-                close == std::string::npos ? "" : s.substr(end + 1, close - end - 1);
-            size_t index = 0;
-            auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), index);
-            if (digits.empty() || ec != std::errc() || ptr != digits.data() + digits.size()) {
-                error = "an instance index is a whole number: " + s;
-                return false;
-            }
-            ref.instanceIndex = index;
-            dot = close + 1 < s.size() && s[close + 1] == '.' ? close + 1 : std::string::npos;
-            if (dot == std::string::npos && close + 1 < s.size()) {
-                error =
-                    "a member follows the instance index: " + typeName + "[" + digits + "].member";
-                return false;
-            }
-        }
-        if (dot == std::string::npos) {
-            error = "a reference names a member: " + typeName + ".member";
-            return false;
-        }
-        rest = s.substr(dot);
-    }
-    if (!ParseMembers(rest, ref.members, error)) {
+    const bool ok = s[0] == '/' || s[0] == '#' ? ParseObjectRef(s, ref, rest, error)
+                                               : ParseInstanceRef(s, ref, rest, error);
+    if (!ok || !ParseMembers(rest, ref.members, error)) {
         return false;
     }
     if (ref.members.empty() || ref.members[0].name.empty()) {
