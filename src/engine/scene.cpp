@@ -268,12 +268,7 @@ EngineSystem& Scene::AdoptSystem(std::unique_ptr<EngineSystem> system) {
     return ref;
 }
 
-void Scene::RunFrame(float unscaledDelta) {
-    Time::BeginFrame(unscaledDelta);
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        systems_[i]->OnFrameStart();
-    }
-
+void Scene::RunFixedSteps() {
     // Fixed steps on scaled time; none at all while the time scale is 0.
     double& accumulator = impl_->fixedAccumulator;
     accumulator += Time::deltaTime();
@@ -289,8 +284,9 @@ void Scene::RunFrame(float unscaledDelta) {
     if (steps == kMaxFixedStepsPerFrame) {
         accumulator = std::min(accumulator, static_cast<double>(kFixedDeltaTime));
     }
+}
 
-    RunPendingStarts();
+void Scene::RunUpdates() {
     // Behaviours enabled during this pass wait for the next frame (and their start).
     const size_t n = updateList_.size();
     for (size_t i = 0; i < n; ++i) {
@@ -299,11 +295,9 @@ void Scene::RunFrame(float unscaledDelta) {
             b->Update();
         }
     }
+}
 
-    // Service results (advertisements, sign-in, analytics) reach the game here, on this thread.
-    ServiceQueue::Pump(Time::unscaledDeltaTime());
-    impl_->scheduler.RunDueInvokes();
-    impl_->scheduler.Run(RoutineStage::Frame);
+void Scene::RunDueDestroys() {
     for (size_t i = 0; i < impl_->timedDestroys.size(); ++i) {
         if (impl_->timedDestroys[i].dueTime <= Time::time()) {
             Destroy(impl_->timedDestroys[i].target.get());
@@ -311,20 +305,9 @@ void Scene::RunFrame(float unscaledDelta) {
         }
     }
     std::erase_if(impl_->timedDestroys, [](const auto& d) { return !d.target; });
+}
 
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        systems_[i]->OnLateUpdate();
-    }
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        systems_[i]->OnRender();
-    }
-    impl_->scheduler.Run(RoutineStage::EndOfFrame);
-    for (size_t i = 0; i < systems_.size(); ++i) {
-        systems_[i]->OnFrameEnd();
-    }
-
-    // Deferred frees and list compaction.
-    KeepIdleCopies();
+void Scene::FreeAndCompact() {
     impl_->graveyard.clear();
     impl_->deadComponents.clear();
     if (impl_->compactUpdateList) {
@@ -345,6 +328,37 @@ void Scene::RunFrame(float unscaledDelta) {
         }
         impl_->compactObjects = false;
     }
+}
+
+void Scene::RunFrame(float unscaledDelta) {
+    Time::BeginFrame(unscaledDelta);
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        systems_[i]->OnFrameStart();
+    }
+    RunFixedSteps();
+    RunPendingStarts();
+    RunUpdates();
+
+    // Service results (advertisements, sign-in, analytics) reach the game here, on this thread.
+    ServiceQueue::Pump(Time::unscaledDeltaTime());
+    impl_->scheduler.RunDueInvokes();
+    impl_->scheduler.Run(RoutineStage::Frame);
+    RunDueDestroys();
+
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        systems_[i]->OnLateUpdate();
+    }
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        systems_[i]->OnRender();
+    }
+    impl_->scheduler.Run(RoutineStage::EndOfFrame);
+    for (size_t i = 0; i < systems_.size(); ++i) {
+        systems_[i]->OnFrameEnd();
+    }
+
+    // Deferred frees and list compaction.
+    KeepIdleCopies();
+    FreeAndCompact();
 }
 
 }  // namespace vm
