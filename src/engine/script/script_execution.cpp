@@ -49,20 +49,20 @@ bool Execution::Parse(int line, std::string_view text, Command& cmd, std::string
     }
     cmd.verb = tokens[0].text;
     cmd.args.assign(tokens.begin() + 1, tokens.end());
-    cmd.spec = FindCommand(cmd.verb);
-    if (!cmd.spec) {
+    cmd.row = FindCommand(cmd.verb);
+    if (!cmd.row) {
         error = "unknown command " + cmd.verb;
         return false;
     }
-    ParseArgs args{cmd.args, cmd, error, cmd.spec->usage};
-    return cmd.spec->parse(args);
+    ParseArgs args{cmd.args, cmd, error, cmd.row->usage};
+    return cmd.row->parse(args);
 }
 
 Execution::Progress Execution::Advance(const Command& cmd, std::string& error) {
-    if (cmd.spec->advance) {
-        return cmd.spec->advance(*this, cmd, error);
+    if (cmd.row->advance) {
+        return cmd.row->advance(*this, cmd, error);
     }
-    return cmd.spec->execute(*this, cmd, error) ? Progress::Done : Progress::Failed;
+    return cmd.row->execute(*this, cmd, error) ? Progress::Done : Progress::Failed;
 }
 
 Component* Execution::Instance(const RefSpec& ref, std::string& error) const {

@@ -26,7 +26,7 @@ struct Command {
     int line = 0;
     std::string source;
     std::string verb;
-    const ScriptCommand* spec = nullptr;  // the verb's row in the command table
+    const ScriptCommand* row = nullptr;  // the verb's row in the command table
     std::vector<Token> args;
     // Parsed forms, as the verb needs them.
     RefSpec ref;
