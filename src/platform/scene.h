@@ -629,6 +629,11 @@ class Scene {
     void UnregisterUpdate(Behaviour* b);
     void QueueStart(Behaviour* b);
     void RunPendingStarts();
+    // The parts of a frame, in RunFrame's order.
+    void RunFixedSteps();
+    void RunUpdates();
+    void RunDueDestroys();
+    void FreeAndCompact();
     void DestroyHierarchy(GameObject* go);
     // The destroy hooks of a hierarchy, children first; the hierarchy stays linked.
     void EndHierarchy(GameObject* go);
