@@ -196,7 +196,7 @@ void BM_RenderMidRunShadows(benchmark::State& state) {
         state.counters["quality"] = QualitySettings::GetQualityLevel();
         state.counters["shadows"] = QualitySettings::shadowsEnabled() ? 1 : 0;
         const GameManager* game = GameManager::instance();
-        state.counters["playing"] = game && game->gameState() == GameState::Playing ? 1 : 0;
+        state.counters["playing"] = game && game->GameState() == GameState::Playing ? 1 : 0;
         state.SetLabel(DeviceLabel(*rs));
         if (const char* keep = std::getenv("VM_KEEP_PICTURES")) {
             rs->SaveScreenshot(

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/RunEvents.h"
 #include "flow/GameManager.h"
 #include "level/LevelGenerator.h"
 #include "platform/animation.h"
@@ -10,7 +11,6 @@
 #include "platform/rendering.h"
 #include "platform/time.h"
 #include "scoring/ScoreManager.h"
-#include "ui/UIManager.h"
 #include "world/FoodCartController.h"
 
 namespace vm {
@@ -62,38 +62,7 @@ bool IsPlaying() {
     return gm && gm->GameState() == GameState::Playing;
 }
 
-// The countdown labels and the death marks are optional: a scene without an interface or a
-// level still plays.
-void ShowSpeedText(UIManager* ui, float seconds) {
-    if (ui) {
-        ui->ShowSpeedBoosterText(seconds);
-    }
-}
-void SetSpeedText(UIManager* ui, float seconds) {
-    if (ui) {
-        ui->SetSpeedBoosterText(seconds);
-    }
-}
-void HideSpeedText(UIManager* ui) {
-    if (ui) {
-        ui->HideSpeedBoosterText();
-    }
-}
-void ShowDefendText(UIManager* ui, float seconds) {
-    if (ui) {
-        ui->ShowDefenderBoosterText(seconds);
-    }
-}
-void SetDefendText(UIManager* ui, float seconds) {
-    if (ui) {
-        ui->SetDefenderBoosterText(seconds);
-    }
-}
-void HideDefendText(UIManager* ui) {
-    if (ui) {
-        ui->HideDefenderBoosterText();
-    }
-}
+// The death marks are optional: a scene without a level still plays.
 void AddDeathPoint(LevelGenerator* level, const Vector3& position, MoveDirection direction) {
     if (level) {
         level->AddGrandMaDeathPoint(position, direction);
@@ -219,9 +188,7 @@ void GrandMaController::ShootDownGrandMaByCar(MoveDirection pCarMoveDirection,
     ResetBoosters();
     lastDeathPoint_ = transform().position();
     AddDeathPoint(LevelGenerator::instance(), lastDeathPoint_, pCarMoveDirection);
-    if (GameManager* gm = GameManager::instance()) {
-        gm->GameOver();
-    }
+    RunEvents::GrandmaKnockedDown.Invoke();
 }
 
 // A cart can be destroyed while she carries it (the start platform restores its carts by copy
@@ -299,14 +266,16 @@ void GrandMaController::StartIncreaseSpeedBooster(float pRatio) {
         anim->speed = pRatio;
     }
     StartBlink(kSpeedBoosterColor, 20.0f, 0.3f);
-    ShowSpeedText(UIManager::instance(), increaseSpeedBoosterTime);
+    RunEvents::BoosterTimeChanged.Invoke(BoosterType::IncreaseGrandMaSpeedX3, BoosterPhase::Started,
+                                         increaseSpeedBoosterTime);
 }
 
 void GrandMaController::StartDefendBooster() {
     isDefendBoosterActive_ = true;
     defendBoosterTimeRemaining_ = defendBoosterTime;
     StartBlink(kDefendBoosterColor, 20.0f, 0.3f);
-    ShowDefendText(UIManager::instance(), defendBoosterTimeRemaining_);
+    RunEvents::BoosterTimeChanged.Invoke(BoosterType::DefendGrandMa, BoosterPhase::Started,
+                                         defendBoosterTimeRemaining_);
 }
 
 void GrandMaController::StartBlink(const Color& color, float seconds, float phaseSeconds) {
@@ -323,7 +292,9 @@ void GrandMaController::CheckBusters() {
     if (increaseSpeedBoosterTimeRemaining > 0) {
         const float old = increaseSpeedBoosterTimeRemaining;
         increaseSpeedBoosterTimeRemaining -= dt;
-        SetSpeedText(UIManager::instance(), increaseSpeedBoosterTimeRemaining);
+        RunEvents::BoosterTimeChanged.Invoke(BoosterType::IncreaseGrandMaSpeedX3,
+                                             BoosterPhase::Ticking,
+                                             increaseSpeedBoosterTimeRemaining);
         if (old >= timeToWarningEndOfBooster &&
             increaseSpeedBoosterTimeRemaining <= timeToWarningEndOfBooster) {
             StartBlink(kSpeedBoosterColor, 2.0f, 0.1f);
@@ -335,7 +306,8 @@ void GrandMaController::CheckBusters() {
     if (defendBoosterTimeRemaining_ > 0) {
         const float old = defendBoosterTimeRemaining_;
         defendBoosterTimeRemaining_ -= dt;
-        SetDefendText(UIManager::instance(), defendBoosterTimeRemaining_);
+        RunEvents::BoosterTimeChanged.Invoke(BoosterType::DefendGrandMa, BoosterPhase::Ticking,
+                                             defendBoosterTimeRemaining_);
         if (old >= timeToWarningEndOfBooster &&
             defendBoosterTimeRemaining_ <= timeToWarningEndOfBooster) {
             StartBlink(kDefendBoosterColor, 2.0f, 0.1f);
@@ -354,14 +326,15 @@ void GrandMaController::StopIncreaseSpeedBooster() {
     }
     increaseSpeedBoosterTimeRemaining = 0;
     StopBlinkColorAnimationWithCheckActiveBusters();
-    HideSpeedText(UIManager::instance());
+    RunEvents::BoosterTimeChanged.Invoke(BoosterType::IncreaseGrandMaSpeedX3, BoosterPhase::Ended,
+                                         0.0f);
 }
 
 void GrandMaController::StopDefendBooster() {
     isDefendBoosterActive_ = false;
     defendBoosterTimeRemaining_ = 0;
     StopBlinkColorAnimationWithCheckActiveBusters();
-    HideDefendText(UIManager::instance());
+    RunEvents::BoosterTimeChanged.Invoke(BoosterType::DefendGrandMa, BoosterPhase::Ended, 0.0f);
 }
 
 void GrandMaController::ResetBoosters() {

@@ -21,12 +21,10 @@
 #include "services/AudioManager.h"
 #include "services/FallbackAdsManager.h"
 #include "services/PrimaryAdsManager.h"
-#include "ui/UIManager.h"
 
 namespace vm {
 
 Ref<GameManager> GameManager::instance_;
-Event<vm::GameState, vm::GameState> GameManager::GameStateChanged;
 int GameManager::gameCount_ = 0;
 
 VM_REFLECT(GameManager) {
@@ -74,7 +72,7 @@ VM_REFLECT(GameManager) {
     b.Operation("GetCountUnlockedCharacters", &Self::GetCountUnlockedCharacters);
     b.Operation("GetCountUnlockedCharactersOnLocation",
                 &Self::GetCountUnlockedCharactersOnLocation);
-    b.Property("GameState", &Self::gameState);
+    b.Property("GameState", &Self::GameState);
     b.Property("GameCount", &Self::gameCountValue);
     b.Property("isLoadingPanelShown", &Self::isLoadingPanelShown);
 }
@@ -122,6 +120,19 @@ void GameManager::OnDestroy() {
     if (instance_ == this) {
         instance_.reset();
     }
+}
+
+void GameManager::OnEnable() {
+    RunEvents::GrandmaKnockedDown.Subscribe(this, [this] {
+        // Only the registered manager ends runs; a duplicate is on its way out.
+        if (instance_ == this) {
+            GameOver();
+        }
+    });
+}
+
+void GameManager::OnDisable() {
+    RunEvents::GrandmaKnockedDown.Unsubscribe(this);
 }
 
 void GameManager::EnableLoadingPanel() {
@@ -175,10 +186,8 @@ void GameManager::InitializeManager() {
     StartRoutine(OnFullSceneLoading());
     StartRoutine(EmergencyOnFullSceneLoading(kLoadingFallbackSeconds));
 
-    if (UIManager* ui = scene.FindObjectOfType<UIManager>()) {
-        SetActive(ui->buttonShowHowToPlay,
-                  _generalGameData.CountPlayedGamesFromInstallGame < kHowToPlayUntilGames);
-    }
+    RunEvents::HowToPlayOffered.Invoke(_generalGameData.CountPlayedGamesFromInstallGame <
+                                       kHowToPlayUntilGames);
 }
 
 bool GameManager::AllSettingsReady() const {
@@ -246,9 +255,7 @@ void GameManager::StartGame() {
     }
     if (!_generalGameData.NotNeedTraining) {
         _generalGameData.NotNeedTraining = true;
-        if (UIManager* ui = UIManager::instance()) {
-            ui->ActivateTrainingPanel();
-        }
+        RunEvents::TrainingShown.Invoke(true);
         PauseGame();
     }
 }
@@ -258,9 +265,7 @@ void GameManager::StartIntro() {
 }
 
 void GameManager::CompleteTraining() {
-    if (UIManager* ui = UIManager::instance()) {
-        ui->DeactivateTrainingPanel();
-    }
+    RunEvents::TrainingShown.Invoke(false);
     ResumeGame();
 }
 
@@ -279,6 +284,12 @@ void GameManager::ResumeGame() {
 }
 
 void GameManager::GameOver() {
+    StartRoutine(EndOfRun());
+}
+
+// A run's end, start to finish. What a player sees: the hero stops, the game-over screen opens
+// 1.5 s of game time later; the record reaches the file before that pause.
+Routine GameManager::EndOfRun() {
     if (playerController) {
         playerController->StopGame();
     }
@@ -287,7 +298,19 @@ void GameManager::GameOver() {
             capture->MakeScrenshot();
         }
     }
+    // A second knock within the same end saves again, but its screen is already on its way.
+    const bool firstEnd = _gameState != vm::GameState::PreGameOver;
     SetGameState(vm::GameState::PreGameOver);
+    RecordRunAndSave();
+    if (!firstEnd) {
+        co_return;
+    }
+    co_await WaitSeconds{kGameOverDelaySeconds};
+    RunEvents::GameOverScreenDue.Invoke();
+    SetGameOver();
+}
+
+void GameManager::RecordRunAndSave() {
     if (scoreManager) {
         scoreManager->SaveGameResultScore();
     }
@@ -302,16 +325,36 @@ void GameManager::GameOver() {
 }
 
 void GameManager::SetGameOver() {
+    if (_gameState == vm::GameState::GameOver) {
+        return;
+    }
     SetGameState(vm::GameState::GameOver);
+    RunEvents::RunEnded.Invoke(ResultOfRun());
+}
+
+RunResult GameManager::ResultOfRun() const {
+    RunResult result;
+    if (const ScoreManager* sm = scoreManager.get()) {
+        result.distance = sm->distance;
+        result.score = sm->scorePerGame;
+        result.coins = sm->coinsPerGame;
+    }
+    if (const DifficultyController* difficulty = DifficultyController::instance()) {
+        result.secondsPlayed = difficulty->secondsPassed;
+    }
+    if (const CharacterManager* cm = characterManager.get()) {
+        result.heroID = cm->CurrentCharacterID;
+        result.locationName = cm->CurrentLocationName;
+    }
+    result.gamesLeft = GetGamesLeftByCharacterID(result.heroID);
+    return result;
 }
 
 void GameManager::PrepareGame() {
     SetGameState(vm::GameState::Prepare);
+    // The interface's counters follow through the scores' reset announcement.
     if (scoreManager) {
         scoreManager->ResetGameScore();
-    }
-    if (UIManager* ui = UIManager::instance()) {
-        ui->ResetGameScore();
     }
     if (grandMaController) {
         grandMaController->PrepareGrandMa();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/GameTypes.h"
+#include "core/RunEvents.h"
 #include "platform/scene.h"
 #include "platform/time.h"
 #include "save/GeneralGameData.h"
@@ -29,13 +30,16 @@ class GameManager : public Behaviour {
   public:
     static GameManager* instance() { return instance_.get(); }
 
-    // (newState, oldState), raised after the new state is stored.
-    static Event<vm::GameState, vm::GameState> GameStateChanged;
+    // (newState, oldState), raised after the new state is stored: the run events' state change
+    // under the name the scene's components know it by.
+    static inline Event<vm::GameState, vm::GameState>& GameStateChanged = RunEvents::StateChanged;
 
     // Runs ended since the application started.
     static int GameCount() { return gameCount_; }
 
     static constexpr float kLoadingFallbackSeconds = 5.0f;
+    // From the knock to the game-over screen, in game time.
+    static constexpr float kGameOverDelaySeconds = 1.5f;
     static constexpr int kHowToPlayUntilGames = 20;
 
     Ref<ScoreManager> scoreManager;
@@ -53,14 +57,15 @@ class GameManager : public Behaviour {
 
     // The property others read (the type is spelled in full: the getter shares its name).
     vm::GameState GameState() const { return _gameState; }
-    vm::GameState gameState() const { return _gameState; }
 
     void StartGame();
     void StartIntro();
     void CompleteTraining();
     void PauseGame();
     void ResumeGame();
+    // Ends the run: see EndOfRun.
     void GameOver();
+    // Enters GameOver and reports the run's result; nothing when already there.
     void SetGameOver();
     void PrepareGame();
     void RefreshLocalizedUI();
@@ -98,6 +103,8 @@ class GameManager : public Behaviour {
   protected:
     void Awake() override;
     void Start() override;
+    void OnEnable() override;
+    void OnDisable() override;
     void OnDestroy() override;
 
   private:
@@ -113,6 +120,9 @@ class GameManager : public Behaviour {
     bool AppendFullEntry(const std::string& pIDCharacter);
     void ReduseCharacterGames();
     void SetGameState(vm::GameState state);
+    Routine EndOfRun();
+    void RecordRunAndSave();
+    RunResult ResultOfRun() const;
     Routine OnFullSceneLoading();
     Routine EmergencyOnFullSceneLoading(float delay);
     bool AllSettingsReady() const;

@@ -5,13 +5,13 @@
 
 #include "actors/CarController.h"
 #include "core/GameTypes.h"
+#include "core/RunEvents.h"
 #include "core/Saturating.h"
 #include "flow/GameManager.h"
 #include "platform/culture.h"
 #include "platform/random.h"
 #include "platform/time.h"
 #include "scoring/CharacterManager.h"
-#include "ui/UIManager.h"
 #include "world/DemolitionEnviromentController.h"
 
 namespace vm {
@@ -111,16 +111,11 @@ void ScoreManager::AddScore(int amount) {
     CheckChangeScoreToCompleteQuest();
 }
 
-Event<int, Vector3>& ScoreManager::HitScored() {
-    static Event<int, Vector3> event;
-    return event;
-}
-
 void ScoreManager::AddScoreAt(int amount, const Vector3& worldPosition) {
     const bool credited = amount > 0 && StateIs(GameState::Playing);
     AddScore(amount);
     if (credited) {
-        HitScored().Invoke(amount, worldPosition);
+        RunEvents::HitScored.Invoke(amount, worldPosition);
     }
 }
 
@@ -262,32 +257,24 @@ void ScoreManager::ClearComboState() {
 void ScoreManager::AddCoin() {
     coins = SaturatingAdd(coins, 1);
     coinsPerGame = SaturatingAdd(coinsPerGame, 1);
-    if (UIManager* ui = UIManager::instance()) {
-        ui->RefreshCoinTextWithAnimation(coins);
-    }
+    RunEvents::CoinsChanged.Invoke(coins);
     CheckChangeScoreToCompleteQuest();
 }
 
 void ScoreManager::AddRewardedCoins(int pCoins) {
     coins = SaturatingAdd(coins, pCoins);
     coinsRewardPerGame = SaturatingAdd(coinsRewardPerGame, pCoins);
-    if (UIManager* ui = UIManager::instance()) {
-        ui->RefreshCoinTextWithAnimation(coins);
-    }
+    RunEvents::CoinsChanged.Invoke(coins);
 }
 
 void ScoreManager::RemoveCoins(int pCoins) {
     coins = std::max(0, SaturatingSub(coins, pCoins));
-    if (UIManager* ui = UIManager::instance()) {
-        ui->RefreshCoinTextWithAnimation(coins);
-    }
+    RunEvents::CoinsChanged.Invoke(coins);
 }
 
 void ScoreManager::SetDistance(float pDistance) {
     distance = pDistance;
-    if (UIManager* ui = UIManager::instance()) {
-        ui->RefreshDistanceText(pDistance);
-    }
+    RunEvents::DistanceChanged.Invoke(pDistance);
 }
 
 void ScoreManager::SaveGameResultScore() {
@@ -302,6 +289,7 @@ void ScoreManager::ResetGameScore() {
     coinsRewardPerGame = 0;
     ClearComboState();
     RefreshScore();
+    RunEvents::ScoresReset.Invoke();
 }
 
 void ScoreManager::PrepareScoreOnStartGame() {
@@ -342,9 +330,7 @@ void ScoreManager::CompleteQuestByScore(const std::string& pNameQuest) {
         // purchase, and reaches the file with the save at the end of this run.
         gm->AddCharactersFeaturesToListByCharacterID("ID_Cookie");
     }
-    if (UIManager* ui = UIManager::instance(); ui && ui->popupMessageInGame) {
-        ui->popupMessageInGame->SetActive(true);
-    }
+    RunEvents::QuestCompleted.Invoke(pNameQuest);
 }
 
 }  // namespace vm

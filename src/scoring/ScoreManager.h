@@ -49,10 +49,8 @@ class ScoreManager : public Behaviour {
     Ref<Text> comboTextLocalized;
 
     void AddScore(int amount);
-    // AddScore for a hit at a place in the world; a credited one is announced by HitScored.
+    // AddScore for a hit at a place in the world; a credited one is announced as a hit scored.
     void AddScoreAt(int amount, const Vector3& worldPosition);
-    // Raised with the credited amount and where the hit was (the floating "+N" shows it).
-    static Event<int, Vector3>& HitScored();
     void AddComboByBrokeCar(CarController* car);
     void AddComboByBrokeDemolitionEnviroment(CarController* car,
                                              DemolitionEnviromentController* object);

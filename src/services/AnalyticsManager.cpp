@@ -1,12 +1,11 @@
 #include "services/AnalyticsManager.h"
 
-#include "flow/DifficultyController.h"
+#include "core/RunEvents.h"
 #include "flow/GameManager.h"
 #include "flow/GameSettingsManager.h"
 #include "platform/math.h"
 #include "platform/services.h"
 #include "scoring/CharacterManager.h"
-#include "scoring/ScoreManager.h"
 
 namespace vm {
 
@@ -54,10 +53,12 @@ void AnalyticsManager::Start() {
 void AnalyticsManager::OnEnable() {
     GameManager::GameStateChanged.Subscribe(
         this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+    RunEvents::RunEnded.Subscribe(this, [this](const RunResult& r) { OnRunEnded(r); });
 }
 
 void AnalyticsManager::OnDisable() {
     GameManager::GameStateChanged.Unsubscribe(this);
+    RunEvents::RunEnded.Unsubscribe(this);
 }
 
 void AnalyticsManager::OnDestroy() {
@@ -74,23 +75,19 @@ void AnalyticsManager::GameManager_GameStateChanged(GameState newState, GameStat
             {{std::string(AnalyticsService::kParameterLevelName), LocationName()},
              {"CameraFOV", settings ? static_cast<double>(settings->mainCameraFOV) : 0.0},
              {"CameraAngle", settings ? static_cast<double>(settings->mainCameraAngle) : 0.0}});
-    } else if (newState == GameState::GameOver) {
-        const ScoreManager* score = ScoreManager::instance();
-        const DifficultyController* difficulty = DifficultyController::instance();
-        const CharacterManager* characters = CharacterManager::instance();
-        const GameManager* gm = GameManager::instance();
-        const std::string hero = characters ? characters->CurrentCharacterID : std::string();
-        Services::Analytics().LogEvent(
-            AnalyticsService::kEventLevelEnd,
-            {{std::string(AnalyticsService::kParameterLevelName), LocationName()},
-             {"CoinsByLevel", int64_t{score ? score->coinsPerGame : 0}},
-             {std::string(AnalyticsService::kParameterScore),
-              int64_t{score ? score->scorePerGame : 0}},
-             {"LevelTime", int64_t{difficulty ? RoundHalfToEven(difficulty->secondsPassed) : 0}},
-             {"LevelDistance", int64_t{score ? RoundHalfToEven(score->distance) : 0}},
-             {"PlayedCharacter", hero},
-             {"GamesLeft", int64_t{gm ? gm->GetGamesLeftByCharacterID(hero) : 0}}});
     }
+}
+
+void AnalyticsManager::OnRunEnded(const RunResult& result) {
+    Services::Analytics().LogEvent(
+        AnalyticsService::kEventLevelEnd,
+        {{std::string(AnalyticsService::kParameterLevelName), result.locationName},
+         {"CoinsByLevel", int64_t{result.coins}},
+         {std::string(AnalyticsService::kParameterScore), int64_t{result.score}},
+         {"LevelTime", int64_t{RoundHalfToEven(result.secondsPlayed)}},
+         {"LevelDistance", int64_t{RoundHalfToEven(result.distance)}},
+         {"PlayedCharacter", result.heroID},
+         {"GamesLeft", int64_t{result.gamesLeft}}});
 }
 
 void AnalyticsManager::SendEventToAnalyticsWithNumberParametr(const std::string& pEventName,

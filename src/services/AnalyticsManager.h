@@ -11,6 +11,8 @@
 
 namespace vm {
 
+struct RunResult;
+
 class AnalyticsManager : public Behaviour {
     VM_COMPONENT(AnalyticsManager, Behaviour)
 
@@ -37,6 +39,8 @@ class AnalyticsManager : public Behaviour {
 
   private:
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
+    // The level-end event.
+    void OnRunEnded(const RunResult& result);
 
     bool dependencyCheckDone_ = false;
 };

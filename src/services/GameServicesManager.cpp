@@ -2,13 +2,11 @@
 
 #include <cmath>
 
-#include "flow/GameManager.h"
+#include "core/RunEvents.h"
 #include "platform/log.h"
 #include "platform/math.h"
-#include "scoring/CharacterManager.h"
 #include "scoring/ScoreManager.h"
 #include "services/AnalyticsManager.h"
-#include "ui/UIManager.h"
 
 namespace vm {
 
@@ -19,7 +17,6 @@ VM_REFLECT(GameServicesManager) {
     b.State("leaderboardBasicLocationID", &Self::leaderboardBasicLocationID);
     b.State("leaderboardChristmasLocationID", &Self::leaderboardChristmasLocationID);
     b.State("achievementID", &Self::achievementID);
-    b.State("uiManager", &Self::uiManager);
     b.Operation("EnterToGameServices", &Self::EnterToGameServices);
     b.Operation("AddDistanceToLeaderboard", &Self::AddDistanceToLeaderboard);
     b.Operation("AddScoreToLeaderboard", &Self::AddScoreToLeaderboard);
@@ -40,12 +37,6 @@ int64_t Tenths(float metres) {
         return 0;
     }
     return value >= 9.0e18 ? int64_t{9'000'000'000'000'000'000} : static_cast<int64_t>(value);
-}
-
-void SetActive(const Ref<GameObject>& object, bool active) {
-    if (GameObject* o = object.get()) {
-        o->SetActive(active);
-    }
 }
 
 }  // namespace
@@ -71,20 +62,17 @@ void GameServicesManager::Start() {
     if (!platform.IsActivated()) {
         platform.Activate();
     }
-    uiManager = UIManager::instance();
-    if (!uiManager) {
-        uiManager = gameObject().scene().FindObjectOfType<UIManager>();
-    }
     EnterToGameServices(true);
 }
 
 void GameServicesManager::OnEnable() {
-    GameManager::GameStateChanged.Subscribe(
-        this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+    RunEvents::RunEnded.Subscribe(this, [this](const RunResult& result) {
+        AddDistanceToLeaderboard(result.distance, result.locationName);
+    });
 }
 
 void GameServicesManager::OnDisable() {
-    GameManager::GameStateChanged.Unsubscribe(this);
+    RunEvents::RunEnded.Unsubscribe(this);
 }
 
 void GameServicesManager::OnDestroy() {
@@ -110,13 +98,9 @@ void GameServicesManager::EnterToGameServices(bool pPromptOnce) {
 
 void GameServicesManager::OnSignInResult(SignInStatus status) {
     Log::Message(std::string("Game services sign-in: ") + ToString(status));
-    // A scene without the main screen still signs in; there are just no buttons to switch.
-    UIManager* ui = uiManager.get();
+    // The menu switches its sign-in and leaderboard buttons; a scene without one still signs in.
     const bool success = status == SignInStatus::Success;
-    if (ui) {
-        SetActive(ui->buttonEnterGameServices, !success);
-        SetActive(ui->buttonShowLeaderboard, success);
-    }
+    RunEvents::SignInAnswered.Invoke(success);
     if (success) {
         Services::GameServices().AuthenticateLocalUser([](bool) {});
     }
@@ -166,16 +150,6 @@ void GameServicesManager::UnlockAchievement() {
     if (isSignedIn()) {
         Services::GameServices().ReportProgress(achievementID, 100.0, [](bool) {});
     }
-}
-
-void GameServicesManager::GameManager_GameStateChanged(GameState newState, GameState) {
-    if (newState != GameState::GameOver) {
-        return;
-    }
-    const ScoreManager* score = ScoreManager::instance();
-    const CharacterManager* characters = CharacterManager::instance();
-    AddDistanceToLeaderboard(score ? score->distance : 0.0f,
-                             characters ? characters->CurrentLocationName : std::string());
 }
 
 }  // namespace vm

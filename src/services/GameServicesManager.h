@@ -12,8 +12,6 @@
 
 namespace vm {
 
-class UIManager;
-
 struct GameServicesIds {
     static constexpr const char* leaderboard_distance_table = "leaderboard_distance_table";
 };
@@ -47,14 +45,11 @@ class GameServicesManager : public Behaviour {
     void OnDestroy() override;
 
   private:
-    void GameManager_GameStateChanged(GameState newState, GameState oldState);
-
     std::string leaderboardID;
     std::string leaderboardDistanceID = GameServicesIds::leaderboard_distance_table;
     std::string leaderboardBasicLocationID = "leaderboard_location_basic";
     std::string leaderboardChristmasLocationID = "leaderboard_location_christmas";
     std::string achievementID;
-    Ref<UIManager> uiManager;
 };
 
 }  // namespace vm

@@ -2,12 +2,11 @@
 
 #include <algorithm>
 
+#include "core/RunEvents.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/rendering.h"
 #include "platform/storage.h"
-#include "ui/PopupMessageInGameController.h"
-#include "ui/UIManager.h"
 
 namespace vm {
 
@@ -98,10 +97,8 @@ void ShareManager::ShareScreenshot() {
 void ShareManager::OnShareResult(const ShareOutcome& outcome) {
     Log::Message(std::string("Share result: ") + ToString(outcome.result) +
                  ", selected app: " + outcome.target);
-    // The sheet has answered: the panel saying a share is under way goes, whatever the answer.
-    if (UIManager* ui = UIManager::instance()) {
-        ui->HideScreenshotSharePanel();
-    }
+    // Every answer takes away the panel saying a share is under way; one worth telling puts
+    // the popup in its place.
     switch (outcome.result) {
         case ShareResult::Shared:
             // Where the platform keeps the picture itself, the player learns where to find it.
@@ -120,25 +117,19 @@ void ShareManager::OnShareResult(const ShareOutcome& outcome) {
             break;
         case ShareResult::NotShared:
         case ShareResult::Unknown:
+            RunEvents::ShareAnswered.Invoke(LocalizedString{}, std::string());
             break;
     }
 }
 
 void ShareManager::ShowPopup(const std::string& key, const std::string& folder) {
-    UIManager* ui = UIManager::instance();
-    // The share panel only says a share is under way; the popup with the outcome replaces it
-    // rather than sitting hidden behind it.
-    if (ui) {
-        ui->HideScreenshotSharePanel();
-    }
-    GameObject* popup = ui ? ui->popupMessageInGame.get() : nullptr;
-    auto* controller = popup ? popup->GetComponent<PopupMessageInGameController>() : nullptr;
+    // The share panel only says a share is under way; the popup with the outcome replaces it.
     const LocalizedString message{kTable, key};
-    if (!controller) {
+    if (RunEvents::ShareAnswered.subscriberCount() == 0) {
         Log::Message("Share: " + message.GetLocalizedString());
         return;
     }
-    controller->ShowMessage(message, {{"{Folder}", folder}});
+    RunEvents::ShareAnswered.Invoke(message, folder);
 }
 
 }  // namespace vm

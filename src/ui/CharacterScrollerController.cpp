@@ -5,20 +5,14 @@
 #include <limits>
 
 #include "flow/GameManager.h"
-#include "platform/clock.h"
-#include "platform/culture.h"
 #include "platform/input.h"
-#include "platform/localization.h"
-#include "platform/log.h"
 #include "save/CharacterFeaturesToPlay.h"
 #include "scoring/CharacterManager.h"
 #include "scoring/CharacterParameters.h"
 #include "scoring/LocationsParameters.h"
 #include "scoring/ScoreManager.h"
-#include "services/AnalyticsManager.h"
 #include "services/AudioManager.h"
-#include "ui/TextFieldParameters.h"
-#include "ui/UIManager.h"
+#include "ui/HeroPurchase.h"
 
 namespace vm {
 
@@ -89,36 +83,6 @@ VM_REFLECT(CharacterScrollerController) {
 namespace {
 
 constexpr const char* kCarouselLayer = "CharacterSelectUI";
-constexpr const char* kLocationTable = "LocationNames";
-
-void SetActive(GameObject* object, bool active) {
-    if (object) {
-        object->SetActive(active);
-    }
-}
-
-template <class T>
-void SetActive(const Ref<T>& ref, bool active) {
-    if constexpr (std::is_same_v<T, GameObject>) {
-        SetActive(ref.get(), active);
-    } else if (T* c = ref.get()) {
-        c->gameObject().SetActive(active);
-    }
-}
-
-void SetInteractable(const Ref<GameObject>& object, bool interactable) {
-    if (GameObject* go = object.get()) {
-        if (auto* button = go->GetComponent<Button>()) {
-            button->interactable = interactable;
-        }
-    }
-}
-
-void SetText(const Ref<Text>& label, std::string text) {
-    if (Text* t = label.get()) {
-        t->text = std::move(text);
-    }
-}
 
 }  // namespace
 
@@ -154,7 +118,7 @@ void CharacterScrollerController::OnEnable() {
         }
     }
     StartRotateCurrentCharacter();
-    RefreshUI();
+    ShowBalances();
 }
 
 void CharacterScrollerController::OnDisable() {
@@ -162,7 +126,7 @@ void CharacterScrollerController::OnDisable() {
     rotateRoutine = 0;
     snapRoutine = 0;
     isCurrentCharacterRotating = false;
-    hasMoved = false;
+    ForgetDrag();
 }
 
 bool CharacterScrollerController::Prepare() {
@@ -175,16 +139,7 @@ bool CharacterScrollerController::Prepare() {
     }
     prepared_ = true;
     Scene& scene = gameObject().scene();
-    if (GameManager* gm = GameManager::instance()) {
-        locationsParameters = gm->GetComponent<LocationsParameters>();
-    }
-    // The colours may sit with the catalogue rather than with the game manager.
-    if (!locationsParameters) {
-        locationsParameters = cm->GetComponent<LocationsParameters>();
-    }
-    if (!locationsParameters) {
-        locationsParameters = scene.FindObjectOfType<LocationsParameters>();
-    }
+    FindLocationColours(scene, *cm);
 
     const int count = static_cast<int>(cm->characters.size());
     const int start = count > 0 ? std::clamp(cm->CurrentCharacterIndex, 0, count - 1) : 0;
@@ -241,7 +196,7 @@ bool CharacterScrollerController::Prepare() {
             ownLooks_.back().push_back({r, r->sharedMaterials});
         }
         if (scrollerStyle == ScrollerStyle::Circle) {
-            MoveAndScaleCircleVer(copy.transform(), Vector3(0, 0, 0), i);
+            PlaceOnCircle(copy.transform(), i, LocalCentre());
         } else {
             Vector3 p = copy.transform().localPosition();
             p.x -= characterSpace * static_cast<float>(i - start);
@@ -264,46 +219,29 @@ void CharacterScrollerController::Update() {
         return;
     }
     HandlePointer();
-    HandleBrowseInput();
-    SetUIOnCurrentCharacters();
-    RefreshTimeToAddGames();
+    if (const int step = BrowseStep()) {
+        Browse(step);
+    }
+    ShowHero(CentredHero());
+    ShowTimeToNextGame(CentredHero());
 }
 
 // ---- the pointer ----------------------------------------------------------------------------
 
 void CharacterScrollerController::HandlePointer() {
-    const Vector2 pointer = Input::mousePosition();
-    if (Input::GetMouseButtonDown(0)) {
-        startPos = Vector3(pointer.x, pointer.y, 0);
-        startTime = Time::time();
-        hasMoved = false;
-    } else if (Input::GetMouseButton(0)) {
-        endPos = Vector3(pointer.x, pointer.y, 0);
-        endTime = Time::time();
-        const float dx = std::fabs(startPos.x - endPos.x);
-        if (dx >= swipeThresholdX) {
-            hasMoved = true;
-            if (isCurrentCharacterRotating) {
-                StopRotateCurrentCharacter(true);
-            }
-            const float direction = startPos.x - endPos.x < 0 ? 1.0f : -1.0f;
-            const float elapsed = endTime - startTime;
-            // The travel this frame at the drag's speed; a drag that took no game time at all
-            // (frozen time, or two events in one instant) counts as one frame's travel.
-            const float travel = elapsed > 0 ? dx / elapsed * Time::deltaTime() : dx;
-            const float c = travel / 10.0f * direction * scrollSpeedFactor;
-            currentAngle = WrapAngle(currentAngle + characterAngleSpace * c / 5.0f);
-            if (scrollerStyle == ScrollerStyle::Circle) {
-                PlaceCircle();
-            } else {
-                MoveAllLine(-c);
-            }
-            startPos = endPos;
-            startTime = endTime;
+    const Pointer pointer = TrackPointer();
+    if (pointer.dragging) {
+        if (isCurrentCharacterRotating) {
+            StopRotateCurrentCharacter(true);
+        }
+        currentAngle = WrapAngle(currentAngle + characterAngleSpace * pointer.travel / 5.0f);
+        if (scrollerStyle == ScrollerStyle::Circle) {
+            PlaceCircle();
+        } else {
+            MoveAllLine(-pointer.travel);
         }
     }
-    if (Input::GetMouseButtonUp(0) && hasMoved) {
-        hasMoved = false;
+    if (pointer.released) {
         lastCurrentCharacter = currentCharacter;
         if (scrollerStyle == ScrollerStyle::Circle) {
             currentCharacter = FindCharacterNearestToCenterCircleVer();
@@ -318,29 +256,6 @@ void CharacterScrollerController::HandlePointer() {
 }
 
 // ---- keys and gamepad ------------------------------------------------------------------------
-
-void CharacterScrollerController::HandleBrowseInput() {
-    // The up and down arrows stay with the menu navigation (the buy and play buttons); left and
-    // right have nothing to move to there, so they turn the carousel.
-    int step = 0;
-    if (Input::GetKeyDown("Right") || Input::GetGamepadButtonDown(GamepadButton::DPadRight)) {
-        step = 1;
-    } else if (Input::GetKeyDown("Left") || Input::GetGamepadButtonDown(GamepadButton::DPadLeft)) {
-        step = -1;
-    }
-    const float x = Input::GetGamepadAxis(GamepadAxis::LeftX);
-    const float y = Input::GetGamepadAxis(GamepadAxis::LeftY);
-    const int stick = std::fabs(x) >= 0.5f && std::fabs(x) > std::fabs(y) ? (x > 0 ? 1 : -1) : 0;
-    if (stick != stickBrowse_) {
-        stickBrowse_ = stick;
-        if (stick != 0) {
-            step = stick;
-        }
-    }
-    if (step != 0) {
-        Browse(step);
-    }
-}
 
 void CharacterScrollerController::Browse(int step) {
     if (!Prepare() || listCharacter.empty() || step == 0 || Input::GetMouseButton(0)) {
@@ -398,7 +313,7 @@ void CharacterScrollerController::CentreOn(int pIndex) {
     snapRoutine = 0;
     rotateRoutine = 0;
     isCurrentCharacterRotating = false;
-    hasMoved = false;
+    ForgetDrag();
     const int index = IndexOf(model);
     currentCharacter = model;
     lastCurrentCharacter.reset();
@@ -415,53 +330,8 @@ Vector3 CharacterScrollerController::LocalCentre() const {
     return transform().InverseTransformPoint(centerPoint);
 }
 
-float CharacterScrollerController::WrapAngle(float angle) {
-    if (!std::isfinite(angle)) {
-        return 0.0f;
-    }
-    if (angle > kTwoPi || angle < 0.0f) {
-        angle = std::fmod(angle, kTwoPi);
-        if (angle < 0.0f) {
-            angle += kTwoPi;
-        }
-    }
-    return angle;
-}
-
 void CharacterScrollerController::MoveAndScale(Transform& tf, const Vector3& moveVector) {
-    Vector3 p = tf.localPosition() + moveVector;
-    const Vector3 centre = LocalCentre();
-    const float half = characterSpace / 2.0f;
-    const float d = std::fabs(p.x - centre.x);
-    if (d < half) {
-        const float t = Clamp01(1.0f - d / half);
-        tf.setLocalScale(originalScale * (minScale + t * (maxScale - minScale)));
-        p.z = centre.z + t * moveForwardAmount;
-    } else {
-        tf.setLocalScale(originalScale * minScale);
-        p.z = centre.z;
-    }
-    tf.setLocalPosition(p);
-}
-
-void CharacterScrollerController::MoveAndScaleCircleVer(Transform& tf, const Vector3&, int index) {
-    const Vector3 centre = LocalCentre();
-    const float r = characterScrollerRadius;
-    const float theta = characterAngleSpace * static_cast<float>(index) - currentAngle;
-    const Vector3 p = centre + Vector3(r * std::sin(theta), 0, -r * std::cos(theta));
-    tf.setLocalPosition(p);
-    const Vector3 toModel = p - centre;
-    const float length = glm::length(toModel);
-    float a = 0.0f;
-    if (length > 0.00001f) {
-        a = std::acos(std::clamp(glm::dot(Vector3(0, 0, -1), toModel / length), -1.0f, 1.0f));
-    }
-    const float half = characterAngleSpace / 2.0f;
-    float factor = minScale;
-    if (a < half) {
-        factor = minScale + Clamp01(1.0f - a / half) * (maxScale - minScale);
-    }
-    tf.setLocalScale(originalScale * factor);
+    PlaceOnLine(tf, moveVector, LocalCentre());
 }
 
 void CharacterScrollerController::SetAngle(float angle) {
@@ -474,7 +344,7 @@ void CharacterScrollerController::SetAngle(float angle) {
 void CharacterScrollerController::PlaceCircle() {
     for (size_t i = 0; i < listCharacter.size(); ++i) {
         if (GameObject* model = listCharacter[i].get()) {
-            MoveAndScaleCircleVer(model->transform(), Vector3(0, 0, 0), static_cast<int>(i));
+            PlaceOnCircle(model->transform(), static_cast<int>(i), LocalCentre());
         }
     }
 }
@@ -488,32 +358,13 @@ void CharacterScrollerController::MoveAllLine(float dx) {
 }
 
 GameObject* CharacterScrollerController::FindCharacterNearestToCenter() const {
-    GameObject* best = nullptr;
-    float bestDistance = std::numeric_limits<float>::infinity();
-    for (const Ref<GameObject>& model : listCharacter) {
-        if (GameObject* m = model.get()) {
-            const float d = glm::distance(m->transform().position(), centerPoint);
-            if (d < bestDistance) {
-                bestDistance = d;
-                best = m;
-            }
-        }
-    }
-    return best;
+    const int i = NearestOnLine(listCharacter);
+    return i < 0 ? nullptr : listCharacter[static_cast<size_t>(i)].get();
 }
 
 GameObject* CharacterScrollerController::FindCharacterNearestToCenterCircleVer() const {
-    if (listCharacter.empty()) {
-        return nullptr;
-    }
-    const float k = std::nearbyint(currentAngle / characterAngleSpace);
-    if (k < 0) {
-        return listCharacter.back().get();
-    }
-    if (k > static_cast<float>(listCharacter.size() - 1)) {
-        return listCharacter.front().get();
-    }
-    return listCharacter[static_cast<size_t>(k)].get();
+    const int i = NearestOnCircle(static_cast<int>(listCharacter.size()));
+    return i < 0 ? nullptr : listCharacter[static_cast<size_t>(i)].get();
 }
 
 int CharacterScrollerController::IndexOf(const GameObject* model) const {
@@ -528,27 +379,12 @@ int CharacterScrollerController::IndexOf(const GameObject* model) const {
 // ---- snapping -------------------------------------------------------------------------------
 
 float CharacterScrollerController::CircleSnapTarget(float angle) const {
-    const long long count = static_cast<long long>(listCharacter.size());
-    if (count == 0 || !(characterAngleSpace > 0)) {
-        return 0.0f;
-    }
-    long long k = std::llround(std::nearbyint(angle / characterAngleSpace));
-    // A full turn round is the first hero again.
-    k %= count;
-    if (k < 0) {
-        k += count;
-    }
-    return characterAngleSpace * static_cast<float>(k);
+    return SnapTargetOnCircle(angle, static_cast<int>(listCharacter.size()));
 }
 
 float CharacterScrollerController::CircleSnapStep(float angle, float target,
                                                   float frameSeconds) const {
-    // The shorter way round: the target may lie across the 0/2π seam.
-    const float error = std::remainder(target - angle, kTwoPi);
-    float gain = snapTime > 0 ? frameSeconds * 10.0f / snapTime * characterAngleSpace : 1.0f;
-    // Never past the target, however few the heroes or long the frame.
-    gain = Clamp01(gain);
-    return WrapAngle(angle + error * gain);
+    return SnapStepOnCircle(angle, target, frameSeconds, snapTime);
 }
 
 Routine CharacterScrollerController::SnapAndRotate(float snapDistance) {
@@ -741,214 +577,25 @@ CharacterFeaturesToPlay* CharacterScrollerController::FeaturesOf(const GameObjec
     return p && gm ? gm->GetCharacterFeaturesToPlayByCharacterID(p->characterID) : nullptr;
 }
 
-void CharacterScrollerController::SetUIOnCurrentCharacters() {
-    const CharacterParameters* p = ParametersOf(currentCharacter.get());
-    GameManager* gm = GameManager::instance();
-    if (!p || !gm) {
-        return;
-    }
-    if (Text* name = characterNameText.get();
-        name && name->text != p->characterNameLocalizedValue) {
-        name->text = p->characterNameLocalizedValue;
-    }
-
-    const std::string location =
-        p->locationName.empty() ? CharacterManager::kDefaultLocation : p->locationName;
-    if (Text* label = locationNameText.get()) {
-        const std::string key = "Key_" + location;
-        if (auto* binding = label->GetComponent<LocalizeStringEvent>()) {
-            if (binding->stringReference.table != kLocationTable ||
-                binding->stringReference.key != key) {
-                binding->SetStringReference({kLocationTable, key});
-            }
-        } else {
-            label->text = Localization::GetLocalizedString(kLocationTable, key);
-        }
-        if (const LocationsParameters* locations = locationsParameters.get()) {
-            if (const LocationElement* e = locations->FindLocation(location)) {
-                label->color = e->LocationTextColor;
-            }
-        }
-    }
-
-    const bool unlocked = gm->isCharacterUnlockedByID(p->characterID);
-    SetActive(secretCharacterText, false);
-    SetActive(comingSoonText, false);
-    SetActive(characterNameText, true);
-
-    if (p->isComingSoon) {
-        SetActive(comingSoonText, true);
-        SetActive(btnPlay, false);
-        SetActive(btnUnlock, false);
-        SetActive(priceCoin, false);
-        SetActive(pricePower, false);
-        SetActive(lifeIconObject, false);
-    } else if (p->isFree || unlocked) {
-        SetActive(priceCoin, false);
-        SetActive(pricePower, false);
-        SetActive(btnUnlock, false);
-        SetActive(btnPlay, true);
-        SetInteractable(btnPlay, true);
-        if (gm->UseLimitCharacterGames) {
-            SetActive(lifeIconObject, true);
-            RefreshGamesLeftText();
-            if (currentCharacterGamesLeft <= 0) {
-                SetInteractable(btnPlay, false);
-            }
-        } else {
-            SetActive(lifeIconObject, false);
-        }
-    } else {
-        SetActive(lifeIconObject, false);
-        SetActive(btnPlay, false);
-        SetActive(btnUnlock, true);
-        SetText(priceCoinText, Culture::FormatInteger(p->priceCoin));
-        SetText(pricePowerScoreText, Culture::FormatInteger(p->priceScore));
-        SetActive(priceCoin, p->priceCoin != 0);
-        SetActive(pricePower, p->priceScore != 0);
-        const ScoreManager* sm = ScoreManager::instance();
-        const bool affordable = sm && sm->coins >= p->priceCoin && sm->score >= p->priceScore;
-        SetInteractable(btnUnlock, affordable);
-        if (p->isSecretCharacter) {
-            SetActive(characterNameText, false);
-            SetActive(secretCharacterText, true);
-            SetActive(btnPlay, false);
-            SetActive(btnUnlock, false);
-            SetActive(priceCoin, false);
-            SetActive(pricePower, false);
-        }
-    }
-    if (!gm->UseLimitCharacterGames) {
-        SetActive(lifeIconObject, false);
-    }
-}
-
-void CharacterScrollerController::RefreshUI() {
-    if (const ScoreManager* sm = ScoreManager::instance()) {
-        SetText(scoreText, Culture::FormatInteger(sm->score));
-        SetText(coinText, Culture::FormatInteger(sm->coins));
-    }
-}
-
-void CharacterScrollerController::RefreshGamesLeftText() {
-    const CharacterParameters* p = ParametersOf(currentCharacter.get());
-    currentCharacterMaximumGames = 0;
-    currentCharacterGamesLeft = 0;
-    currentCharacterMinutesToAddGame = p ? p->MinutesToAddGame : 0;
-    const CharacterFeaturesToPlay* f = FeaturesOf(currentCharacter.get());
-    if (!f) {
-        SetGamesLeftText(0);
-        return;
-    }
-    currentCharacterGamesLeft = f->GamesLeft;
-    currentCharacterMaximumGames = f->MaximumGames;
-    currentCharacterTimePlayToAddGame = f->TimePlayToAddGame;
-    SetGamesLeftText(f->GamesLeft);
-}
-
-void CharacterScrollerController::SetGamesLeftText(int pGamesLeft) {
-    Text* label = gamesLeftText.get();
-    if (!label) {
-        return;
-    }
-    const std::string n = Culture::FormatInteger(pGamesLeft);
-    if (auto* fields = label->GetComponent<TextFieldParameters>()) {
-        fields->Fill("{GamesLeft}", n);
-    } else {
-        label->text = n;
-    }
-}
-
-void CharacterScrollerController::RefreshTimeToAddGames() {
-    if (currentCharacterGamesLeft >= currentCharacterMaximumGames) {
-        SetActive(timeToAddGameText, false);
-        return;
-    }
-    const double now = static_cast<double>(GameManager::GetCurrentTimeInSecond()) / 10000000.0;
-    const double began = static_cast<double>(currentCharacterTimePlayToAddGame) / 10000000.0;
-    // Held inside int before the cast: a foreign save may hold any clock reading.
-    const double seconds =
-        std::clamp(std::trunc(now - began), static_cast<double>(std::numeric_limits<int>::min()),
-                   static_cast<double>(std::numeric_limits<int>::max()));
-    const int64_t remaining =
-        static_cast<int64_t>(currentCharacterMinutesToAddGame) * 60 - static_cast<int64_t>(seconds);
-    // Due, or more than one period away (the clock was set back): the refill pulls the start
-    // back to now, and the countdown reads one period.
-    if (remaining <= 0 || remaining > static_cast<int64_t>(currentCharacterMinutesToAddGame) * 60) {
-        if (GameManager* gm = GameManager::instance()) {
-            gm->ProcessAddingGamesToCharacters(true);
-        }
-        RefreshGamesLeftText();
-        return;
-    }
-    SetText(timeToAddGameText, Culture::FormatInteger(remaining / 60) + ":" +
-                                   Culture::FormatTwoDigits(remaining % 60));
-    SetActive(timeToAddGameText, true);
-}
-
 // ---- the actions ----------------------------------------------------------------------------
 
 void CharacterScrollerController::SelectCharacter() {
     GameObject* model = currentCharacter.get();
-    const CharacterParameters* p = ParametersOf(model);
-    CharacterManager* cm = CharacterManager::instance();
-    GameManager* gm = GameManager::instance();
-    if (!p || !cm || !gm) {
-        return;
+    if (const CharacterParameters* p = ParametersOf(model)) {
+        HeroPurchase::Select(*p, IndexOf(model));
     }
-    cm->CurrentCharacterIndex = IndexOf(model);
-    cm->CurrentCharacterSequenceNumber = p->characterSequenceNumber;
-    cm->CurrentCharacterID = p->characterID;
-    gm->_generalGameData.SelectedCharacterSeqNumber = cm->CurrentCharacterSequenceNumber;
-    gm->_generalGameData.SelectedCharacterID = cm->CurrentCharacterID;
-    gm->SaveGameData();
-    // A copy: the selection rewrites the manager's own fields on the way.
-    const std::string id = cm->CurrentCharacterID;
-    cm->SetCurrentCharacterByID(id);
 }
 
 void CharacterScrollerController::UnlockCharacter() {
-    GameObject* model = currentCharacter.get();
-    const CharacterParameters* p = ParametersOf(model);
-    GameManager* gm = GameManager::instance();
-    ScoreManager* sm = ScoreManager::instance();
-    if (!p || !gm || !sm) {
+    const CharacterParameters* p = CentredHero();
+    if (!p || !GameManager::instance() || !ScoreManager::instance()) {
         return;
     }
-    // Heroes not on sale here (not out yet, or won in a quest) are never bought, even when the
-    // operation is reached without the hidden button.
-    const bool onSale = !p->isComingSoon && !p->isSecretCharacter;
-    if (onSale && !gm->isCharacterUnlockedByID(p->characterID) && sm->coins >= p->priceCoin &&
-        sm->score >= p->priceScore) {
-        sm->coins -= p->priceCoin;
-        sm->score -= p->priceScore;
-        gm->AddUnlockedCharacterByID(p->characterID, true);
-        gm->AddCharactersFeaturesToListByCharacterID(p->characterID);
-        // The main screen's counts show the account too: they follow the purchase.
-        sm->RefreshScore();
-        if (UIManager* ui = UIManager::instance()) {
-            ui->RefreshCoinText(sm->coins);
-        }
-        // What the unlock event reports: the balances before the purchase and the counts after it.
-        const int coinsBefore = sm->coins + p->priceCoin;
-        const int scoreBefore = sm->score + p->priceScore;
-        const int open = gm->GetCountUnlockedCharacters();
-        const int openHere = gm->GetCountUnlockedCharactersOnLocation(p->locationName);
-        Log::Message("hero choice: unlock character " + p->characterID + " for " +
-                     std::to_string(p->priceCoin) + " coins and " + std::to_string(p->priceScore) +
-                     " score (account " + std::to_string(coinsBefore) + " coins, " +
-                     std::to_string(scoreBefore) + " score; " + std::to_string(open) + " open, " +
-                     std::to_string(openHere) + " in " + p->locationName + ")");
-        if (AnalyticsManager* analytics = AnalyticsManager::instance()) {
-            analytics->SendEventToAnalyticsUnlockCharacter(p->characterID, p->priceCoin,
-                                                           p->priceScore, coinsBefore, scoreBefore,
-                                                           open, openHere);
-        }
-    }
+    HeroPurchase::Buy(*p);
     PlayAnimationByUnlockCharacter();
     RefreshUnlockedCharacters();
-    SetUIOnCurrentCharacters();
-    RefreshUI();
+    ShowHero(CentredHero());
+    ShowBalances();
 }
 
 // ---- poses ----------------------------------------------------------------------------------

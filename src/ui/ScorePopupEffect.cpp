@@ -4,13 +4,11 @@
 #include <cmath>
 #include <string>
 
+#include "core/RunEvents.h"
 #include "platform/culture.h"
 #include "platform/time.h"
-#include "scoring/ScoreManager.h"
 
 namespace vm {
-
-Ref<ScorePopupEffect> ScorePopupEffect::instance_;
 
 VM_REFLECT(ScorePopupEffect) {
     b.Field("worldCamera", &Self::worldCamera);
@@ -63,25 +61,13 @@ Image* AddDot(Scene& scene, const char* name, Transform& parent, float size, Col
 
 }  // namespace
 
-void ScorePopupEffect::Awake() {
-    if (!instance_) {
-        instance_ = this;
-    }
-}
-
-void ScorePopupEffect::OnDestroy() {
-    if (instance_ == this) {
-        instance_.reset();
-    }
-}
-
 void ScorePopupEffect::OnEnable() {
-    ScoreManager::HitScored().Subscribe(
+    RunEvents::HitScored.Subscribe(
         this, [this](int amount, Vector3 where) { ShowAtWorld(amount, where); });
 }
 
 void ScorePopupEffect::OnDisable() {
-    ScoreManager::HitScored().Unsubscribe(this);
+    RunEvents::HitScored.Unsubscribe(this);
 }
 
 void ScorePopupEffect::Start() {

@@ -16,8 +16,6 @@ class ScorePopupEffect : public Behaviour {
     VM_COMPONENT(ScorePopupEffect, Behaviour)
 
   public:
-    static ScorePopupEffect* instance() { return instance_.get(); }
-
     // Projects the hits; the main camera when not set.
     Ref<Camera> worldCamera;
     int poolSize = 8;
@@ -51,11 +49,9 @@ class ScorePopupEffect : public Behaviour {
     GameObject* slotObject(int slot) const;
 
   protected:
-    void Awake() override;
     void Start() override;
     void OnEnable() override;
     void OnDisable() override;
-    void OnDestroy() override;
     void Update() override;
 
   private:
@@ -74,7 +70,6 @@ class ScorePopupEffect : public Behaviour {
     void BuildPool();
     void Animate(Slot& slot) const;
 
-    static Ref<ScorePopupEffect> instance_;
     std::vector<Slot> slots_;
     int taken_ = 0;
 };

@@ -5,12 +5,14 @@
 
 #include "actors/PlayerController.h"
 #include "capture/NewsPaperScreenshotController.h"
+#include "core/RunEvents.h"
 #include "flow/GameManager.h"
 #include "flow/GameSettingsManager.h"
 #include "platform/animation.h"
 #include "platform/clock.h"
 #include "platform/culture.h"
 #include "platform/localization.h"
+#include "platform/log.h"
 #include "platform/random.h"
 #include "platform/rendering.h"
 #include "platform/time.h"
@@ -24,6 +26,7 @@
 #include "services/ShareManager.h"
 #include "ui/ButtonUIController.h"
 #include "ui/CharacterScrollerController.h"
+#include "ui/PopupMessageInGameController.h"
 #include "ui/TextFieldParameters.h"
 
 namespace vm {
@@ -221,10 +224,78 @@ void UIManager::Start() {
 void UIManager::OnEnable() {
     GameManager::GameStateChanged.Subscribe(
         this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+    RunEvents::CoinsChanged.Subscribe(this,
+                                      [this](int coins) { RefreshCoinTextWithAnimation(coins); });
+    RunEvents::DistanceChanged.Subscribe(this,
+                                         [this](float metres) { RefreshDistanceText(metres); });
+    RunEvents::ScoresReset.Subscribe(this, [this] { ResetGameScore(); });
+    RunEvents::BoosterTimeChanged.Subscribe(
+        this, [this](BoosterType booster, BoosterPhase phase, float seconds) {
+            OnBoosterTimeChanged(booster, phase, seconds);
+        });
+    RunEvents::QuestCompleted.Subscribe(
+        this, [this](const std::string&) { SetActive(popupMessageInGame, true); });
+    RunEvents::TrainingShown.Subscribe(this, [this](bool shown) {
+        if (shown) {
+            ActivateTrainingPanel();
+        } else {
+            DeactivateTrainingPanel();
+        }
+    });
+    RunEvents::HowToPlayOffered.Subscribe(
+        this, [this](bool offered) { SetActive(buttonShowHowToPlay, offered); });
+    RunEvents::SignInAnswered.Subscribe(this, [this](bool signedIn) {
+        SetActive(buttonEnterGameServices, !signedIn);
+        SetActive(buttonShowLeaderboard, signedIn);
+    });
+    RunEvents::GameOverScreenDue.Subscribe(this, [this] { ShowGameOverUI(); });
+    RunEvents::ShareAnswered.Subscribe(
+        this, [this](const LocalizedString& message, const std::string& folder) {
+            OnShareAnswered(message, folder);
+        });
 }
 
 void UIManager::OnDisable() {
     GameManager::GameStateChanged.Unsubscribe(this);
+    RunEvents::CoinsChanged.Unsubscribe(this);
+    RunEvents::DistanceChanged.Unsubscribe(this);
+    RunEvents::ScoresReset.Unsubscribe(this);
+    RunEvents::BoosterTimeChanged.Unsubscribe(this);
+    RunEvents::QuestCompleted.Unsubscribe(this);
+    RunEvents::TrainingShown.Unsubscribe(this);
+    RunEvents::HowToPlayOffered.Unsubscribe(this);
+    RunEvents::SignInAnswered.Unsubscribe(this);
+    RunEvents::GameOverScreenDue.Unsubscribe(this);
+    RunEvents::ShareAnswered.Unsubscribe(this);
+}
+
+void UIManager::OnBoosterTimeChanged(BoosterType booster, BoosterPhase phase, float seconds) {
+    const bool speed = booster == BoosterType::IncreaseGrandMaSpeedX3;
+    switch (phase) {
+        case BoosterPhase::Started:
+            speed ? ShowSpeedBoosterText(seconds) : ShowDefenderBoosterText(seconds);
+            break;
+        case BoosterPhase::Ticking:
+            speed ? SetSpeedBoosterText(seconds) : SetDefenderBoosterText(seconds);
+            break;
+        case BoosterPhase::Ended:
+            speed ? HideSpeedBoosterText() : HideDefenderBoosterText();
+            break;
+    }
+}
+
+void UIManager::OnShareAnswered(const LocalizedString& message, const std::string& folder) {
+    HideScreenshotSharePanel();
+    if (message.key.empty()) {
+        return;
+    }
+    GameObject* popup = popupMessageInGame.get();
+    auto* controller = popup ? popup->GetComponent<PopupMessageInGameController>() : nullptr;
+    if (!controller) {
+        Log::Message("Share: " + message.GetLocalizedString());
+        return;
+    }
+    controller->ShowMessage(message, {{"{Folder}", folder}});
 }
 
 void UIManager::GameManager_GameStateChanged(GameState newState, GameState) {
@@ -236,9 +307,9 @@ void UIManager::GameManager_GameStateChanged(GameState newState, GameState) {
             ShowGameUI();
             break;
         case GameState::PreGameOver:
-            // The run is over: nothing may pause it back into play.
+            // The run is over: nothing may pause it back into play. The screen itself comes
+            // when the run's end says it is due.
             SetActive(btnPause, false);
-            Invoke(&UIManager::ShowGameOverUI, kGameOverDelaySeconds);
             break;
         default:
             break;
@@ -333,9 +404,6 @@ void UIManager::ShowGameOverUI() {
         }
         SetActive(buttonRewardedWatch, true);
         SetActive(WantMoreCoinsText, true);
-    }
-    if (gm) {
-        gm->SetGameOver();
     }
 }
 

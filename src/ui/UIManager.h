@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/GameTypes.h"
+#include "core/RunEvents.h"
 #include "platform/camera_rig.h"
 #include "platform/scene.h"
 #include "platform/ui.h"
@@ -28,7 +29,6 @@ class UIManager : public Behaviour {
   public:
     static UIManager* instance() { return instance_.get(); }
 
-    static constexpr float kGameOverDelaySeconds = 1.5f;
     static constexpr float kResumeCountdownStart = 4.0f;
     static constexpr float kDefaultFOV = 24.0f;
     static constexpr float kDefaultAngle = 14.0f;
@@ -98,7 +98,7 @@ class UIManager : public Behaviour {
 
     void ShowPrepareGameUI();
     void ShowGameUI();
-    // The game-over screen; ends by moving the game to GameOver.
+    // The game-over screen: the run's result, the newspaper page and the rewarded offer.
     void ShowGameOverUI();
     void RefreshDistanceText(float pDistance);
     void RefreshBestDistanceText();
@@ -168,6 +168,8 @@ class UIManager : public Behaviour {
 
   private:
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
+    void OnBoosterTimeChanged(BoosterType booster, BoosterPhase phase, float seconds);
+    void OnShareAnswered(const LocalizedString& message, const std::string& folder);
     void RefreshGamesLeft();
     void CheckAvailability();
     void UpdateRefillCountdown();

@@ -132,6 +132,21 @@ TEST(Layering, RenderAndUiShareOnlyGfx) {
     }
 }
 
+// The folders below the interface announce what happened (core/RunEvents.h) and the interface
+// listens: a screen's header included from below would let a manager drive a screen again.
+// Only the small label component the level and the pictures fill in stays shared.
+TEST(Layering, LowerFoldersNeverIncludeTheScreens) {
+    const fs::path src = fs::path(VM_SOURCE_DIR) / "src";
+    for (const char* dir :
+         {"core", "save", "flow", "scoring", "level", "actors", "world", "capture", "services"}) {
+        for (const std::string& hit : IncludesStartingWith(src / dir, {"ui/"})) {
+            if (hit.find("\"ui/TextFieldParameters.h\"") == std::string::npos) {
+                ADD_FAILURE() << hit;
+            }
+        }
+    }
+}
+
 // A call guarded by a compile-time probe of our own code compiles away silently when the callee
 // is missing or renamed, and the feature is gone without a word. Calls name what exists; what is
 // still to come is declared on its owner and says so in the log.

@@ -5,7 +5,10 @@
 #include <cstdio>
 #include <functional>
 #include <limits>
+#include <string>
+#include <vector>
 
+#include "core/RunEvents.h"
 #include "game_world.h"
 
 namespace vm {
@@ -13,6 +16,7 @@ namespace {
 
 using test::GameWorld;
 using test::kNow;
+using test::WithScreens;
 using test::WorldOptions;
 using S = GameState;
 
@@ -118,7 +122,7 @@ TEST_F(GameManagerTest, RefusalWithoutGamesChangesNothing) {
             o.saved->SelectedCharacterID = "ID_ChristmasDeer";
             o.saved->CharacterFeaturesList.clear();
         }
-        GameWorld w(o);
+        GameWorld w(WithScreens(o));
         w.gm->StartGame();
         EXPECT_EQ(w.gm->GameState(), S::Prepare);
         EXPECT_TRUE(w.TakeEvents().empty());
@@ -131,7 +135,7 @@ TEST_F(GameManagerTest, RefusalWithoutGamesChangesNothing) {
 TEST_F(GameManagerTest, FirstRunShowsTrainingAndSavesTheFlagWithTheRun) {
     WorldOptions o;
     o.saved = WithAllowance(10, false);
-    GameWorld w(o);
+    GameWorld w(WithScreens(o));
     w.gm->StartGame();
     EXPECT_TRUE(w.gm->_generalGameData.NotNeedTraining);
     EXPECT_TRUE(w.training->activeSelf());
@@ -154,7 +158,7 @@ TEST_F(GameManagerTest, AWholeRunIsSavedAndTheGameOverScreenFollows) {
     o.saved->TotalCoins = 7;
     o.saved->TotalScore = 100;
     o.saved->DistanceFromInstallGame = 42;
-    GameWorld w(o);
+    GameWorld w(WithScreens(o));
     EXPECT_EQ(w.score->coins, 7);
 
     w.gm->StartIntro();
@@ -663,6 +667,50 @@ TEST_F(GameManagerTest, TheLoadingFallbackDoesNotTouchACombo) {
     EXPECT_EQ(w.score->currentCombo, 1);
 }
 
+// The end of a run belongs to the game, not to its screens: with no interface at all the game
+// still reaches GameOver 1.5 s after the knock and reports the run once, in this order.
+TEST_F(GameManagerTest, ARunEndsInOnePlaceEvenWithoutScreens) {
+    WorldOptions o;
+    o.saved = WithAllowance(10);
+    GameWorld w(o);
+    ASSERT_EQ(w.ui, nullptr);
+    std::vector<std::string> seen;
+    RunEvents::GameOverScreenDue.Subscribe(&seen, [&] { seen.push_back("screen"); });
+    RunEvents::StateChanged.Subscribe(&seen, [&](GameState n, GameState) {
+        static const char* const kNames[] = {"Prepare", "Intro",       "Playing",
+                                             "Paused",  "PreGameOver", "GameOver"};
+        seen.push_back(std::string("state ") + kNames[static_cast<int>(n)]);
+    });
+    RunEvents::RunEnded.Subscribe(&seen, [&](const RunResult& r) {
+        seen.push_back("ended " + r.heroID + " " + std::to_string(r.score) + " " +
+                       std::to_string(r.coins) + " " + std::to_string(r.gamesLeft) + " " +
+                       r.locationName);
+    });
+
+    w.gm->StartIntro();
+    w.gm->StartGame();
+    w.score->AddScore(30);
+    w.score->AddCoin();
+    w.Seconds(1.0f);
+    // The grandma announces the knock; the game manager ends the run.
+    RunEvents::GrandmaKnockedDown.Invoke();
+    EXPECT_EQ(w.gm->GameState(), S::PreGameOver);
+    EXPECT_EQ(w.ReadSave()->CountPlayedGamesFromInstallGame, 1) << "saved before the pause";
+    // A second knock of the same crash saves again but brings no second screen or report.
+    w.gm->GameOver();
+    w.Seconds(1.4f);
+    EXPECT_EQ(w.gm->GameState(), S::PreGameOver);
+    w.Seconds(0.2f);
+    EXPECT_EQ(w.gm->GameState(), S::GameOver);
+    w.Seconds(2.0f);
+    RunEvents::GameOverScreenDue.Unsubscribe(&seen);
+    RunEvents::StateChanged.Unsubscribe(&seen);
+    RunEvents::RunEnded.Unsubscribe(&seen);
+    EXPECT_EQ(seen, (std::vector<std::string>{"state Intro", "state Playing", "state PreGameOver",
+                                              "screen", "state GameOver",
+                                              "ended ID_Superman 30 1 8 Basic"}));
+}
+
 TEST_F(GameManagerTest, HowToPlayButtonForTheFirstTwentyRuns) {
     for (const auto& [played, shown] :
          std::vector<std::pair<int, bool>>{{0, true}, {19, true}, {20, false}, {35, false}}) {
@@ -670,7 +718,7 @@ TEST_F(GameManagerTest, HowToPlayButtonForTheFirstTwentyRuns) {
         WorldOptions o;
         o.saved = WithAllowance(10);
         o.saved->CountPlayedGamesFromInstallGame = played;
-        GameWorld w(o);
+        GameWorld w(WithScreens(o));
         EXPECT_EQ(w.howToPlay->activeSelf(), shown);
     }
 }

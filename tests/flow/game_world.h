@@ -1,7 +1,7 @@
 #pragma once
 // A small but whole game world for the flow and scoring tests: the manager object with its
-// components, the hero catalogue, the UI, the hero and the grandma, a fresh data folder and a
-// frozen clock.
+// components, the hero catalogue, the hero and the grandma, a fresh data folder and a frozen
+// clock. The screens come only when a test asks for them: the game runs, ends and saves without.
 
 #include <stdlib.h>
 
@@ -82,7 +82,15 @@ struct WorldOptions {
     bool withSettings = true;
     // Seconds the advertising networks take to load an advertisement.
     float primaryLoadSeconds = 1.0f;
+    // The interface (UIManager with the HUD labels and the panels it switches), for the tests
+    // of what the player sees.
+    bool withScreens = false;
 };
+
+inline WorldOptions WithScreens(WorldOptions options = {}) {
+    options.withScreens = true;
+    return options;
+}
 
 class GameWorld {
   public:
@@ -133,22 +141,24 @@ class GameWorld {
             return &go;
         };
         loading = panel("Loading", false);
-        training = panel("Training", false);
-        howToPlay = panel("HowToPlay", false);
-        popup = panel("Popup", false);
-        gameOverPanel = panel("GameOver", false);
         comboLabel = panel("Combo", false);
         comboText = comboLabel->AddComponent<Text>();
         scoreText = panel("Score", true)->AddComponent<Text>();
         comboWord = panel("ComboWord", true)->AddComponent<Text>();
         comboWord->text = "COMBO";
-        ui = canvas.AddComponent<UIManager>();
-        ui->coinText = panel("Coins", true)->AddComponent<Text>();
-        ui->distanceText = panel("Distance", true)->AddComponent<Text>();
-        ui->panelTraining = training;
-        ui->buttonShowHowToPlay = howToPlay;
-        ui->popupMessageInGame = popup;
-        ui->panelGameOver = gameOverPanel;
+        if (options.withScreens) {
+            training = panel("Training", false);
+            howToPlay = panel("HowToPlay", false);
+            popup = panel("Popup", false);
+            gameOverPanel = panel("GameOver", false);
+            ui = canvas.AddComponent<UIManager>();
+            ui->coinText = panel("Coins", true)->AddComponent<Text>();
+            ui->distanceText = panel("Distance", true)->AddComponent<Text>();
+            ui->panelTraining = training;
+            ui->buttonShowHowToPlay = howToPlay;
+            ui->popupMessageInGame = popup;
+            ui->panelGameOver = gameOverPanel;
+        }
 
         GameObject& hero = scene.CreateObject("Hero");
         moveStick = panel("MoveStick", false);

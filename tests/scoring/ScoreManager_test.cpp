@@ -10,6 +10,7 @@ namespace vm {
 namespace {
 
 using test::GameWorld;
+using test::WithScreens;
 using test::WorldOptions;
 
 GeneralGameData Ready(const std::string& hero, std::vector<std::optional<std::string>> unlocked) {
@@ -136,7 +137,7 @@ TEST_F(ScoreManagerTest, NothingIsCreditedOutsideARun) {
 }
 
 TEST_F(ScoreManagerTest, CoinsDistanceAndBest) {
-    GameWorld w;
+    GameWorld w(WithScreens());
     w.score->AddCoin();
     EXPECT_EQ(w.score->coins, 1) << "coins count in any state";
     EXPECT_EQ(w.score->coinsPerGame, 1);
@@ -159,7 +160,7 @@ TEST_F(ScoreManagerTest, CoinsDistanceAndBest) {
 TEST_F(ScoreManagerTest, TheComboQuestUnlocksAPlayableHero) {
     WorldOptions o;
     o.saved = Ready("ID_ChristmasDeer", {"ID_ChristmasDeer"});
-    GameWorld w(o);
+    GameWorld w(WithScreens(o));
     ASSERT_EQ(w.characters->CurrentCharacterID, "ID_ChristmasDeer");
     w.gm->StartGame();
     ASSERT_EQ(w.score->openQuests().size(), 1u);

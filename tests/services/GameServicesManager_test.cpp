@@ -73,7 +73,7 @@ TEST(GameServicesManagerTest, WithoutSignInNothingIsPostedShownOrReported) {
 }
 
 TEST(GameServicesManagerTest, SignInSwitchesTheButtonsAndAsksOnlyOnceAtStartUp) {
-    ServicesWorld s;
+    ServicesWorld s(test::WithScreens(ServicesWorld::Defaults()));
     GameObject& enter = s.w.scene.CreateObject("Enter");
     GameObject& board = s.w.scene.CreateObject("Board");
     s.w.ui->buttonEnterGameServices = &enter;
