@@ -20,11 +20,17 @@ namespace vm {
 
 namespace render {
 
-struct GpuMesh {
-    GLuint vao = 0, vbo = 0, ebo = 0;
-    GLsizei count = 0;
+// What the renderer keeps of a mesh: its bounds, so that culling need not walk the vertices,
+// and for each sub-mesh the span of vertices its indices use (empty when an index points past
+// the vertices).
+struct MeshInfo {
     uint64_t version = 0;
-    MeshBounds bounds;  // of the uploaded vertices, so that culling need not walk them
+    MeshBounds bounds;
+    struct Range {
+        uint32_t first = 0, count = 0;  // indices
+        uint32_t vertexFirst = 0, vertexCount = 0;
+    };
+    std::vector<Range> ranges;
 };
 
 struct GpuTexture {
@@ -37,10 +43,10 @@ struct GpuTarget {
     int w = 0, h = 0;
 };
 
+// One sub-mesh of one renderer, as the camera's passes draw it.
 struct DrawItem {
-    const GpuMesh* mesh;
-    uint32_t first;  // the sub-mesh's index range
-    uint32_t count;
+    const Mesh* mesh;
+    const MeshInfo::Range* range;
     Matrix4 model;
     const Material* material;
     float distance;
@@ -51,17 +57,21 @@ struct DrawItem {
     int variant;  // of the lit shader
 };
 
-// What one drawn copy of a mesh range needs beyond the mesh: where it is and its colour.
-struct MeshInstance {
-    Matrix4 model;
-    Color color;
+// A vertex of the frame's merged world geometry: placed in the world, with its material's
+// colour, so that meshes of any shape that share a shader and a texture draw in one call.
+struct WorldVertex {
+    Vector3 position;
+    Vector3 normal;
+    Vector2 uv;
+    Vector4 color;
 };
 
-// Copies of one mesh range with the same material state, drawn with one instanced call; its
-// instances are `count` consecutive ones from `firstInstance` in the frame's instance buffer.
-struct DrawGroup {
-    const DrawItem* item;  // the first: mesh, range, material state
-    uint32_t firstInstance;
+// A run of the frame's index buffer drawn with one call: the lit variant and texture it takes,
+// or (casters) depth only.
+struct WorldDraw {
+    int variant;
+    const Texture2D* texture;
+    uint32_t firstIndex;
     uint32_t count;
 };
 
@@ -95,18 +105,22 @@ struct RenderSystem::Backend {
     int shadowSize = 0;
     render::GpuTarget screen;
 
-    std::unordered_map<const Mesh*, render::GpuMesh> meshes;
+    std::unordered_map<const Mesh*, render::MeshInfo> meshes;
     std::unordered_map<const Texture2D*, render::GpuTexture> textures;
     std::unordered_map<const RenderTexture*, render::GpuTarget> targets;
 
     std::vector<render::DrawItem> opaque, transparent, casters;
     render::ReceiverSlab receivers;
-    // The camera's draws as instanced groups, and their instances, uploaded once a camera into
-    // a buffer that keeps its size and only grows.
-    std::vector<render::DrawGroup> opaqueGroups, transparentGroups, casterGroups;
-    std::vector<render::MeshInstance> instances;
-    GLuint instanceVbo = 0;
-    size_t instanceCapacity = 0;
+    // The camera's geometry merged into runs by shader and texture: world vertices for the lit
+    // passes, positions for the shadow map, and one index list for both, uploaded once a camera
+    // into buffers that keep their size and only grow.
+    std::vector<render::WorldDraw> opaqueDraws, transparentDraws;
+    render::WorldDraw casterDraw{};
+    std::vector<render::WorldVertex> worldVertices;
+    std::vector<Vector3> casterVertices;
+    std::vector<uint32_t> worldIndices;
+    GLuint worldVao = 0, worldVbo = 0, casterVao = 0, casterVbo = 0, indexBuffer = 0;
+    size_t worldCapacity = 0, casterCapacity = 0, indexCapacity = 0;
     gfx::Batch uiBatch, worldBatch;
     std::vector<gfx::PlacedGlyph> glyphs;
     RenderSystem::Stats stats;
@@ -137,7 +151,7 @@ struct RenderSystem::Backend {
 
     bool Init(std::string& error);
     void Shutdown();
-    const render::GpuMesh& Upload(const Mesh& m);
+    const render::MeshInfo& InfoOf(const Mesh& m);
     GLuint TextureOf(const Texture2D& t);
     render::GpuTarget& TargetOf(const RenderTexture& t);
     void EnsureTarget(render::GpuTarget& t, int w, int h);
@@ -155,11 +169,12 @@ struct RenderSystem::Backend {
     static int LitVariant(const Material& m, bool receiveShadows, int pcf);
     LitProgram& LitProgramOf(int variant);
     void UseLit(int variant);
-    void BuildGroups(const Matrix4& lightViewProj, const render::ShadowFit* fit,
-                     const Vector3& toLight);
-    void UploadInstances();
-    void BindInstances(const render::GpuMesh& mesh, uint32_t firstInstance);
-    void DrawLit(const render::DrawGroup& g);
+    void BuildDraws(const Matrix4& lightViewProj, const render::ShadowFit* fit,
+                    const Vector3& toLight);
+    void AppendLit(const render::DrawItem& d);
+    void AppendCaster(const render::DrawItem& d);
+    void UploadWorld();
+    void DrawLit(const render::WorldDraw& w);
     void DrawSky(const Camera& cam, const Matrix4& viewProj);
     void DrawBatch(gfx::Batch& batch, const Matrix4& matrix, bool depthTest);
 };

@@ -19,31 +19,31 @@ using namespace render;
 
 namespace {
 
-// The same picture whether drawn one by one or as copies of one draw.
-bool SameDraw(const DrawItem& a, const DrawItem& b) {
-    return a.mesh == b.mesh && a.first == b.first && a.count == b.count && a.variant == b.variant &&
-           a.mirrored == b.mirrored && a.material->mainTexture == b.material->mainTexture;
-}
-
-// Orders draws so that those SameDraw joins lie side by side.
-bool DrawKeyLess(const DrawItem& a, const DrawItem& b) {
-    if (a.mesh != b.mesh) {
-        return std::less<const GpuMesh*>()(a.mesh, b.mesh);
-    }
-    if (a.first != b.first) {
-        return a.first < b.first;
-    }
-    if (a.count != b.count) {
-        return a.count < b.count;
-    }
+// Opaque draws by shader, then texture: each pair is one run of the merged geometry.
+bool StateLess(const DrawItem& a, const DrawItem& b) {
     if (a.variant != b.variant) {
         return a.variant < b.variant;
     }
-    if (a.mirrored != b.mirrored) {
-        return a.mirrored < b.mirrored;
-    }
     return std::less<const Texture2D*>()(a.material->mainTexture.get(),
                                          b.material->mainTexture.get());
+}
+
+// Uploads `bytes` into `buffer` (bound to `target`), growing its store only when it must (to
+// twice what is needed): a new size every frame would be a new allocation in the driver.
+void Stream(GLenum target, GLuint buffer, const void* data, size_t bytes, size_t& capacity) {
+    if (bytes == 0) {
+        return;
+    }
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) {
+        capacity = std::max<size_t>(bytes * 2, 64 * 1024);
+        glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    }
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
+void* IndexOffset(uint32_t firstIndex) {
+    return reinterpret_cast<void*>(static_cast<uintptr_t>(firstIndex) * sizeof(uint32_t));
 }
 
 }  // namespace
@@ -112,8 +112,8 @@ void RenderSystem::Backend::RenderCamera(const Camera& cam, bool clearAll) {
         fit = FitShadow(cam, view, light, size, receivers);
         lightViewProj = fit.viewProj;
     }
-    BuildGroups(lightViewProj, light.shadows ? &fit : nullptr, light.toLight);
-    UploadInstances();
+    BuildDraws(lightViewProj, light.shadows ? &fit : nullptr, light.toLight);
+    UploadWorld();
     if (light.shadows) {
         ShadowPass(fit);
     }
@@ -153,8 +153,8 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
             continue;
         }
         const Matrix4& model = r->transform().localToWorldMatrix();
-        const GpuMesh* gpu = &Upload(*mf->mesh);
-        const MeshBounds& b = gpu->bounds;
+        const MeshInfo& info = InfoOf(*mf->mesh);
+        const MeshBounds& b = info.bounds;
         const Vector3 centre = Vector3(model * Vector4(b.center(), 1));
         const float radius =
             glm::length(b.size()) * 0.5f *
@@ -173,8 +173,8 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
         }
         const auto& slots = r->sharedMaterials;
         // One draw per sub-mesh, each with its own slot (the last slot for any beyond).
-        for (size_t sub = 0; sub < mf->mesh->subMeshCount(); ++sub) {
-            const Mesh::SubMesh range = mf->mesh->subMesh(sub);
+        for (size_t sub = 0; sub < info.ranges.size(); ++sub) {
+            const MeshInfo::Range& range = info.ranges[sub];
             if (range.count == 0) {
                 continue;
             }
@@ -185,9 +185,8 @@ void RenderSystem::Backend::CollectDrawItems(const Camera& cam, const Matrix4& v
             if (mat->color().a <= 0.001f) {
                 continue;
             }
-            DrawItem item{gpu,
-                          range.first,
-                          range.count,
+            DrawItem item{mf->mesh.get(),
+                          &range,
                           model,
                           mat,
                           glm::dot(centre - camPos, camFwd),
@@ -249,30 +248,32 @@ void RenderSystem::Backend::EnsureShadowMap(int size) {
     shadowSize = size;
 }
 
-void RenderSystem::Backend::BuildGroups(const Matrix4& lightViewProj, const ShadowFit* fit,
-                                        const Vector3& toLight) {
-    instances.clear();
-    // Consecutive items that draw alike join one group; `items` must list them side by side.
-    auto group = [this](const std::vector<DrawItem>& items, std::vector<DrawGroup>& out) {
-        out.clear();
+void RenderSystem::Backend::BuildDraws(const Matrix4& lightViewProj, const ShadowFit* fit,
+                                       const Vector3& toLight) {
+    worldVertices.clear();
+    casterVertices.clear();
+    worldIndices.clear();
+    opaqueDraws.clear();
+    transparentDraws.clear();
+    casterDraw = {};
+    // Consecutive items with the same shader and texture join one run; the triangles of a run
+    // are drawn in the items' order.
+    auto merge = [this](const std::vector<DrawItem>& items, std::vector<WorldDraw>& out) {
         for (const DrawItem& d : items) {
-            if (out.empty() || !SameDraw(*out.back().item, d)) {
-                out.push_back({&d, static_cast<uint32_t>(instances.size()), 0});
+            const Texture2D* texture = d.material->mainTexture.get();
+            if (out.empty() || out.back().variant != d.variant || out.back().texture != texture) {
+                out.push_back({d.variant, texture, static_cast<uint32_t>(worldIndices.size()), 0});
             }
-            instances.push_back({d.model, d.material->color()});
-            ++out.back().count;
+            AppendLit(d);
+            out.back().count = static_cast<uint32_t>(worldIndices.size()) - out.back().firstIndex;
         }
     };
-    // Opaque meshes by what they draw (so that copies join), the groups then front to back by
-    // their nearest copy, so that hidden fragments still mostly fail the depth test first.
-    std::stable_sort(opaque.begin(), opaque.end(), DrawKeyLess);
-    group(opaque, opaqueGroups);
-    std::sort(opaqueGroups.begin(), opaqueGroups.end(), [](const DrawGroup& a, const DrawGroup& b) {
-        return a.item->distance < b.item->distance;
-    });
+    // Opaque meshes by shader and texture, and within those front to back (the order they
+    // come in), so that hidden fragments still mostly fail the depth test first.
+    std::stable_sort(opaque.begin(), opaque.end(), StateLess);
+    merge(opaque, opaqueDraws);
     // Transparent ones keep their back-to-front order; only neighbours join.
-    group(transparent, transparentGroups);
-    casterGroups.clear();
+    merge(transparent, transparentDraws);
     if (!fit) {
         return;
     }
@@ -281,64 +282,91 @@ void RenderSystem::Backend::BuildGroups(const Matrix4& lightViewProj, const Shad
     // ground throws shadows too long to bound).
     const auto lightPlanes = FrustumPlanes(lightViewProj);
     const float slope = toLight.y;
-    size_t kept = 0;
+    casterDraw.firstIndex = static_cast<uint32_t>(worldIndices.size());
+    int kept = 0;
     for (const DrawItem& d : casters) {
         const float reach = slope > 0.05f && !receivers.empty()
                                 ? std::max(0.0f, (d.centre.y + d.radius - receivers.lo) / slope)
                                 : 1e4f;
         if (SphereVisible(lightPlanes, d.centre, d.radius) &&
             CastsIntoView(*fit, toLight, d.centre, d.radius, reach)) {
-            casters[kept++] = d;
+            // The depth pass needs neither colour nor facing: every caster joins one draw.
+            AppendCaster(d);
+            ++kept;
         }
     }
-    casters.resize(kept);
-    // The depth pass needs neither colour nor facing: copies of a mesh range join.
-    std::sort(casters.begin(), casters.end(), [](const DrawItem& a, const DrawItem& b) {
-        if (a.mesh != b.mesh) {
-            return std::less<const GpuMesh*>()(a.mesh, b.mesh);
-        }
-        return a.first != b.first ? a.first < b.first : a.count < b.count;
-    });
-    for (const DrawItem& d : casters) {
-        const DrawGroup& last =
-            casterGroups.empty() ? DrawGroup{nullptr, 0, 0} : casterGroups.back();
-        if (!last.item || last.item->mesh != d.mesh || last.item->first != d.first ||
-            last.item->count != d.count) {
-            casterGroups.push_back({&d, static_cast<uint32_t>(instances.size()), 0});
-        }
-        instances.push_back({d.model, d.material->color()});
-        ++casterGroups.back().count;
-    }
-    stats.shadowCasters += static_cast<int>(casters.size());
+    casterDraw.count = static_cast<uint32_t>(worldIndices.size()) - casterDraw.firstIndex;
+    stats.shadowCasters += kept;
 }
 
-void RenderSystem::Backend::UploadInstances() {
-    if (instances.empty()) {
-        return;
+void RenderSystem::Backend::AppendLit(const DrawItem& d) {
+    const Mesh& m = *d.mesh;
+    const MeshInfo::Range& r = *d.range;
+    const Matrix4& model = d.model;
+    // The cofactor matrix is the inverse transpose up to its determinant, whose sign keeps
+    // mirrored normals outward.
+    const glm::mat3 m3(model);
+    const glm::mat3 cof(glm::cross(m3[1], m3[2]), glm::cross(m3[2], m3[0]),
+                        glm::cross(m3[0], m3[1]));
+    const float sign = glm::dot(m3[0], cof[0]) < 0 ? -1.0f : 1.0f;
+    const Color c = d.material->color();
+    const Vector4 colour(c.r, c.g, c.b, c.a);
+    const auto base = static_cast<uint32_t>(worldVertices.size());
+    worldVertices.resize(base + r.vertexCount);
+    WorldVertex* out = worldVertices.data() + base;
+    for (uint32_t i = 0; i < r.vertexCount; ++i) {
+        const uint32_t v = r.vertexFirst + i;
+        out[i].position = Vector3(model * Vector4(m.vertices[v], 1));
+        const Vector3 n = cof * (v < m.normals.size() ? m.normals[v] : Vector3(0, 1, 0));
+        const float length = glm::length(n);
+        out[i].normal = length > 0 ? n * (sign / length) : n;
+        out[i].uv = v < m.uv.size() ? m.uv[v] : Vector2(0);
+        out[i].color = colour;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const size_t bytes = instances.size() * sizeof(MeshInstance);
-    // The store is made again only when it must grow (to twice what is needed); otherwise
-    // the copies overwrite it in place.
-    if (bytes > instanceCapacity) {
-        instanceCapacity = std::max<size_t>(bytes * 2, 64 * 1024);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instanceCapacity), nullptr,
-                     GL_STREAM_DRAW);
+    // The view flips handedness, so the lit passes take clockwise faces as the front; a
+    // mirrored model flips once more, so its triangles are turned here.
+    const size_t at = worldIndices.size();
+    worldIndices.resize(at + r.count);
+    uint32_t* idx = worldIndices.data() + at;
+    const uint32_t* src = m.indices.data() + r.first;
+    const uint32_t shift = base - r.vertexFirst;
+    const int second = d.mirrored ? 2 : 1, third = d.mirrored ? 1 : 2;
+    for (uint32_t k = 0; k < r.count; k += 3) {
+        idx[k] = src[k] + shift;
+        idx[k + 1] = src[k + second] + shift;
+        idx[k + 2] = src[k + third] + shift;
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances.data());
 }
 
-void RenderSystem::Backend::BindInstances(const GpuMesh& mesh, uint32_t firstInstance) {
-    glBindVertexArray(mesh.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    const uintptr_t base = static_cast<uintptr_t>(firstInstance) * sizeof(MeshInstance);
-    const auto stride = static_cast<GLsizei>(sizeof(MeshInstance));
-    for (GLuint col = 0; col < 4; ++col) {
-        glVertexAttribPointer(3 + col, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + col * sizeof(Vector4)));
+void RenderSystem::Backend::AppendCaster(const DrawItem& d) {
+    const Mesh& m = *d.mesh;
+    const MeshInfo::Range& r = *d.range;
+    const auto base = static_cast<uint32_t>(casterVertices.size());
+    casterVertices.resize(base + r.vertexCount);
+    Vector3* out = casterVertices.data() + base;
+    for (uint32_t i = 0; i < r.vertexCount; ++i) {
+        out[i] = Vector3(d.model * Vector4(m.vertices[r.vertexFirst + i], 1));
     }
-    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<void*>(base + offsetof(MeshInstance, color)));
+    const size_t at = worldIndices.size();
+    worldIndices.resize(at + r.count);
+    uint32_t* idx = worldIndices.data() + at;
+    const uint32_t* src = m.indices.data() + r.first;
+    const uint32_t shift = base - r.vertexFirst;
+    for (uint32_t k = 0; k < r.count; ++k) {
+        idx[k] = src[k] + shift;
+    }
+}
+
+void RenderSystem::Backend::UploadWorld() {
+    Stream(GL_ARRAY_BUFFER, worldVbo, worldVertices.data(),
+           worldVertices.size() * sizeof(WorldVertex), worldCapacity);
+    Stream(GL_ARRAY_BUFFER, casterVbo, casterVertices.data(),
+           casterVertices.size() * sizeof(Vector3), casterCapacity);
+    // The index buffer is the element buffer of both arrays; it is bound through one of them.
+    glBindVertexArray(worldVao);
+    Stream(GL_ELEMENT_ARRAY_BUFFER, indexBuffer, worldIndices.data(),
+           worldIndices.size() * sizeof(uint32_t), indexCapacity);
+    glBindVertexArray(0);
 }
 
 void RenderSystem::Backend::ShadowPass(const ShadowFit& fit) {
@@ -351,6 +379,9 @@ void RenderSystem::Backend::ShadowPass(const ShadowFit& fit) {
     glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
     glViewport(0, 0, size, size);
     glClear(GL_DEPTH_BUFFER_BIT);
+    if (casterDraw.count == 0) {
+        return;
+    }
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
@@ -360,14 +391,11 @@ void RenderSystem::Backend::ShadowPass(const ShadowFit& fit) {
     glUseProgram(depth);
     boundLit = nullptr;
     glUniformMatrix4fv(depthViewProj, 1, GL_FALSE, &fit.viewProj[0][0]);
-    for (const DrawGroup& g : casterGroups) {
-        const DrawItem& d = *g.item;
-        BindInstances(*d.mesh, g.firstInstance);
-        glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                                reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4),
-                                static_cast<GLsizei>(g.count));
-        ++stats.drawCalls;
-    }
+    glBindVertexArray(casterVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(casterDraw.count), GL_UNSIGNED_INT,
+                   IndexOffset(casterDraw.firstIndex));
+    ++stats.drawCalls;
+    glBindVertexArray(0);
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -483,21 +511,23 @@ void RenderSystem::Backend::MeshPass(const Camera& cam, const Matrix4& viewProj,
     glBindTexture(GL_TEXTURE_2D, shadows ? shadowTex : 0);
     glActiveTexture(GL_TEXTURE0);
     glDisable(GL_BLEND);
-    for (const DrawGroup& g : opaqueGroups) {
-        DrawLit(g);
+    glFrontFace(GL_CW);
+    for (const WorldDraw& d : opaqueDraws) {
+        DrawLit(d);
     }
     // The sky after the opaque meshes, behind everything: it shades only the pixels they left.
     if (cam.clearFlags == CameraClearFlags::Sky) {
         DrawSky(cam, viewProj);
     }
-    if (!transparentGroups.empty()) {
+    if (!transparentDraws.empty()) {
         glEnable(GL_DEPTH_TEST);
         glEnable(GL_CULL_FACE);
         glEnable(GL_BLEND);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
         glDepthMask(GL_FALSE);
-        for (const DrawGroup& g : transparentGroups) {
-            DrawLit(g);
+        glFrontFace(GL_CW);
+        for (const WorldDraw& d : transparentDraws) {
+            DrawLit(d);
         }
         glDepthMask(GL_TRUE);
     }
@@ -521,19 +551,14 @@ void RenderSystem::Backend::DrawSky(const Camera& cam, const Matrix4& viewProj) 
     glDepthMask(GL_TRUE);
 }
 
-void RenderSystem::Backend::DrawLit(const DrawGroup& g) {
-    const DrawItem& d = *g.item;
+void RenderSystem::Backend::DrawLit(const WorldDraw& d) {
     UseLit(d.variant);
-    // The view flips handedness, so faces that are counter-clockwise in the model appear
-    // clockwise; mirrored models flip once more.
-    glFrontFace(d.mirrored ? GL_CCW : GL_CW);
-    if (d.material->mainTexture) {
-        glBindTexture(GL_TEXTURE_2D, TextureOf(*d.material->mainTexture));
+    if (d.texture) {
+        glBindTexture(GL_TEXTURE_2D, TextureOf(*d.texture));
     }
-    BindInstances(*d.mesh, g.firstInstance);
-    glDrawElementsInstanced(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
-                            reinterpret_cast<void*>(static_cast<uintptr_t>(d.first) * 4),
-                            static_cast<GLsizei>(g.count));
+    glBindVertexArray(worldVao);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(d.count), GL_UNSIGNED_INT,
+                   IndexOffset(d.firstIndex));
     ++stats.drawCalls;
 }
 

@@ -2,6 +2,8 @@
 // and off-screen targets made on first use and released when their asset goes.
 
 #include <algorithm>
+#include <cstddef>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,12 +23,7 @@ void ReleaseMesh(const Mesh* m) {
     if (!gBackend) {
         return;
     }
-    if (auto it = gBackend->meshes.find(m); it != gBackend->meshes.end()) {
-        glDeleteVertexArrays(1, &it->second.vao);
-        glDeleteBuffers(1, &it->second.vbo);
-        glDeleteBuffers(1, &it->second.ebo);
-        gBackend->meshes.erase(it);
-    }
+    gBackend->meshes.erase(m);
 }
 
 void ReleaseTexture(const Texture2D* t) {
@@ -145,7 +142,35 @@ bool RenderSystem::Backend::Init(std::string& error) {
     batchImage = glGetUniformLocation(batch, "uImage");
     batchAtlas = glGetUniformLocation(batch, "uAtlas");
 
-    glGenBuffers(1, &instanceVbo);
+    // The merged world geometry: full vertices for the lit passes, positions for the shadow
+    // map, one index buffer for both.
+    glGenBuffers(1, &worldVbo);
+    glGenBuffers(1, &casterVbo);
+    glGenBuffers(1, &indexBuffer);
+    glGenVertexArrays(1, &worldVao);
+    glBindVertexArray(worldVao);
+    glBindBuffer(GL_ARRAY_BUFFER, worldVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    const auto worldStride = static_cast<GLsizei>(sizeof(WorldVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, worldStride,
+                          reinterpret_cast<void*>(offsetof(WorldVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, worldStride,
+                          reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, worldStride,
+                          reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, worldStride,
+                          reinterpret_cast<void*>(offsetof(WorldVertex, color)));
+    glGenVertexArrays(1, &casterVao);
+    glBindVertexArray(casterVao);
+    glBindBuffer(GL_ARRAY_BUFFER, casterVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, indexBuffer);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(Vector3), nullptr);
+    glBindVertexArray(0);
     glGenVertexArrays(1, &emptyVao);
     glGenVertexArrays(1, &batchVao);
     glGenBuffers(1, &batchVbo);
@@ -190,11 +215,6 @@ void RenderSystem::Backend::Shutdown() {
     if (context) {
         SDL_GL_MakeCurrent(window, context);
         inspector.Shutdown();
-        for (auto& [m, g] : meshes) {
-            glDeleteVertexArrays(1, &g.vao);
-            glDeleteBuffers(1, &g.vbo);
-            glDeleteBuffers(1, &g.ebo);
-        }
         for (auto& [t, g] : textures) {
             glDeleteTextures(1, &g.tex);
         }
@@ -208,7 +228,11 @@ void RenderSystem::Backend::Shutdown() {
         }
         glDeleteTextures(1, &atlasTex);
         glDeleteBuffers(1, &batchVbo);
-        glDeleteBuffers(1, &instanceVbo);
+        glDeleteBuffers(1, &worldVbo);
+        glDeleteBuffers(1, &casterVbo);
+        glDeleteBuffers(1, &indexBuffer);
+        glDeleteVertexArrays(1, &worldVao);
+        glDeleteVertexArrays(1, &casterVao);
         glDeleteVertexArrays(1, &batchVao);
         glDeleteVertexArrays(1, &emptyVao);
         for (GLuint p : {depth, sky, batch}) {
@@ -237,48 +261,34 @@ void RenderSystem::Backend::Shutdown() {
     }
 }
 
-const GpuMesh& RenderSystem::Backend::Upload(const Mesh& m) {
-    GpuMesh& g = meshes[&m];
-    if (g.version == m.version()) {
-        return g;
+const MeshInfo& RenderSystem::Backend::InfoOf(const Mesh& m) {
+    MeshInfo& info = meshes[&m];
+    if (info.version == m.version()) {
+        return info;
     }
-    if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ebo);
+    info.version = m.version();
+    info.bounds = m.bounds();
+    info.ranges.resize(m.subMeshCount());
+    const auto vertexCount = static_cast<uint32_t>(m.vertices.size());
+    for (size_t i = 0; i < info.ranges.size(); ++i) {
+        const Mesh::SubMesh sub = m.subMesh(i);
+        MeshInfo::Range& r = info.ranges[i];
+        r = {};
+        const size_t end =
+            std::min<size_t>(static_cast<size_t>(sub.first) + sub.count, m.indices.size());
+        uint32_t lo = std::numeric_limits<uint32_t>::max(), hi = 0;
+        for (size_t k = sub.first; k < end; ++k) {
+            lo = std::min(lo, m.indices[k]);
+            hi = std::max(hi, m.indices[k]);
+        }
+        // Whole triangles only, and none that names a vertex the mesh does not have.
+        const auto count = static_cast<uint32_t>(end > sub.first ? (end - sub.first) / 3 * 3 : 0);
+        if (count == 0 || hi >= vertexCount) {
+            continue;
+        }
+        r = {sub.first, count, lo, hi - lo + 1};
     }
-    std::vector<float> data;
-    data.reserve(m.vertices.size() * 8);
-    for (size_t i = 0; i < m.vertices.size(); ++i) {
-        const Vector3 n = i < m.normals.size() ? m.normals[i] : Vector3(0, 1, 0);
-        const Vector2 t = i < m.uv.size() ? m.uv[i] : Vector2(0);
-        data.insert(data.end(),
-                    {m.vertices[i].x, m.vertices[i].y, m.vertices[i].z, n.x, n.y, n.z, t.x, t.y});
-    }
-    glBindVertexArray(g.vao);
-    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
-                 GL_STATIC_DRAW);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
-    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
-                 static_cast<GLsizeiptr>(m.indices.size() * sizeof(uint32_t)), m.indices.data(),
-                 GL_STATIC_DRAW);
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 32, nullptr);
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(12));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 32, reinterpret_cast<void*>(24));
-    // The instance attributes advance once a copy; BindInstances points them at a group.
-    for (GLuint loc = 3; loc <= 7; ++loc) {
-        glEnableVertexAttribArray(loc);
-        glVertexAttribDivisor(loc, 1);
-    }
-    glBindVertexArray(0);
-    g.count = static_cast<GLsizei>(m.indices.size());
-    g.version = m.version();
-    g.bounds = m.bounds();
-    return g;
+    return info;
 }
 
 GLuint RenderSystem::Backend::TextureOf(const Texture2D& t) {

@@ -1,3 +1,5 @@
+// The renderer's GLSL sources and how they become programs.
+
 #include "engine/render/shaders.h"
 
 #include <string>
@@ -11,15 +13,12 @@ namespace vm::render {
 // of a shader whatever a uniform flag says, so a shadow-map lookup that a flag skips still costs
 // its taps on every pixel. Each variant is its own program, made the first time it is drawn.
 const char* const kLitVS = R"(
+// World space already: the frame merges every mesh it draws into one buffer, each vertex
+// placed, its normal turned outward and its material's colour given.
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
-// Per instance: the model matrix by columns and the material's colour.
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
-layout(location = 7) in vec4 iColor;
+layout(location = 3) in vec4 aColor;
 uniform mat4 uViewProj;
 uniform mat4 uLightViewProj;
 flat out vec4 vColor;
@@ -31,22 +30,15 @@ out vec4 vShadow;
 out vec2 vUv;
 #endif
 void main() {
-    mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
-    vec4 world = model * vec4(aPos, 1.0);
-    // The cofactor matrix is the inverse transpose up to its determinant, whose sign keeps
-    // mirrored normals outward.
-    mat3 m = mat3(model);
-    mat3 cof = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1]));
-    float det = dot(m[0], cof[0]);
-    vNormal = normalize(cof * aNormal) * (det < 0.0 ? -1.0 : 1.0);
-    vColor = iColor;
+    vNormal = aNormal;
+    vColor = aColor;
 #if SHADOWS
-    vShadow = uLightViewProj * vec4(world.xyz + vNormal * 0.04, 1.0);
+    vShadow = uLightViewProj * vec4(aPos + aNormal * 0.04, 1.0);
 #endif
 #if TEXTURED
     vUv = aUv;
 #endif
-    gl_Position = uViewProj * world;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
 }
 )";
 
@@ -113,13 +105,9 @@ void main() {
 )";
 
 const char* const kDepthVS = R"(#version 330 core
-layout(location = 0) in vec3 aPos;
-layout(location = 3) in vec4 iModel0;
-layout(location = 4) in vec4 iModel1;
-layout(location = 5) in vec4 iModel2;
-layout(location = 6) in vec4 iModel3;
+layout(location = 0) in vec3 aPos;  // world space
 uniform mat4 uViewProj;
-void main() { gl_Position = uViewProj * mat4(iModel0, iModel1, iModel2, iModel3) * vec4(aPos, 1.0); }
+void main() { gl_Position = uViewProj * vec4(aPos, 1.0); }
 )";
 
 const char* const kDepthFS = R"(#version 330 core
