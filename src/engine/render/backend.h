@@ -59,11 +59,13 @@ struct DrawItem {
 
 // A vertex of the frame's merged world geometry: placed in the world, with its material's
 // colour, so that meshes of any shape that share a shader and a texture draw in one call.
+// Packed for size: the normal as three signed 10-bit values, texture coordinates and colour as
+// half floats (colours above 1 stay as they are).
 struct WorldVertex {
     Vector3 position;
-    Vector3 normal;
-    Vector2 uv;
-    Vector4 color;
+    uint32_t normal;  // GL_INT_2_10_10_10_REV
+    uint32_t uv;      // two halves
+    uint64_t color;   // four halves
 };
 
 // A run of the frame's index buffer drawn with one call: the lit variant and texture it takes,

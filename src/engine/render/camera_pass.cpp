@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include <glm/gtc/packing.hpp>
 #include "engine/gfx/overlay.h"
+
 #include "engine/render/backend.h"
 #include "engine/render/shaders.h"
 #include "engine/render/world_batch.h"
@@ -29,14 +31,15 @@ bool StateLess(const DrawItem& a, const DrawItem& b) {
 }
 
 // Uploads `bytes` into `buffer` (bound to `target`), growing its store only when it must (to
-// twice what is needed): a new size every frame would be a new allocation in the driver.
+// a quarter more than is needed): a new size every frame would be a new allocation in the
+// driver, and a store far larger than the frames need is memory held for nothing.
 void Stream(GLenum target, GLuint buffer, const void* data, size_t bytes, size_t& capacity) {
     if (bytes == 0) {
         return;
     }
     glBindBuffer(target, buffer);
     if (bytes > capacity) {
-        capacity = std::max<size_t>(bytes * 2, 64 * 1024);
+        capacity = std::max<size_t>(bytes + bytes / 4, 64 * 1024);
         glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
     }
     glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
@@ -271,6 +274,21 @@ void RenderSystem::Backend::BuildDraws(const Matrix4& lightViewProj, const Shado
     // Opaque meshes by shader and texture, and within those front to back (the order they
     // come in), so that hidden fragments still mostly fail the depth test first.
     std::stable_sort(opaque.begin(), opaque.end(), StateLess);
+    // Room for what the camera sees, with a quarter to spare, rather than the doubling a vector
+    // grows by: the frame's geometry is most of the renderer's memory.
+    size_t vertices = 0, indices = 0;
+    for (const auto* list : {&opaque, &transparent}) {
+        for (const DrawItem& d : *list) {
+            vertices += d.range->vertexCount;
+            indices += d.range->count;
+        }
+    }
+    if (vertices > worldVertices.capacity()) {
+        worldVertices.reserve(vertices + vertices / 4);
+    }
+    if (indices > worldIndices.capacity()) {
+        worldIndices.reserve(indices + indices / 4);
+    }
     merge(opaque, opaqueDraws);
     // Transparent ones keep their back-to-front order; only neighbours join.
     merge(transparent, transparentDraws);
@@ -310,7 +328,7 @@ void RenderSystem::Backend::AppendLit(const DrawItem& d) {
                         glm::cross(m3[0], m3[1]));
     const float sign = glm::dot(m3[0], cof[0]) < 0 ? -1.0f : 1.0f;
     const Color c = d.material->color();
-    const Vector4 colour(c.r, c.g, c.b, c.a);
+    const uint64_t colour = glm::packHalf4x16(Vector4(c.r, c.g, c.b, c.a));
     const auto base = static_cast<uint32_t>(worldVertices.size());
     worldVertices.resize(base + r.vertexCount);
     WorldVertex* out = worldVertices.data() + base;
@@ -319,8 +337,8 @@ void RenderSystem::Backend::AppendLit(const DrawItem& d) {
         out[i].position = Vector3(model * Vector4(m.vertices[v], 1));
         const Vector3 n = cof * (v < m.normals.size() ? m.normals[v] : Vector3(0, 1, 0));
         const float length = glm::length(n);
-        out[i].normal = length > 0 ? n * (sign / length) : n;
-        out[i].uv = v < m.uv.size() ? m.uv[v] : Vector2(0);
+        out[i].normal = glm::packSnorm3x10_1x2(Vector4(length > 0 ? n * (sign / length) : n, 0));
+        out[i].uv = glm::packHalf2x16(v < m.uv.size() ? m.uv[v] : Vector2(0));
         out[i].color = colour;
     }
     // The view flips handedness, so the lit passes take clockwise faces as the front; a

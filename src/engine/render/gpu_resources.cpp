@@ -156,13 +156,13 @@ bool RenderSystem::Backend::Init(std::string& error) {
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, worldStride,
                           reinterpret_cast<void*>(offsetof(WorldVertex, position)));
     glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, worldStride,
+    glVertexAttribPointer(1, 4, GL_INT_2_10_10_10_REV, GL_TRUE, worldStride,
                           reinterpret_cast<void*>(offsetof(WorldVertex, normal)));
     glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, worldStride,
+    glVertexAttribPointer(2, 2, GL_HALF_FLOAT, GL_FALSE, worldStride,
                           reinterpret_cast<void*>(offsetof(WorldVertex, uv)));
     glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, worldStride,
+    glVertexAttribPointer(3, 4, GL_HALF_FLOAT, GL_FALSE, worldStride,
                           reinterpret_cast<void*>(offsetof(WorldVertex, color)));
     glGenVertexArrays(1, &casterVao);
     glBindVertexArray(casterVao);
