@@ -32,12 +32,16 @@ test: deps
 	cd build/fuzz && ctest --output-on-failure
 	$(MAKE) web-test
 
+# The figures, then the mid-run render figures beside those of the base commit (built once into
+# build/bench-base), then the windowed game's cores and memory per run under Xvfb.
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench game_bench
+	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench game_bench vantry-mobbel
 	build/bench/benchmarks
 	build/bench/traffic_bench
 	build/bench/game_bench
+	JOBS=$(JOBS) scripts/bench-base --render build/bench/benchmarks
+	scripts/window-bench --binary build/bench/vantry-mobbel
 
 # The browser build: the whole game as WebAssembly in build/web/ (vantry-mobbel.js, .wasm, the
 # content package .data, and the page from web/), after its toolchain and libraries are set up.
