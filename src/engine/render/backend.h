@@ -1,6 +1,5 @@
 #pragma once
-// The GL backend's state: the window and context, the GPU copies of meshes, textures and
-// targets, the programs, and the scratch lists a camera's passes reuse every frame.
+// The GL backend's state: context, programs, GPU copies and the scratch a camera's passes reuse.
 
 #include <SDL2/SDL.h>
 

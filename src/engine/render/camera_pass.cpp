@@ -1,6 +1,4 @@
-// One camera's picture, pass by pass: what it sees, the shadow map from the one directional
-// light, the clear, opaque meshes, the sky, transparent meshes back to front, trails and 3D
-// text, and the canvases it draws.
+// One camera's picture: meshes merged by shader and texture, shadow map, sky, text, canvases.
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,4 @@
-// The GPU copies of the plain-data assets: the context's programs and buffers, meshes, textures
-// and off-screen targets made on first use and released when their asset goes.
+// The GPU copies of the plain-data assets, made on first use and released when their asset goes.
 
 #include <algorithm>
 #include <cstddef>

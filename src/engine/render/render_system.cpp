@@ -1,5 +1,4 @@
-// The render system: the window and the GL 3.3 core context (or none, headless), the frame's
-// cameras by depth and then the overlay canvases, screenshots and the inspector's switch.
+// The render system: the window and context (or none, headless), the frame's cameras, screenshots.
 
 #include <SDL2/SDL.h>
 #include <stb/stb_image_write.h>

@@ -1,6 +1,5 @@
 #pragma once
-// The renderer's GLSL, written for GL 3.3 core, and how it becomes a program (with a GLSL ES
-// 3.00 prelude in the browser).
+// The renderer's GLSL, written for GL 3.3 core, and how it becomes a program (ES 3.00 in browsers).
 
 #include <string>
 

@@ -1,3 +1,5 @@
+// Culling planes and the shadow camera fitted to the part of a view where shadows can fall.
+
 #include "engine/render/shadow_fit.h"
 
 #include <cmath>

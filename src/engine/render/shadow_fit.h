@@ -1,6 +1,5 @@
 #pragma once
-// Culling and the shadow camera: frustum planes, the scene's light, and the light's view fitted
-// to the part of a camera's view where shadows can fall.
+// Culling planes and the shadow camera fitted to the part of a view where shadows can fall.
 
 #include <algorithm>
 #include <array>
