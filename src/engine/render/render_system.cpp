@@ -3,6 +3,10 @@
 #include <SDL2/SDL.h>
 #include <stb/stb_image_write.h>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -54,7 +58,25 @@ std::unique_ptr<RenderSystem> RenderSystem::CreateHeadless(int width, int height
 }
 
 namespace {
+// The allocator's policy for a process that renders. Mesa's software rasteriser runs a thread
+// per core, and glibc gives each thread that allocates an arena of its own, whose freed memory
+// stays with it; and once a large block (a picture, a target, a buffer) has been freed, glibc
+// raises the size it maps directly and serves the next ones from those arenas, where they
+// fragment. A windowed game then grew run after run. A few arenas and a fixed threshold keep
+// large blocks mapped and handed back when freed, and the memory flat.
+void BoundAllocatorGrowth() {
+#if defined(__GLIBC__)
+    static const bool done = [] {
+        mallopt(M_ARENA_MAX, 2);
+        mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+        return true;
+    }();
+    (void)done;
+#endif
+}
+
 bool StartVideo(const char* driver, std::string& error) {
+    BoundAllocatorGrowth();
     if (driver) {
         // An unset driver tries Wayland first; offscreen runs must not depend on a display.
         SDL_setenv("SDL_VIDEODRIVER", driver, 1);
