@@ -48,11 +48,16 @@ test: deps
 	cd build/fuzz && ctest --output-on-failure
 	$(MAKE) web-test
 
+# The figures, then the mid-run render figures beside those of the base commit (built once into
+# build/bench-base), the windowed game's cores and memory per run under Xvfb, and traffic_bench
+# beside the base's.
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
-	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench game_bench
+	cmake --build build/bench -j $(JOBS) --target benchmarks traffic_bench game_bench vantry-mobbel
 	build/bench/benchmarks
 	build/bench/game_bench
+	JOBS=$(JOBS) scripts/bench-base --render build/bench/benchmarks
+	scripts/window-bench --binary build/bench/vantry-mobbel
 	@$(MAKE) --no-print-directory traffic-bench
 
 # traffic_bench's time per frame for this tree beside the base commit's (build/bench-base, which

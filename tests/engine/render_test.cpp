@@ -106,6 +106,33 @@ TEST_F(RenderTest, LitBoxInFrontOfSkyGradient) {
     std::filesystem::remove(path);
 }
 
+// A mirrored model (a negative scale) turns its faces inside out unless the renderer turns them
+// back: it must look like its unmirrored twin, its faces toward the camera drawn and lit alike.
+TEST_F(RenderTest, MirroredBoxLooksLikeItsTwin) {
+    Camera& cam = AddCamera({0, 3, -6}, {0, 0, 0});
+    cam.fieldOfView = 40;
+    AddSun();
+    const Color colour{0.3f, 0.6f, 0.9f, 1};
+    AddShape(PrimitiveType::Box, {-0.8f, 0, 0}, colour, {1, 1, 1});
+    AddShape(PrimitiveType::Box, {0.8f, 0, 0}, colour, {-1, 1, 1});
+    Frame();
+    if (const char* keep = std::getenv("VM_KEEP_PICTURES")) {
+        std::string error;
+        rs->SaveScreenshot(std::string(keep) + "/mirrored.png", error);
+    }
+    // The boxes stand symmetric about the camera's view, so the same point of each lies
+    // symmetric about the centre column: the top face, then the front face.
+    const Rgb sky = Pixel(kW / 2, 2);
+    for (const int y : {kH / 2 - 30, kH / 2 + 10}) {
+        const Rgb left = Pixel(kW / 2 - 79, y), right = Pixel(kW / 2 + 79, y);
+        EXPECT_GT(std::abs(left.b - sky.b) + std::abs(left.r - sky.r), 30) << "y " << y;
+        EXPECT_GT(std::abs(right.b - sky.b) + std::abs(right.r - sky.r), 30) << "y " << y;
+        EXPECT_NEAR(left.r, right.r, 12) << "y " << y;
+        EXPECT_NEAR(left.g, right.g, 12) << "y " << y;
+        EXPECT_NEAR(left.b, right.b, 12) << "y " << y;
+    }
+}
+
 TEST_F(RenderTest, CullingMaskHidesLayerAndFadedMaterialShowsBackground) {
     Scene::DefineLayer(8, "Hidden");
     Camera& cam = AddCamera({0, 0, -6}, {0, 0, 0});
