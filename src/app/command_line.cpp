@@ -22,7 +22,7 @@ constexpr const char* kUsage =
     "usage: vantry-mobbel [--headless|--offscreen] [--frames N] [--seed N] [--data-dir DIR]\n"
     "                     [--content DIR] [--autoplay] [--script FILE] [--screenshot PATH]\n"
     "                     [--verbose] [--runs N] [--pilot-skill F] [--check-transforms]\n"
-    "                     [--record FILE] [--size WxH]\n"
+    "                     [--record FILE] [--size WxH] [--log-level L]\n"
     "       vantry-mobbel save dump FILE\n"
     "       vantry-mobbel save write JSON_FILE FILE\n"
     "\n"
@@ -36,6 +36,8 @@ constexpr const char* kUsage =
     "  --script FILE      run a scenario script; exit 1 when one of its expectations fails\n"
     "  --screenshot PATH  save a PNG of the last frame\n"
     "  --verbose          show every log line on the terminal, not only what needs you\n"
+    "  --log-level L      the log's least urgent level: error, warning, info or debug\n"
+    "                     (default info; debug with --verbose)\n"
     "  --runs N           end the game after N runs reached the game-over screen\n"
     "  --pilot-skill F    share of its chances the pilot takes, 0 to 1 (default 1)\n"
     "  --check-transforms end with status 3 when an object's transform is not finite\n"
@@ -84,6 +86,16 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, bool& help, s
             options.autoplay = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--log-level") {
+            if (!value(v)) {
+                return false;
+            }
+            options.logLevel = Log::ParseLevel(v);
+            if (!options.logLevel) {
+                error = "--log-level takes error, warning, info or debug, got \"" + std::string(v) +
+                        "\"";
+                return false;
+            }
         } else if (arg == "--check-transforms") {
             options.checkTransforms = true;
         } else if (arg == "--runs") {
@@ -213,6 +225,7 @@ int RunGame(int argc, char** argv) {
         }
     }
     Log::SetVerbose(options.verbose);
+    Log::SetLevel(options.logLevel.value_or(options.verbose ? LogLevel::Debug : LogLevel::Info));
     if (std::string logError; !Log::OpenFile(Paths::StateDirectory() / "log.txt", logError)) {
         Log::Alert("vantry-mobbel: " + logError + "; running without a log file");
     }
