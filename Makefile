@@ -32,16 +32,19 @@ test:
 	@scripts/install-web-test-deps
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
+# The browser side is the longest chain: its libraries' set-up is mostly configure checks, one
+# compile after another, then its own build. The desktop builds give way to it (nice), so that
+# the chain never waits for a core they hold.
 .PHONY: test-build fuzz-build
 test-build:
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON \
 	  "-DVM_JOINED_TEST_DIRS=build/fuzz;build/web-build"
-	cmake --build build/test -j $(JOBS)
+	nice -n 10 cmake --build build/test -j $(JOBS)
 
 fuzz-build:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build build/fuzz -j $(JOBS)
+	nice -n 10 cmake --build build/fuzz -j $(JOBS)
 
 bench: deps
 	cmake -S . -B build/bench $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release
