@@ -53,18 +53,27 @@ const tests = {
   async "main screen, tap, touch drag"(browser, url) {
     const context = await browser.newContext(PHONE);
     await context.addInitScript(() => {
-      // Every value the loading bar takes before the first frame.
+      // Every value the loading bar takes before the first frame, and whether the loading
+      // screen was up as it moved: a fast load may be over before the page's load event.
       window.vmBar = [];
+      window.vmLoadingShown = false;
       document.addEventListener("DOMContentLoaded", () => {
         const bar = document.getElementById("bar");
+        const loading = document.getElementById("loading");
+        const look = () => {
+          if (window.vmTimes && window.vmTimes.firstFrame) return;
+          if (!loading.hidden && loading.getClientRects().length) window.vmLoadingShown = true;
+        };
+        look();
         new MutationObserver(() => {
           if (!(window.vmTimes && window.vmTimes.firstFrame)) window.vmBar.push(Number(bar.getAttribute("aria-valuenow")));
+          look();
         }).observe(bar, { attributes: true, attributeFilter: ["aria-valuenow"] });
       });
     });
     const page = await open(context, pageErrors);
     await page.goto(url + "index.html?script=web-watch");
-    if (!(await page.isVisible("#loading"))) throw new Error("no loading screen while the game loads");
+    if (!(await page.evaluate(() => window.vmLoadingShown))) throw new Error("no loading screen while the game loads");
     await firstFrame(page);
     const seen = await page.evaluate(() => window.vmBar);
     if (!seen.some((v) => v > 0 && v < 100)) {
