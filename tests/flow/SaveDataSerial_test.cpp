@@ -236,7 +236,8 @@ TEST_F(SaveDataSerialTest, UnreadableFileIsNeverReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.make()) {
-            std::printf("[  SKIPPED ] %s: this user reads files without read permission\n", c.name);
+            std::printf("case not tried: %s: this user reads files without read permission\n",
+                        c.name);
         } else {
             const fs::file_status before = fs::symlink_status(path);
             SaveDataSerial serial;
