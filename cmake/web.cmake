@@ -91,6 +91,6 @@ foreach(line ${VM_WEB_TEST_LINES})
   add_test(NAME "web: ${test}"
     COMMAND ${VM_TEST_ROOM} node "${VM_WEB_TESTS_FILE}" --dir "${VM_WEB_OUT}"
             --out "${CMAKE_SOURCE_DIR}/build/web-test" --test "${test}")
-  # The longest tests start first; the browser keeps about two cores busy.
-  set_tests_properties("web: ${test}" PROPERTIES LABELS web TIMEOUT 600 COST 60 PROCESSORS 2)
+  # The longest tests start first.
+  set_tests_properties("web: ${test}" PROPERTIES LABELS web TIMEOUT 600 COST 60)
 endforeach()
