@@ -37,16 +37,30 @@ deb: deps
 play: build
 	@scripts/play build/release/vantry-mobbel
 
-test: deps
+# Every test: the sanitizer build, the fuzz build and the browser build are made side by side,
+# then one CTest run takes the tests of all three at once (the sanitizer build's CTest joins the
+# others'), each test in a room of its own. `ctest --test-dir build/test -L LABEL` runs a part
+# again: unit, scenario, content, soak, install, fuzz, web.
+test:
+	@scripts/install-deps --no-web
 	scripts/make-content --check
-	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON
-	cmake --build build/test -j $(JOBS)
+	$(MAKE) --no-print-directory --output-sync=target -j 3 test-build fuzz-build web
+	@scripts/install-web-test-deps
+	ctest --test-dir build/test --output-on-failure -j $(JOBS)
+
+# The browser side is the longest chain: its libraries' set-up is mostly configure checks, one
+# compile after another, then its own build. The desktop builds give way to it (nice), so that
+# the chain never waits for a core they hold.
+.PHONY: test-build fuzz-build
+test-build:
+	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON \
+	  "-DVM_JOINED_TEST_DIRS=build/fuzz;build/web-build"
+	nice -n 10 cmake --build build/test -j $(JOBS)
+
+fuzz-build:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_FUZZ=ON \
 	  -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
-	cmake --build build/fuzz -j $(JOBS)
-	cd build/test && ctest --output-on-failure -j 4
-	cd build/fuzz && ctest --output-on-failure
-	$(MAKE) web-test
+	nice -n 10 cmake --build build/fuzz -j $(JOBS)
 
 # The figures, then the mid-run render figures beside those of the base commit (built once into
 # build/bench-base), the windowed game's cores and memory per run under Xvfb, and traffic_bench

@@ -79,3 +79,18 @@ add_custom_target(web_page ALL
     "${CMAKE_SOURCE_DIR}/content/icons/vantry-mobbel-192.png"
     "${CMAKE_SOURCE_DIR}/content/icons/vantry-mobbel-512.png" "${VM_WEB_OUT}/icons/"
   VERBATIM)
+
+# The page's tests in headless Chromium (tests/web/run.mjs), one CTest test each, so that they
+# run beside the others when the desktop build's CTest joins this build's tests (make test).
+enable_testing()
+set(VM_WEB_TESTS_FILE "${CMAKE_SOURCE_DIR}/tests/web/run.mjs")
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${VM_WEB_TESTS_FILE}")
+file(STRINGS "${VM_WEB_TESTS_FILE}" VM_WEB_TEST_LINES REGEX "^  async \"[^\"]+\"\\(")
+foreach(line ${VM_WEB_TEST_LINES})
+  string(REGEX REPLACE "^  async \"([^\"]+)\".*" "\\1" test "${line}")
+  add_test(NAME "web: ${test}"
+    COMMAND ${VM_TEST_ROOM} node "${VM_WEB_TESTS_FILE}" --dir "${VM_WEB_OUT}"
+            --out "${CMAKE_SOURCE_DIR}/build/web-test" --test "${test}")
+  # The longest tests start first.
+  set_tests_properties("web: ${test}" PROPERTIES LABELS web TIMEOUT 600 COST 60)
+endforeach()

@@ -263,7 +263,7 @@ void CarController::OnCollisionEnter(const Collision& collision) {
         BrokeCar(false);
     }
     if (other->CompareTag(Tags::Player)) {
-        Log::Message("Car: OnCollisionEnter");
+        Log::Debug("Car: OnCollisionEnter");
         if (!isBroken) {
             StopAndFree();
             const GameManager* gm = GameManager::instance();

@@ -45,6 +45,9 @@ constexpr OptionRow kOptions[] = {
     {"--screenshot", "PATH", "[--screenshot PATH]", "save a PNG of the last frame"},
     {"--verbose", "", "[--verbose]",
      "show every log line on the terminal, not only what needs you"},
+    {"--log-level", "L", "[--log-level L]",
+     "the log's least urgent level: error, warning, info or debug (default info; debug with "
+     "--verbose)"},
     {"--runs", "N", "[--runs N]", "end the game after N runs reached the game-over screen"},
     {"--pilot-skill", "F", "[--pilot-skill F]",
      "share of its chances the pilot takes, 0 to 1 (default 1)"},
@@ -277,6 +280,16 @@ bool ParseGameOptions(int argc, char** argv, GameOptions& options, InfoRequest& 
             options.autoplay = true;
         } else if (arg == "--verbose") {
             options.verbose = true;
+        } else if (arg == "--log-level") {
+            if (!value(v)) {
+                return false;
+            }
+            options.logLevel = Log::ParseLevel(v);
+            if (!options.logLevel) {
+                error = "--log-level takes error, warning, info or debug, got \"" + std::string(v) +
+                        "\"";
+                return false;
+            }
         } else if (arg == "--check-transforms") {
             options.checkTransforms = true;
         } else if (arg == "--runs") {
@@ -410,6 +423,7 @@ int RunGame(int argc, char** argv) {
         }
     }
     Log::SetVerbose(options.verbose);
+    Log::SetLevel(options.logLevel.value_or(options.verbose ? LogLevel::Debug : LogLevel::Info));
     if (std::string logError; !Log::OpenFile(Paths::StateDirectory() / "log.txt", logError)) {
         Log::Alert("vantry-mobbel: " + logError + "; running without a log file");
     }

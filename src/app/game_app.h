@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/script_runner.h"
+#include "platform/log.h"
 
 namespace vm {
 
@@ -32,6 +33,9 @@ struct GameOptions {
     std::optional<std::filesystem::path> screenshot;
     bool autoplay = false;
     bool verbose = false;  // every log line on the terminal too
+    // The least urgent level in the log file (and on the verbose terminal): when not given,
+    // debug for a verbose run, else info.
+    std::optional<LogLevel> logLevel;
     // Ends the game once this many runs have reached the game-over screen (a run without a
     // script then has no frame limit unless --frames gives one).
     std::optional<int> runs;

@@ -3,6 +3,7 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
 #include <memory>
@@ -25,7 +26,9 @@ double ResidentMb() {
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / 1048576.0;
 }
 
-double PeakMb() {
+// The kernel's high-water mark; it reads from counters that may lag behind the resident figure
+// just taken, so the caller never reports it below what it has measured itself.
+double KernelPeakMb() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
@@ -45,11 +48,13 @@ void RunLimit::OnFrameEnd() {
         // The level is still the finished run's: its rows and the objects of the run's end.
         const LevelGenerator* level = LevelGenerator::instance();
         const Scene& scene = app_.scene();
+        const double resident = ResidentMb();
+        peakMb_ = std::max({peakMb_, KernelPeakMb(), resident});
         char line[200];
         std::snprintf(line, sizeof line,
                       "Run limit: run %d of %d finished, resident %.1f MB, peak %.1f MB, rows %d "
                       "(%d kept), objects %zu (%zu active)",
-                      finished_, runs_, ResidentMb(), PeakMb(), level ? level->roadCount() : 0,
+                      finished_, runs_, resident, peakMb_, level ? level->roadCount() : 0,
                       level ? level->liveRoadCount() : 0, scene.CountObjects(),
                       scene.CountActiveObjects());
         Log::Message(line);

@@ -21,6 +21,7 @@ class RunLimit final : public EngineSystem {
     int runs_;
     int finished_ = 0;
     bool inGameOver_ = false;
+    double peakMb_ = 0;  // the highest resident figure known so far
 };
 
 }  // namespace vm

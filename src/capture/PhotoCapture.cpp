@@ -102,7 +102,7 @@ bool PhotoCapture::RenderPicture() {
     // A headless game draws nothing: a picture would be the clear colour alone, and the share
     // would send that as the run's picture.
     if (renderer && !renderer->hasContext()) {
-        Log::Message("No result picture: nothing is drawn headless");
+        Log::Debug("No result picture: nothing is drawn headless");
         return false;
     }
     if ((renderer && renderer->suspended()) || screenWidth <= 0 || screenHeight <= 0 ||

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <mutex>
 #include <system_error>
 
@@ -24,7 +26,11 @@ struct LogState {
     std::vector<std::string> spare;
     bool echo = true;
     bool verbose = false;
+    LogLevel level = LogLevel::Info;
     std::FILE* file = nullptr;
+    // Line times count from here; the file's head gives the wall-clock time of the same moment.
+    std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+    std::time_t startedWall = std::time(nullptr);
 };
 
 LogState& State() {
@@ -32,16 +38,30 @@ LogState& State() {
     return state;
 }
 
-const char* Prefix(LogLevel level) {
-    return level == LogLevel::Error ? "error: " : "";
+// The start is taken when the program loads, not when the first line comes.
+const bool kStarted = (State(), true);
+
+bool Shown(const LogState& s, LogLevel level) {
+    return static_cast<int>(level) <= static_cast<int>(s.level);
 }
 
-void WriteLine(std::FILE* to, LogLevel level, std::string_view text) {
-    std::fprintf(to, "%s%.*s\n", Prefix(level), static_cast<int>(text.size()), text.data());
+void WriteLine(std::FILE* to, const LogLine& line) {
+    std::fprintf(to, "%8.3f %-7s %.*s\n", line.seconds, Log::LevelName(line.level),
+                 static_cast<int>(line.text.size()), line.text.data());
+}
+
+void WriteHead(std::FILE* to, const LogState& s) {
+    std::tm local{};
+    localtime_r(&s.startedWall, &local);
+    char when[64];
+    std::strftime(when, sizeof when, "%Y-%m-%d %H:%M:%S %z", &local);
+    std::fprintf(to, "Log of the start at %s; each line: seconds since then, level, text\n", when);
 }
 
 void Write(LogLevel level, std::string_view text, bool alert) {
     LogState& s = State();
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - s.started).count();
     const std::lock_guard lock(s.mutex);
     if (s.lines.capacity() < kKeptLines) {
         // The sink's room is made with its first line: the lines of a long session then take
@@ -60,32 +80,43 @@ void Write(LogLevel level, std::string_view text, bool alert) {
         s.lines.erase(s.lines.begin(), s.lines.begin() + static_cast<std::ptrdiff_t>(drop));
     }
     if (s.spare.empty()) {
-        s.lines.push_back({level, std::string(text)});
+        s.lines.push_back({level, std::string(text), seconds});
     } else {
         std::string room = std::move(s.spare.back());
         s.spare.pop_back();
         room.assign(text);
-        s.lines.push_back({level, std::move(room)});
+        s.lines.push_back({level, std::move(room), seconds});
     }
-    if (s.file) {
-        WriteLine(s.file, level, text);
+    const LogLine& line = s.lines.back();
+    const bool shown = Shown(s, level);
+    if (s.file && shown) {
+        WriteLine(s.file, line);
         // A crash should still leave the lines before it.
         std::fflush(s.file);
     }
     if (s.echo && alert) {
         std::fprintf(stderr, "%.*s\n", static_cast<int>(text.size()), text.data());
-    } else if (s.echo && s.verbose) {
-        WriteLine(stderr, level, text);
+    } else if (s.echo && s.verbose && shown) {
+        WriteLine(stderr, line);
     }
 }
 
 }  // namespace
 
-void Log::Message(std::string_view text) {
-    Write(LogLevel::Message, text, false);
-}
 void Log::Error(std::string_view text) {
     Write(LogLevel::Error, text, false);
+}
+void Log::Warning(std::string_view text) {
+    Write(LogLevel::Warning, text, false);
+}
+void Log::Info(std::string_view text) {
+    Write(LogLevel::Info, text, false);
+}
+void Log::Debug(std::string_view text) {
+    Write(LogLevel::Debug, text, false);
+}
+void Log::Message(std::string_view text) {
+    Write(LogLevel::Info, text, false);
 }
 void Log::Alert(std::string_view text) {
     Write(LogLevel::Error, text, true);
@@ -189,8 +220,11 @@ bool Log::OpenFile(const std::filesystem::path& file, std::string& error) {
     {
         LogState& s = State();
         const std::lock_guard lock(s.mutex);
+        WriteHead(f, s);
         for (const LogLine& line : s.lines) {
-            WriteLine(f, line.level, line.text);
+            if (Shown(s, line.level)) {
+                WriteLine(f, line);
+            }
         }
         std::fflush(f);
         s.file = f;
@@ -215,6 +249,37 @@ void Log::SetVerbose(bool verbose) {
 }
 void Log::SetEcho(bool echo) {
     State().echo = echo;
+}
+void Log::SetLevel(LogLevel level) {
+    LogState& s = State();
+    const std::lock_guard lock(s.mutex);
+    s.level = level;
+}
+LogLevel Log::Level() {
+    return State().level;
+}
+
+const char* Log::LevelName(LogLevel level) {
+    switch (level) {
+        case LogLevel::Error:
+            return "error";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Debug:
+            return "debug";
+    }
+    return "info";
+}
+
+std::optional<LogLevel> Log::ParseLevel(std::string_view name) {
+    for (LogLevel level : {LogLevel::Error, LogLevel::Warning, LogLevel::Info, LogLevel::Debug}) {
+        if (name == LevelName(level)) {
+            return level;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace vm

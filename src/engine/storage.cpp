@@ -74,7 +74,7 @@ fs::path Home() {
     static bool warned = false;
     if (!warned) {
         warned = true;
-        Log::Error("No home folder found; keeping files in the temporary folder");
+        Log::Warning("No home folder found; keeping files in the temporary folder");
     }
     std::error_code ec;
     fs::path tmp = fs::temp_directory_path(ec);

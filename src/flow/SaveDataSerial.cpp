@@ -144,7 +144,7 @@ bool SaveDataSerial::Load(GeneralGameData& data, bool base64) {
     // A save killed mid-write leaves its temporary file; the save itself is whole either way.
     RemoveStaleTemporaryFiles(path);
     if (!PathExists(path)) {
-        Log::Error("There is no save data!");
+        Log::Info("There is no save data!");
         return false;
     }
     // Whatever is there and cannot be read may still hold the player's progress: it is never

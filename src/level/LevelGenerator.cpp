@@ -179,7 +179,7 @@ void LevelGenerator::AddNextTypeLineOfRoadToList(bool pIsRandomType, TypeLineOfR
         static std::string line;
         line.assign("Current distance road: ");
         line += Culture::FormatFixed(distance, 2);
-        Log::Message(line);
+        Log::Debug(line);
         if (distanceNextExtragrassWalk < distance + widthNextExtraGrassWalk) {
             distanceNextExtragrassWalk = 0;
             pTypeLine = TypeLineOfRoad::ExtraGrasswalk;

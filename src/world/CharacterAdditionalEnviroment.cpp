@@ -131,7 +131,7 @@ void CharacterAdditionalEnviroment::OnTriggerEnter(Collider& other) {
     line += " (";
     line += other.type().name;
     line += ")";
-    Log::Message(line);
+    Log::Debug(line);
     if (other.CompareTag(Tags::Player) && GenerateCoinByPlayerTrigger &&
         !CoinByPlayerTriggerAlreadyGenerated) {
         ActivateCoin();

@@ -74,7 +74,11 @@ struct Trial {
 std::string WithoutWallClock(const std::string& output) {
     static const std::regex kLoadTime(R"((Content loaded: [^\n]*) in [0-9.]+ ms)");
     static const std::regex kStartUp(R"((Start-up: first frame [a-z]+) after [0-9.]+ ms)");
-    return std::regex_replace(std::regex_replace(output, kLoadTime, "$1"), kStartUp, "$1");
+    // The seconds since start that open every verbose log line.
+    static const std::regex kLineTime(R"((^|\n) *[0-9]+\.[0-9]{3} )");
+    return std::regex_replace(
+        std::regex_replace(std::regex_replace(output, kLoadTime, "$1"), kStartUp, "$1"), kLineTime,
+        "$1");
 }
 
 std::string WithoutTimeStamps(const std::string& dump) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -193,6 +195,22 @@ double NumberAfter(const std::string& output, const std::string& key) {
 
 }  // namespace
 
+// The memory line of a finished run: its peak is never below the resident figure beside it.
+TEST_F(GameBinary, TheRunLimitLinesPeakIsNotBelowItsResidentMemory) {
+    const Outcome o =
+        RunGame(Headless({"--autoplay", "--runs", "2", "--pilot-skill", "0", "--verbose"}));
+    ASSERT_EQ(o.status, 0) << o.output;
+    const std::regex line(
+        "Run limit: run [0-9]+ of 2 finished, resident ([0-9.]+) MB, peak "
+        "([0-9.]+) MB");
+    int seen = 0;
+    for (auto m = std::sregex_iterator(o.output.begin(), o.output.end(), line);
+         m != std::sregex_iterator(); ++m, ++seen) {
+        EXPECT_GE(std::stod((*m)[2]), std::stod((*m)[1])) << m->str();
+    }
+    EXPECT_EQ(seen, 2) << o.output;
+}
+
 // Nobody steering, a car meets the walking grandma and the run ends; the pilot, on the same
 // seed, keeps her walking to well past that spot.
 TEST_F(GameBinary, AutoplayOutlastsTheStandingGrandma) {
@@ -218,8 +236,9 @@ TEST_F(GameBinary, AutoplayOutlastsTheStandingGrandma) {
 namespace {
 
 // A first start on a fresh data folder has nothing for the player to act on: the terminal stays
-// quiet while the log file gets every line; the next start keeps it as log.1.txt, and
-// --verbose shows the lines on the terminal as well.
+// quiet while the log file gets the lines down to info, each with its time and level, under a
+// head with the wall-clock time; the next start keeps it as log.1.txt, and --verbose shows the
+// lines on the terminal as well, with the per-frame debug lines in the file too.
 TEST_F(GameBinary, TheLogGoesToItsFileAndTheTerminalOnlyWhenVerbose) {
     const fs::path err = dir / "stderr.txt";
     auto start = [&](std::vector<std::string> more) {
@@ -239,13 +258,54 @@ TEST_F(GameBinary, TheLogGoesToItsFileAndTheTerminalOnlyWhenVerbose) {
     const std::string log = read(state / "log.txt");
     EXPECT_NE(log.find("Content loaded: "), std::string::npos) << log;
     EXPECT_NE(log.find("Start-up: first frame run after "), std::string::npos) << log;
-    EXPECT_NE(log.find("error: There is no save data!"), std::string::npos) << log;
+    // No save yet is how every first start begins, not a fault.
+    EXPECT_NE(log.find(" info    There is no save data!\n"), std::string::npos) << log;
+    EXPECT_EQ(log.find("error"), std::string::npos) << log;
+    EXPECT_EQ(log.find("OnTriggerEnter"), std::string::npos) << log;
+    EXPECT_EQ(log.find("debug"), std::string::npos) << log;
+    std::istringstream lines(log);
+    std::string line;
+    ASSERT_TRUE(std::getline(lines, line));
+    EXPECT_TRUE(
+        std::regex_match(line, std::regex("Log of the start at 2[0-9]{3}-[01][0-9]-[0-3][0-9] "
+                                          "[0-2][0-9]:[0-5][0-9]:[0-6][0-9] [-+][0-9]{4}; .*")))
+        << line;
+    int timed = 0;
+    double last = 0;
+    while (std::getline(lines, line)) {
+        std::smatch m;
+        ASSERT_TRUE(std::regex_match(
+            line, m, std::regex(" *([0-9]+\\.[0-9]{3}) (error  |warning|info   ) .+")))
+            << line;
+        const double seconds = std::stod(m[1]);
+        EXPECT_GE(seconds, last) << line;
+        last = seconds;
+        ++timed;
+    }
+    EXPECT_GE(timed, 3);
 
     const Outcome verbose = start({"--frames", "3", "--verbose"});
     ASSERT_EQ(verbose.status, 0) << read(err);
     EXPECT_NE(read(err).find("Content loaded: "), std::string::npos) << read(err);
+    EXPECT_NE(read(err).find(" debug   OnTriggerEnter: "), std::string::npos) << read(err);
     EXPECT_EQ(read(state / "log.1.txt"), log);
     EXPECT_NE(read(state / "log.txt").find("Content loaded: "), std::string::npos);
+    EXPECT_NE(read(state / "log.txt").find(" debug   OnTriggerEnter: "), std::string::npos);
+
+    // The level alone lets the debug lines into the file, and keeps the terminal quiet.
+    const Outcome debug = start({"--frames", "3", "--log-level", "debug"});
+    ASSERT_EQ(debug.status, 0) << read(err);
+    EXPECT_EQ(read(err), "");
+    EXPECT_NE(read(state / "log.txt").find(" debug   OnTriggerEnter: "), std::string::npos);
+    const Outcome quiet = start({"--frames", "3", "--log-level", "warning"});
+    ASSERT_EQ(quiet.status, 0) << read(err);
+    EXPECT_EQ(read(state / "log.txt").find("Content loaded"), std::string::npos);
+
+    const Outcome refused = start({"--log-level", "loud"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(read(err).find("--log-level takes error, warning, info or debug, got \"loud\""),
+              std::string::npos)
+        << read(err);
 }
 
 }  // namespace

@@ -588,7 +588,7 @@ TEST_F(GameManagerTest, AnUnreadableSaveOutlivesARun) {
         };
         GameWorld w(o);
         if (!unreadable) {
-            std::printf("[  SKIPPED ] no read permission: this user reads any file\n");
+            std::printf("case not tried: no read permission: this user reads any file\n");
             continue;
         }
         EXPECT_TRUE(Log::Contains("cannot be read"));

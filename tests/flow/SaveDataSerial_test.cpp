@@ -71,7 +71,7 @@ TEST_F(SaveDataSerialTest, NoFileLogsAndKeepsTheRecordThenTheFirstSaveCreatesIt)
     EXPECT_FALSE(serial.LoadGeneralGameData(d));
     EXPECT_EQ(d, Initial());
     ASSERT_FALSE(Log::Lines().empty());
-    EXPECT_EQ(Log::Lines().back().level, LogLevel::Error);
+    EXPECT_EQ(Log::Lines().back().level, LogLevel::Info);
     EXPECT_EQ(Log::Lines().back().text, "There is no save data!");
 
     d.CountPlayedGamesFromInstallGame = 1;
@@ -81,7 +81,7 @@ TEST_F(SaveDataSerialTest, NoFileLogsAndKeepsTheRecordThenTheFirstSaveCreatesIt)
     ASSERT_TRUE(serial.LoadGeneralGameData(loaded));
     EXPECT_EQ(loaded, d);
     EXPECT_EQ(Log::Lines().back().text, "Game data loaded!");
-    EXPECT_EQ(Log::Lines().back().level, LogLevel::Message);
+    EXPECT_EQ(Log::Lines().back().level, LogLevel::Info);
 }
 
 TEST_F(SaveDataSerialTest, WritesOneLineOfBase64) {
@@ -236,7 +236,8 @@ TEST_F(SaveDataSerialTest, UnreadableFileIsNeverReplaced) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         if (!c.make()) {
-            std::printf("[  SKIPPED ] %s: this user reads files without read permission\n", c.name);
+            std::printf("case not tried: %s: this user reads files without read permission\n",
+                        c.name);
         } else {
             const fs::file_status before = fs::symlink_status(path);
             SaveDataSerial serial;

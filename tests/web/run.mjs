@@ -1,6 +1,6 @@
 // The browser build's tests: the page in Debian's Chromium, headless, on a phone-sized touch
 // screen. Run by `make test` after `make web`:
-//   node tests/web/run.mjs [--dir build/web] [--out build/web-test] [--only NAME]
+//   node tests/web/run.mjs [--dir build/web] [--out build/web-test] [--only PART | --test NAME]
 // Each test has a fresh browser profile (its own IndexedDB and service worker). The pictures go
 // to the --out folder.
 import { mkdirSync, writeFileSync } from "node:fs";
@@ -12,6 +12,8 @@ import {
 const dir = path.resolve(option("--dir", path.join(REPO, "build", "web")));
 const out = path.resolve(option("--out", path.join(REPO, "build", "web-test")));
 const only = option("--only", null);
+// One test by its whole name (CTest runs each on its own).
+const exact = option("--test", null);
 mkdirSync(out, { recursive: true });
 
 const MAIN_SCREEN = ["Prepare", "MainScreen"];
@@ -51,18 +53,27 @@ const tests = {
   async "main screen, tap, touch drag"(browser, url) {
     const context = await browser.newContext(PHONE);
     await context.addInitScript(() => {
-      // Every value the loading bar takes before the first frame.
+      // Every value the loading bar takes before the first frame, and whether the loading
+      // screen was up as it moved: a fast load may be over before the page's load event.
       window.vmBar = [];
+      window.vmLoadingShown = false;
       document.addEventListener("DOMContentLoaded", () => {
         const bar = document.getElementById("bar");
+        const loading = document.getElementById("loading");
+        const look = () => {
+          if (window.vmTimes && window.vmTimes.firstFrame) return;
+          if (!loading.hidden && loading.getClientRects().length) window.vmLoadingShown = true;
+        };
+        look();
         new MutationObserver(() => {
           if (!(window.vmTimes && window.vmTimes.firstFrame)) window.vmBar.push(Number(bar.getAttribute("aria-valuenow")));
+          look();
         }).observe(bar, { attributes: true, attributeFilter: ["aria-valuenow"] });
       });
     });
     const page = await open(context, pageErrors);
     await page.goto(url + "index.html?script=web-watch");
-    if (!(await page.isVisible("#loading"))) throw new Error("no loading screen while the game loads");
+    if (!(await page.evaluate(() => window.vmLoadingShown))) throw new Error("no loading screen while the game loads");
     await firstFrame(page);
     const seen = await page.evaluate(() => window.vmBar);
     if (!seen.some((v) => v > 0 && v < 100)) {
@@ -302,6 +313,11 @@ const tests = {
   },
 };
 
+if (exact !== null && !(exact in tests)) {
+  console.log("web test: no test named " + JSON.stringify(exact));
+  process.exit(1);
+}
+
 // Uncaught errors of every page, whoever opened it.
 const pageErrors = [];
 
@@ -310,7 +326,7 @@ const browser = await launch();
 let failed = 0;
 const started = Date.now();
 for (const [name, test] of Object.entries(tests)) {
-  if (only && !name.includes(only)) continue;
+  if ((only && !name.includes(only)) || (exact !== null && name !== exact)) continue;
   const t0 = Date.now();
   try {
     const note = await test(browser, server.url);
@@ -335,5 +351,6 @@ await browser.close();
 server.stop();
 console.log("web test: " + (failed ? failed + " failed" : "all passed") + " in " +
   ((Date.now() - started) / 1000).toFixed(0) + " s; pictures in " + out);
-writeFileSync(path.join(out, "result.txt"), failed ? "failed\n" : "passed\n");
+// The whole run's verdict; CTest keeps each test's own.
+if (exact === null) writeFileSync(path.join(out, "result.txt"), failed ? "failed\n" : "passed\n");
 process.exit(failed ? 1 : 0);

@@ -149,7 +149,7 @@ std::vector<std::string> Canvas::overflowingLabels() const {
                          std::snprintf(size, sizeof size,
                                        "%.0f x %.0f in a box of %.0f x %.0f at size %d", l.extent.x,
                                        l.extent.y, f.rect.width, f.rect.height, l.fontSize);
-                         Log::Message("text: " + out.back() + " runs past its box: \"" + t->text +
+                         Log::Warning("text: " + out.back() + " runs past its box: \"" + t->text +
                                       "\" (" + size + ")");
                      }
                  }
