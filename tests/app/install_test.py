@@ -145,8 +145,9 @@ class Install(unittest.TestCase):
         with open(os.path.join(self.root, "data", "state", "log.txt"), encoding="utf-8") as f:
             log = f.read()
         self.assertIn("Content loaded", log)
-        # The log says first which game wrote it.
-        self.assertIn("Vantry Mobbel " + self.version(), log.splitlines()[0])
+        # Under the head with the start's time, the log says first which game wrote it.
+        self.assertTrue(log.startswith("Log of the start at "), log[:200])
+        self.assertIn("Vantry Mobbel " + self.version(), log.splitlines()[1])
 
     def test_the_desktop_entry_starts_the_game(self):
         entry = desktop_entry(self.path("share", "applications", APP_ID + ".desktop"))
