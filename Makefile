@@ -27,11 +27,13 @@ uninstall:
 
 # The Debian package, in build/deb/package/: the game in /usr/games, its content, the desktop
 # entry, icons, metainfo, manual page and documents; its dependencies from the game's libraries.
-deb: deps
+deb: deps deb-build
+	cd build/deb && cpack
+
+deb-build:
 	cmake -S . -B build/deb $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Release -DVM_INSTALL_BINDIR=games \
 	  $(CCACHE)
-	cmake --build build/deb -j $(JOBS) --target vantry-mobbel manpage debian_docs
-	cd build/deb && cpack
+	nice -n 10 cmake --build build/deb -j $(JOBS) --target vantry-mobbel manpage debian_docs
 
 # Plays in a window when there is a display; otherwise shows the headless demo.
 play: build
@@ -44,14 +46,15 @@ play: build
 test:
 	@scripts/install-deps --no-web
 	scripts/make-content --check
-	$(MAKE) --no-print-directory --output-sync=target -j 3 test-build fuzz-build web
+	$(MAKE) --no-print-directory --output-sync=target -j 4 test-build fuzz-build deb-build web
 	@scripts/install-web-test-deps
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
 # The browser side is the longest chain: its libraries' set-up is mostly configure checks, one
 # compile after another, then its own build. The desktop builds give way to it (nice), so that
-# the chain never waits for a core they hold.
-.PHONY: test-build fuzz-build
+# the chain never waits for a core they hold. The package's optimised tree is built here too, so
+# that the package test only packs it.
+.PHONY: test-build fuzz-build deb-build
 test-build:
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON \
 	  "-DVM_JOINED_TEST_DIRS=build/fuzz;build/web-build"
