@@ -46,7 +46,7 @@ play: build
 test:
 	@scripts/install-deps --no-web
 	scripts/make-content --check
-	$(MAKE) --no-print-directory --output-sync=target -j 4 test-build fuzz-build deb-build web
+	$(MAKE) --no-print-directory --output-sync=target -j 4 test-build fuzz-build bench-build web
 	@scripts/install-web-test-deps
 	ctest --test-dir build/test --output-on-failure -j $(JOBS)
 
@@ -54,11 +54,15 @@ test:
 # compile after another, then its own build. The desktop builds give way to it (nice), so that
 # the chain never waits for a core they hold. The package's optimised tree is built here too, so
 # that the package test only packs it.
-.PHONY: test-build fuzz-build deb-build
+.PHONY: test-build fuzz-build deb-build bench-build
 test-build:
 	cmake -S . -B build/test $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=Debug -DVM_SANITIZE=ON \
 	  "-DVM_JOINED_TEST_DIRS=build/fuzz;build/web-build"
 	nice -n 10 cmake --build build/test -j $(JOBS)
+
+# The benchmarks, compiled in the package's tree so that make test keeps them building.
+bench-build: deb-build
+	nice -n 10 cmake --build build/deb -j $(JOBS) --target benchmarks traffic_bench game_bench
 
 fuzz-build:
 	cmake -S . -B build/fuzz $(CMAKE_GEN) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVM_FUZZ=ON \
